@@ -1,0 +1,2 @@
+// FileIo.cpp - placeholder.
+#include "FileIo.h"

@@ -1,0 +1,45 @@
+// jpeg2pdf.h - JPEG frame-header probe and one-image-per-page PDF writer.
+//
+// Both front ends (plkc and plkw) call CreatePdfFromImages; nothing here shows, logs
+// or throws anything. Paths are byte strings exactly as the file system has them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct TJpegFrameInfo {
+    bool IsCmyk = false; // 4 components (CMYK), else 3 (RGB)
+    int32_t Width = 0;   // X field of the frame header, 0..65535
+    int32_t Height = 0;  // Y field of the frame header, 0..65535
+};
+
+constexpr int32_t PdfNoOutput = -1;      // empty output path or not creatable; disk unchanged
+constexpr int32_t PdfWritten = -2;       // complete document written, file closed
+constexpr int32_t PdfFailedWriting = -3; // failed after the output existed; partial file kept
+// Any value >= 0: index of the first rejected entry; nothing created or changed.
+
+// Walks the marker segments of the JPEG file at `path` up to its first baseline (FFC0)
+// or progressive (FFC2) frame header. Answers true when that header has 3 components
+// (isCmyk false) or 4 (isCmyk true), with width and height taken from it unchanged.
+// Answers false for anything else: missing file, not a regular file, locked for
+// writing by another Pagelark run, no FFD8 at the start, FFD9 or FFFF met where a
+// marker stands, another component count, or a file that ends too early.
+// Reads a few bytes per segment and skips bodies by position. Never throws; the file
+// is closed again before it returns.
+[[nodiscard]] bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
+                                     bool& isCmyk);
+
+// Writes `images` (entry k becomes page k + 1) as one PDF 1.2 document at `outputPath`.
+// Returns:
+//   PdfNoOutput (-1)      empty output path (the list is not looked at), or the output
+//                         cannot be created or is locked by another run; disk unchanged.
+//   k >= 0                entry k is empty, no existing regular file, or not accepted by
+//                         ReadJpegFrameInfo; nothing created, an existing output untouched.
+//   PdfWritten (-2)       the complete document is on disk and closed.
+//   PdfFailedWriting (-3) a JPEG could not be opened or read for copying, a write
+//                         failed, or an offset outgrew the 10-digit cross-reference
+//                         field; the output keeps what was written before the failure.
+// Never throws; every file it opened is closed before it returns.
+[[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,
+                                          const std::string& outputPath);
