@@ -1,2 +1,197 @@
-// FileIo.cpp - placeholder.
+// FileIo.cpp - the POSIX file layer: advisory locks, exact reads and writes, kernel copy.
 #include "FileIo.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t CopyChunk = 61440; // bytes per read when the kernel's copy is refused
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool LockRetrying(int fd, int operation) {
+    int rc;
+    do {
+        rc = ::flock(fd, operation | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool IsRegular(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Errors of copy_file_range that mean "not between these two files": the plain copy
+// may still work. Anything else (ENOSPC, EIO, ...) is a real failure.
+bool KernelCopyRefused(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF || error == ETXTBSY || error == EPERM;
+}
+
+class TPosixFileLayer final : public TFileLayer {
+  public:
+    bool IsRegularFile(const std::string& path) override {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    int OpenForReading(const std::string& path) override {
+        // O_NONBLOCK: opening a FIFO that was swapped in must not wait for a writer.
+        int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            return -1;
+        }
+        if (!IsRegular(fd) || !LockRetrying(fd, LOCK_SH)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    int CreateOutput(const std::string& path) override {
+        // No O_TRUNC: the file is emptied only once the exclusive lock is ours, so a
+        // run that finds the output busy leaves it exactly as it was.
+        int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                              0666);
+        if (fd < 0) {
+            return -1;
+        }
+        if (!LockRetrying(fd, LOCK_EX) || (IsRegular(fd) && ::ftruncate(fd, 0) != 0)) {
+            ::close(fd);
+            return -1;
+        }
+        // Writes block normally from here on (a pipe or FIFO with a reader).
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    int64_t Size(int fd) override {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            return -1;
+        }
+        return st.st_size;
+    }
+
+    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
+        size_t done = 0;
+        while (done < buffer.size()) {
+            ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return -1;
+            }
+            if (n == 0) {
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    bool WriteAll(int fd, std::span<const iovec> pieces) override {
+        std::array<iovec, 64> batch; // writev may change its array; the caller's stays intact
+        while (!pieces.empty()) {
+            size_t count = std::min(pieces.size(), batch.size());
+            std::copy_n(pieces.begin(), count, batch.begin());
+            if (!WriteVector(fd, batch.data(), count)) {
+                return false;
+            }
+            pieces = pieces.subspan(count);
+        }
+        return true;
+    }
+
+    bool CopyAll(int in, int out, int64_t count) override {
+        loff_t inOffset = 0;
+        while (inOffset < count) {
+            ssize_t n = ::copy_file_range(in, &inOffset, out, nullptr,
+                                          static_cast<size_t>(count - inOffset), 0);
+            if (n > 0) {
+                continue; // inOffset has moved on
+            }
+            if (n == 0) {
+                return false; // the file is shorter than it was
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (!KernelCopyRefused(errno)) {
+                return false;
+            }
+            return CopyThroughBuffer(in, out, inOffset, count);
+        }
+        return true;
+    }
+
+    void Close(int fd) override { ::close(fd); }
+
+  private:
+    // writev until every byte of iov[0..count) is out; retries short counts and EINTR.
+    static bool WriteVector(int fd, iovec* iov, size_t count) {
+        while (count > 0) {
+            ssize_t n = ::writev(fd, iov, static_cast<int>(count));
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            auto left = static_cast<size_t>(n);
+            while (count > 0 && left >= iov->iov_len) {
+                left -= iov->iov_len;
+                ++iov;
+                --count;
+            }
+            if (count > 0) {
+                iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+                iov->iov_len -= left;
+            }
+        }
+        return true;
+    }
+
+    bool CopyThroughBuffer(int in, int out, int64_t from, int64_t count) {
+        std::array<std::byte, CopyChunk> chunk;
+        while (from < count) {
+            auto want = static_cast<size_t>(std::min<int64_t>(count - from, CopyChunk));
+            int64_t got = ReadAt(in, std::span(chunk.data(), want), from);
+            if (got != static_cast<int64_t>(want)) {
+                return false;
+            }
+            iovec piece{chunk.data(), want};
+            if (!WriteVector(out, &piece, 1)) {
+                return false;
+            }
+            from += got;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TFileLayer& PosixFileLayer() {
+    static TPosixFileLayer layer;
+    return layer;
+}

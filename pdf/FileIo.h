@@ -13,7 +13,7 @@
 #include <utility>
 
 class TFileLayer {
-public:
+  public:
     virtual ~TFileLayer() = default;
 
     // True only when `path` names an existing regular file (links followed).
@@ -52,7 +52,7 @@ TFileLayer& PosixFileLayer();
 
 // Owns one descriptor of a layer; closes it when it goes out of scope.
 class TFile {
-public:
+  public:
     TFile(TFileLayer& layer, int fd) : files(&layer), fd(fd) {}
     TFile(TFile&& other) noexcept : files(other.files), fd(std::exchange(other.fd, -1)) {}
     TFile(const TFile&) = delete;
@@ -68,7 +68,7 @@ public:
         }
     }
 
-private:
+  private:
     TFileLayer* files;
     int fd;
 };

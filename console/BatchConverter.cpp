@@ -1,0 +1,193 @@
+// BatchConverter.cpp - the steps of plkc: argument check, folder scan, conversion.
+#include "BatchConverter.h"
+
+#include "ResultMessage.h"
+#include "jpeg2pdf.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::string_view Banner = "#########################################################\n"
+                                    "#                                                       #\n"
+                                    "# Generate a single PDF file from multiple JPG images   #\n"
+                                    "# Usage: plkc [Folder_path] [Mask] [Target_PDF]         #\n"
+                                    "# Example: plkc c:\\images *.jpg c:\\images\\filesinfo.pdf #\n"
+                                    "# Mask extension must be jpg or jpeg !                  #\n"
+                                    "#########################################################\n";
+
+char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Length of the character starting name[i]: a whole UTF-8 sequence where one stands
+// there, else a single byte.
+size_t CharacterLength(std::string_view name, size_t i) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || i + length > name.size()) {
+        return 1;
+    }
+    for (size_t j = 1; j < length; ++j) {
+        if ((static_cast<unsigned char>(name[i + j]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(FoldCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldCase(b[i]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size();
+    }
+    return a < b;
+}
+
+} // namespace
+
+void CheckArguments(std::span<const std::string> arguments, TRunState& state, std::ostream& out) {
+    state.ArgumentsValid = true;
+    if (arguments.empty()) {
+        out << Banner << std::flush;
+        state.ArgumentsValid = false;
+        return;
+    }
+    const char* error = nullptr;
+    if (arguments.size() < 3) {
+        error = "Error, Not enough parameters";
+    } else if (arguments.size() > 3) {
+        error = "Error, Too many parameters";
+    } else if (!IsDirectory(arguments[0])) {
+        error = "Error, images folder does not exists";
+    } else {
+        // A bare file name lies in the current directory, which exists.
+        std::string directory = DirectoryPart(arguments[2]);
+        if (!IsDirectory(directory.empty() ? "." : directory)) {
+            error = "Error, Output directory does not exists";
+        }
+    }
+    if (error != nullptr) {
+        out << error << '\n' << std::flush;
+        state.ArgumentsValid = false;
+        return;
+    }
+    state.FolderPath = arguments[0];
+    state.Mask = arguments[1];
+    state.TargetPdf = arguments[2];
+}
+
+std::string DirectoryPart(const std::string& path) {
+    size_t i = path.rfind('/');
+    if (i == std::string::npos) {
+        return {};
+    }
+    // i is 0-based here: keep the delimiter of a root ("/a.pdf" gives "/") and of a
+    // doubled delimiter; drop any other trailing one.
+    size_t length = i + 1;
+    if (length > 1 && path[i - 1] != '/') {
+        --length;
+    }
+    return path.substr(0, length);
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    // Greedy matching with one backtrack point, the last "*" seen.
+    size_t n = 0;
+    size_t m = 0;
+    size_t starMask = std::string_view::npos;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m] == '?') {
+            ++m;
+            n += CharacterLength(name, n);
+        } else if (m < mask.size() && FoldCase(mask[m]) == FoldCase(name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            starName += CharacterLength(name, starName);
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+void CollectMatchingFiles(const std::string& folder, const std::string& mask,
+                          std::vector<std::string>& list) {
+    list.clear();
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+    if (!directory) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        if (MatchesMask(entry->d_name, mask)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    // The page order must not depend on the file system's hash order.
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    list.reserve(names.size());
+    for (const std::string& name : names) {
+        list.push_back(folder + '/' + name);
+    }
+}
+
+int32_t RunConversion(const TRunState& state, std::ostream& out) {
+    if (!state.ArgumentsValid) {
+        return PdfWritten;
+    }
+    std::vector<std::string> images;
+    out << "Processing...\n" << std::flush;
+    CollectMatchingFiles(state.FolderPath, state.Mask, images);
+
+    // The list as one text: every entry on its own line, then one empty line.
+    std::string text;
+    size_t length = 1;
+    for (const std::string& image : images) {
+        length += image.size() + 1;
+    }
+    text.reserve(length);
+    for (const std::string& image : images) {
+        text.append(image).push_back('\n');
+    }
+    text.push_back('\n');
+    out << text << std::flush;
+
+    const int32_t result = CreatePdfFromImages(images, state.TargetPdf);
+    out << ResultMessage(result, state.TargetPdf) << '\n' << std::flush;
+    return result;
+}
+
+int RunPlkc(std::span<const std::string> arguments, std::ostream& out) {
+    TRunState state;
+    CheckArguments(arguments, state, out);
+    if (!state.ArgumentsValid) {
+        return arguments.empty() ? ExitDone : ExitBadArguments;
+    }
+    return RunConversion(state, out) == PdfWritten ? ExitDone : ExitFailed;
+}

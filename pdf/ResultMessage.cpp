@@ -1,0 +1,17 @@
+// ResultMessage.cpp - the one line that both front ends show for a writer's result code.
+#include "ResultMessage.h"
+
+#include "jpeg2pdf.h"
+
+std::string ResultMessage(int32_t result, const std::string& outputPath) {
+    if (result == PdfFailedWriting) {
+        return "Unexpected error !";
+    }
+    if (result == PdfWritten) {
+        return "Done, PDF saved as: " + outputPath;
+    }
+    if (result == PdfNoOutput) {
+        return "Can not write to output file !";
+    }
+    return "Problem inserting the image !";
+}

@@ -1,0 +1,12 @@
+// ResultMessage.h - the one line that both front ends show for a writer's result code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Tests -3, -2 and -1 in that order; every other value is a rejected entry:
+//   -3 "Unexpected error !"
+//   -2 "Done, PDF saved as: " followed by outputPath
+//   -1 "Can not write to output file !"
+//   else "Problem inserting the image !"
+std::string ResultMessage(int32_t result, const std::string& outputPath);
