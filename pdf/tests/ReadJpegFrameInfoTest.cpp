@@ -1,0 +1,203 @@
+// ReadJpegFrameInfoTest.cpp - the frame-header probe on hand-made marker sequences and
+// on files from a real encoder.
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+struct ProbeCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool accepted;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool isCmyk = false;
+};
+
+const std::vector<ProbeCase> ProbeCases = {
+    {"BaselineRgbAfterApp0AndApp1",
+     JpegBytes().Soi().App0(16).Segment(0xFFE1, 300).Sof(0xC0, 480, 640, 3).Eoi().Bytes(), true,
+     640, 480, false},
+    {"ProgressiveCmyk", JpegBytes().Soi().Sof(0xC2, 50, 100, 4).Eoi().Bytes(), true, 100, 50, true},
+    {"GreyscaleRejectedAtItsHeader", JpegBytes().Soi().Sof(0xC0, 8, 8, 1).Eoi().Bytes(), false},
+    {"TwoComponentsRejected", JpegBytes().Soi().Sof(0xC2, 8, 8, 2).Eoi().Bytes(), false},
+    {"ExtendedHeaderSkippedThenBaselineFound",
+     JpegBytes().Soi().Sof(0xC1, 1, 2, 3).Sof(0xC0, 20, 30, 3).Bytes(), true, 30, 20, false},
+    {"LosslessHeaderOnlyNotAccepted", JpegBytes().Soi().Sof(0xC3, 20, 30, 3).Eoi().Bytes(), false},
+    {"FirstAcceptedHeaderEndsTheSearch",
+     JpegBytes().Soi().Sof(0xC0, 8, 8, 1).Sof(0xC0, 20, 30, 3).Bytes(), false},
+    {"NoStopAtStartOfScan", JpegBytes().Soi().Segment(0xFFDA, 12).Sof(0xC0, 7, 9, 3).Bytes(), true,
+     9, 7, false},
+    {"RestartMarkersAndTemTakeALength",
+     JpegBytes()
+         .Soi()
+         .Segment(0xFFD0, 4)
+         .Segment(0xFF01, 2)
+         .Segment(0xFFD8, 3)
+         .Sof(0xC2, 1, 1, 4)
+         .Bytes(),
+     true, 1, 1, true},
+    {"FillByteBeforeMarkerIsRejected", JpegBytes().Soi().Raw({0xFF}).Sof(0xC0, 8, 8, 3).Bytes(),
+     false},
+    {"EndOfImageBeforeFrame", JpegBytes().Soi().App0().Eoi().Sof(0xC0, 8, 8, 3).Bytes(), false},
+    {"NonFfMarkerIsStillALength", JpegBytes().Soi().Segment(0x1234, 6).Sof(0xC0, 3, 4, 3).Bytes(),
+     true, 4, 3, false},
+    // Length 0 steps back onto the length field, which is read as the next marker.
+    {"LengthZeroRereadsItsLengthField",
+     JpegBytes()
+         .Soi()
+         .Word(0xFFE0)
+         .Word(0x0000)
+         .Raw({0x00, 0x02, 0xFF, 0xC0, 0, 11, 8, 0, 5, 0, 6, 3})
+         .Bytes(),
+     true, 6, 5, false},
+    // Length 1 steps back by one byte: marker at 2, next at 2 + 2 + 1 = 5.
+    {"LengthOneStepsBackOneByte",
+     JpegBytes().Soi().Raw({0xFF, 0xE0, 0x00, 0x01, 0xC0, 0x00, 0x11}).Bytes(), false},
+    {"LengthOneLoopEndsAtEndOfFile",
+     JpegBytes().Soi().Raw({0xFF, 0xE0, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01}).Bytes(),
+     false},
+    {"ZeroHeightTakenUnchanged", JpegBytes().Soi().Sof(0xC0, 0, 640, 3).Bytes(), true, 640, 0,
+     false},
+    {"LargestSize", JpegBytes().Soi().Sof(0xC2, 0xFFFF, 0xFFFF, 4).Bytes(), true, 65535, 65535,
+     true},
+    {"PrecisionIgnored", JpegBytes().Soi().Word(0xFFC2).Word(17).Raw({12, 0, 3, 0, 4, 3}).Bytes(),
+     true, 4, 3, false},
+    {"NotStartingWithSoi", JpegBytes().Raw({0x89, 'P', 'N', 'G'}).Sof(0xC0, 1, 1, 3).Bytes(),
+     false},
+    {"EmptyFile", {}, false},
+    {"OneByteFile", {0xFF}, false},
+    {"OnlySoi", JpegBytes().Soi().Bytes(), false},
+    {"EndsInsideSegmentHeader", JpegBytes().Soi().Raw({0xFF, 0xE0, 0x00}).Bytes(), false},
+    {"EndsInsideFrameFields", JpegBytes().Soi().Raw({0xFF, 0xC0, 0, 17, 8, 1, 0, 2}).Bytes(),
+     false},
+    {"EndsJustBeforeComponentCount",
+     JpegBytes().Soi().Raw({0xFF, 0xC0, 0, 17, 8, 1, 0, 2, 0}).Bytes(), false},
+    {"SegmentPointsPastEnd", JpegBytes().Soi().Segment(0xFFE1, 2).Word(0xFFE2).Word(0xFFFF).Bytes(),
+     false},
+    // A large APP segment moves the header beyond the first read window.
+    {"HeaderBeyondALargeSegment",
+     JpegBytes().Soi().Segment(0xFFE1, 65535).Segment(0xFFE2, 65535).Sof(0xC0, 33, 44, 3).Bytes(),
+     true, 44, 33, false},
+    {"HeaderStraddlingTheFirstWindow",
+     JpegBytes().Soi().Segment(0xFFE1, 4090).Sof(0xC0, 33, 44, 4).Bytes(), true, 44, 33, true},
+};
+
+class ProbeTable : public TempDirTest, public testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(ProbeTable, AnswersAsTheMarkerRulesSay) {
+    const ProbeCase& c = GetParam();
+    const std::string path = Path("image.jpg");
+    WriteBytes(path, c.bytes);
+    int32_t width = -1;
+    int32_t height = -1;
+    bool isCmyk = !c.isCmyk;
+    ASSERT_EQ(ReadJpegFrameInfo(path, width, height, isCmyk), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(isCmyk, c.isCmyk);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, ProbeTable, testing::ValuesIn(ProbeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ReadJpegFrameInfoFiles = TempDirTest;
+
+TEST_F(ReadJpegFrameInfoFiles, MissingDirectoryAndFifoAreRefusedWithoutBlocking) {
+    int32_t w = 0;
+    int32_t h = 0;
+    bool cmyk = false;
+    EXPECT_FALSE(ReadJpegFrameInfo(Path("missing.jpg"), w, h, cmyk));
+    EXPECT_FALSE(ReadJpegFrameInfo(dir.string(), w, h, cmyk));
+    const std::string fifo = Path("fifo.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadJpegFrameInfo(fifo, w, h, cmyk));
+    EXPECT_FALSE(ReadJpegFrameInfo("", w, h, cmyk));
+}
+
+TEST_F(ReadJpegFrameInfoFiles, FileLockedForWritingIsRefusedAndReadersMayShare) {
+    const std::string path = Path("busy.jpg");
+    WriteBytes(path, TinyJpeg(10, 20, false, 64));
+    int32_t w = 0;
+    int32_t h = 0;
+    bool cmyk = false;
+
+    const int writer = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_FALSE(ReadJpegFrameInfo(path, w, h, cmyk));
+    ::close(writer);
+
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+    EXPECT_TRUE(ReadJpegFrameInfo(path, w, h, cmyk));
+    ::close(reader);
+}
+
+TEST_F(ReadJpegFrameInfoFiles, ExtensionPlaysNoPart) {
+    const std::string noExtension = Path("scan");
+    WriteBytes(noExtension, TinyJpeg(3, 4, true, 50));
+    const std::string pngNamedJpg = Path("picture.jpg");
+    WriteBytes(pngNamedJpg, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    int32_t w = 0;
+    int32_t h = 0;
+    bool cmyk = false;
+    EXPECT_TRUE(ReadJpegFrameInfo(noExtension, w, h, cmyk));
+    EXPECT_FALSE(ReadJpegFrameInfo(pngNamedJpg, w, h, cmyk));
+}
+
+TEST_F(ReadJpegFrameInfoFiles, ReadFailureAnswersFalseAndClosesTheFile) {
+    const std::string path = Path("image.jpg");
+    WriteBytes(path, TinyJpeg(10, 20, false, 64));
+    FaultyFileLayer files;
+    files.failReadAt = 1;
+    int32_t w = 0;
+    int32_t h = 0;
+    bool cmyk = false;
+    EXPECT_FALSE(ReadJpegFrameInfoOn(files, path, w, h, cmyk));
+    EXPECT_EQ(files.openDescriptors, 0);
+}
+
+// Files from a real encoder: what the header says must be what the encoder was told.
+TEST_F(ReadJpegFrameInfoFiles, RealEncoderOutputs) {
+    struct Made {
+        const char* command; // %s: output path
+        int32_t width;
+        int32_t height;
+        bool accepted;
+        bool isCmyk;
+    };
+    const Made made[] = {
+        {"convert -size 641x479 gradient:red-blue -quality 90 '%s'", 641, 479, true, false},
+        {"convert -size 33x65 plasma:fractal -interlace JPEG '%s'", 33, 65, true, false},
+        {"convert -size 100x50 gradient:cyan-yellow -colorspace CMYK '%s'", 100, 50, true, true},
+        {"convert -size 64x64 gradient: -colorspace Gray '%s'", 64, 64, false, false},
+        {"convert -size 40x30 xc:orange ppm:- | cjpeg -restart 1 -optimize > '%s'", 40, 30, true,
+         false},
+        {"convert -size 40x30 xc:orange ppm:- | cjpeg -arithmetic > '%s'", 40, 30, false, false},
+    };
+    for (const Made& m : made) {
+        const std::string path = Path("real.jpg");
+        std::vector<char> command(512);
+        std::snprintf(command.data(), command.size(), m.command, path.c_str());
+        ASSERT_EQ(std::system(command.data()), 0) << command.data();
+        int32_t w = 0;
+        int32_t h = 0;
+        bool cmyk = false;
+        ASSERT_EQ(ReadJpegFrameInfo(path, w, h, cmyk), m.accepted) << command.data();
+        if (m.accepted) {
+            EXPECT_EQ(w, m.width) << command.data();
+            EXPECT_EQ(h, m.height) << command.data();
+            EXPECT_EQ(cmyk, m.isCmyk) << command.data();
+        }
+    }
+}
+
+} // namespace

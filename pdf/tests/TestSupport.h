@@ -1,0 +1,229 @@
+// TestSupport.h - shared test helpers: a temporary directory fixture, a JPEG marker
+// builder, file helpers, a file layer that fails on demand, and an independent model of
+// the document the writer must produce.
+#pragma once
+
+#include "FileIo.h"
+#include "jpeg2pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// Gives each test a fresh directory, removed again afterwards (immutable flags included).
+class TempDirTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pagelark-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::string command = "chattr -R -i '" + dir.string() + "' 2>/dev/null";
+        (void)std::system(command.c_str());
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    fs::path dir;
+};
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline void WriteText(const std::string& path, const std::string& text) {
+    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Builds JPEG marker sequences byte by byte:
+//   JpegBytes().App0(16).Sof(0xC0, 480, 640, 3).Eoi().Bytes()
+class JpegBytes {
+  public:
+    JpegBytes& Soi() { return Raw({0xFF, 0xD8}); }
+    JpegBytes& Eoi() { return Raw({0xFF, 0xD9}); }
+    // A marker and a length field of `length`, then `length - 2` body bytes (none when
+    // the length is below 2).
+    JpegBytes& Segment(uint16_t marker, uint16_t length, uint8_t fill = 0) {
+        Word(marker).Word(length);
+        if (length > 2) {
+            bytes.insert(bytes.end(), length - 2u, fill);
+        }
+        return *this;
+    }
+    JpegBytes& App0(uint16_t length = 16) { return Segment(0xFFE0, length); }
+    // A frame header: FF `code`, Lf, P = 8, Y, X, Nf and one 3-byte entry per component.
+    JpegBytes& Sof(uint8_t code, uint16_t height, uint16_t width, uint8_t components) {
+        Word(static_cast<uint16_t>(0xFF00 | code)).Word(static_cast<uint16_t>(8 + 3 * components));
+        bytes.push_back(8);
+        Word(height).Word(width);
+        bytes.push_back(components);
+        for (uint8_t c = 0; c < components; ++c) {
+            bytes.insert(bytes.end(), {static_cast<uint8_t>(c + 1), 0x11, 0});
+        }
+        return *this;
+    }
+    JpegBytes& Word(uint16_t value) {
+        return Raw({static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)});
+    }
+    JpegBytes& Raw(std::initializer_list<uint8_t> more) {
+        bytes.insert(bytes.end(), more);
+        return *this;
+    }
+    // Pads with zero bytes up to `size` in all.
+    JpegBytes& PadTo(size_t size) {
+        if (bytes.size() < size) {
+            bytes.resize(size, 0);
+        }
+        return *this;
+    }
+    const std::vector<uint8_t>& Bytes() const { return bytes; }
+
+  private:
+    std::vector<uint8_t> bytes;
+};
+
+// A minimal acceptable JPEG of exactly `size` bytes (size >= 40).
+inline std::vector<uint8_t> TinyJpeg(uint16_t width, uint16_t height, bool cmyk, size_t size) {
+    return JpegBytes().Soi().Sof(0xC0, height, width, cmyk ? 4 : 3).Eoi().PadTo(size).Bytes();
+}
+
+// The document for a list of images, written from the layout independently of the
+// writer: page k of N is object 3 + k, its image N + 3 + k, its content 2N + 3 + k.
+struct ModelImage {
+    TJpegFrameInfo frame;
+    std::string bytes; // the JPEG file's contents
+};
+
+inline std::string ModelDocument(const std::vector<ModelImage>& images) {
+    const size_t n = images.size();
+    std::string doc = "%PDF-1.2\n";
+    std::vector<size_t> offsets;
+    auto obj = [&](size_t number) {
+        offsets.push_back(doc.size());
+        doc += std::to_string(number) + " 0 obj\n";
+    };
+    obj(1);
+    doc += "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n>>\n"
+           "endobj\n";
+    obj(2);
+    doc += "<<\n/Type /Pages\n/Kids [ ";
+    for (size_t k = 0; k < n; ++k) {
+        doc += std::to_string(3 + k) + " 0 R ";
+    }
+    doc += "]\n/Count " + std::to_string(n) + "\n>>\nendobj\n";
+    auto size = [&](size_t k) {
+        return std::to_string(images[k].frame.Width) + " " + std::to_string(images[k].frame.Height);
+    };
+    for (size_t k = 0; k < n; ++k) {
+        obj(3 + k);
+        doc += "<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 " +
+               std::to_string(n + 3 + k) + " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n" +
+               "/MediaBox [ 0 0 " + size(k) + " ]\n/Contents " + std::to_string(2 * n + 3 + k) +
+               " 0 R\n>>\nendobj\n";
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const TJpegFrameInfo& f = images[k].frame;
+        obj(n + 3 + k);
+        doc += "<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width " +
+               std::to_string(f.Width) + "\n/Height " + std::to_string(f.Height) +
+               "\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n";
+        doc += f.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
+                        : "/ColorSpace /DeviceRGB\n";
+        doc += "/Length " + std::to_string(images[k].bytes.size()) + " >>\nstream\n" +
+               images[k].bytes + "endstream\nendobj\n";
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const TJpegFrameInfo& f = images[k].frame;
+        std::string content = "q\n" + std::to_string(f.Width) + " 0 0 " + std::to_string(f.Height) +
+                              " 0 0 cm\n/Im0 Do\nQ\n";
+        obj(2 * n + 3 + k);
+        doc += "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "endstream\nendobj\n";
+    }
+    const size_t xref = doc.size();
+    doc += "xref\n0 " + std::to_string(3 * n + 3) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        std::string digits = std::to_string(offset);
+        doc += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    doc += "trailer\n<<\n/Size " + std::to_string(3 * n + 3) + "\n/Root 1 0 R\n>>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF";
+    return doc;
+}
+
+// The real file layer, with faults on demand. Calls of each kind are counted from 1;
+// a fault set for call n of a kind makes that call fail. Hooks run before a call.
+class FaultyFileLayer : public TFileLayer {
+  public:
+    int failOpenForReadingAt = 0; // 0: never
+    int failCreateOutputAt = 0;
+    int failWriteAt = 0;
+    int failCopyAt = 0;
+    int failReadAt = 0;
+    std::function<void(const std::string& path, int call)> beforeOpenForReading;
+
+    int openForReadingCalls = 0;
+    int createOutputCalls = 0;
+    int writeCalls = 0;
+    int copyCalls = 0;
+    int readCalls = 0;
+    int openDescriptors = 0;
+
+    bool IsRegularFile(const std::string& path) override { return real.IsRegularFile(path); }
+    int OpenForReading(const std::string& path) override {
+        ++openForReadingCalls;
+        if (beforeOpenForReading) {
+            beforeOpenForReading(path, openForReadingCalls);
+        }
+        return Track(openForReadingCalls == failOpenForReadingAt ? -1 : real.OpenForReading(path));
+    }
+    int CreateOutput(const std::string& path) override {
+        ++createOutputCalls;
+        return Track(createOutputCalls == failCreateOutputAt ? -1 : real.CreateOutput(path));
+    }
+    int64_t Size(int fd) override { return real.Size(fd); }
+    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
+        return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
+    }
+    bool WriteAll(int fd, std::span<const iovec> pieces) override {
+        return ++writeCalls != failWriteAt && real.WriteAll(fd, pieces);
+    }
+    bool CopyAll(int in, int out, int64_t count) override {
+        return ++copyCalls != failCopyAt && real.CopyAll(in, out, count);
+    }
+    void Close(int fd) override {
+        --openDescriptors;
+        real.Close(fd);
+    }
+
+  private:
+    int Track(int fd) {
+        if (fd >= 0) {
+            ++openDescriptors;
+        }
+        return fd;
+    }
+    TFileLayer& real = PosixFileLayer();
+};
+
+} // namespace testsupport
