@@ -1,0 +1,262 @@
+// About.cpp - the About box and its shadowed title label.
+#include "About.h"
+
+#include "ui_About.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+
+TAboutBox* AboutBox = nullptr;
+
+namespace {
+
+constexpr int AboutFontPixels = 11; // the box's font, MS Sans Serif 8 pt at 96 dpi
+constexpr int TitleFontPixels = 19;
+constexpr char AboutFontFamily[] = "MS Sans Serif";
+constexpr QColor LinkHoverColour{0, 0, 255};
+constexpr QColor LinkColour{0, 0, 0};
+constexpr QColor DescriptionColour{0, 0, 0};
+constexpr int PressedShift = 2; // pixels the close picture moves while the pointer is on it
+
+// The name of the dynamic property that holds a link's complete URL.
+constexpr char HintProperty[] = "hint";
+
+// One pass of a 3 x 3 box blur over a premultiplied image, as a horizontal and then a
+// vertical 3-tap average; pixels outside the image count as transparent.
+void BlurPass(QImage& image) {
+    const int width = image.width();
+    const int height = image.height();
+    QImage across(image.size(), image.format());
+    auto average = [](QRgb a, QRgb b, QRgb c) {
+        auto channel = [&](int shift) {
+            const unsigned sum =
+                ((a >> shift) & 0xff) + ((b >> shift) & 0xff) + ((c >> shift) & 0xff);
+            return ((sum + 1) / 3) << shift;
+        };
+        return channel(24) | channel(16) | channel(8) | channel(0);
+    };
+    for (int y = 0; y < height; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(across.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            out[x] = average(x > 0 ? in[x - 1] : 0, in[x], x + 1 < width ? in[x + 1] : 0);
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const QRgb* above =
+            y > 0 ? reinterpret_cast<const QRgb*>(across.constScanLine(y - 1)) : nullptr;
+        const QRgb* here = reinterpret_cast<const QRgb*>(across.constScanLine(y));
+        const QRgb* below =
+            y + 1 < height ? reinterpret_cast<const QRgb*>(across.constScanLine(y + 1)) : nullptr;
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            out[x] = average(above ? above[x] : 0, here[x], below ? below[x] : 0);
+        }
+    }
+}
+
+bool IsLeftClick(QObject* watched, QEvent* event) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto* widget = static_cast<QWidget*>(watched);
+    return mouse->button() == Qt::LeftButton &&
+           widget->rect().contains(mouse->position().toPoint());
+}
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+TsLabelFX::TsLabelFX(QWidget* parent) : QLabel(parent) {}
+
+void TsLabelFX::paintEvent(QPaintEvent* /*event*/) {
+    const QRect area = contentsRect();
+    const int flags = static_cast<int>(alignment());
+
+    // The shadow: the caption's shape in the shadow colour, blurred, on a transparent
+    // image as large as the label.
+    const qreal ratio = devicePixelRatioF();
+    QImage shadow(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(ratio);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter painter(&shadow);
+        painter.setFont(font());
+        painter.setPen(ShadowColour);
+        painter.drawText(area, flags, text());
+    }
+    for (int pass = 0; pass < ShadowBlurCount; ++pass) {
+        BlurPass(shadow);
+    }
+
+    // The shadow offset down and to the right, then the caption in the kind colour.
+    QPainter painter(this);
+    painter.drawImage(QPoint(ShadowDistance, ShadowDistance), shadow);
+    painter.setFont(font());
+    painter.setPen(KindColour);
+    painter.drawText(area, flags, text());
+}
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    // The pictures live in this static library's resources, which the linker keeps only
+    // when something refers to them.
+    Q_INIT_RESOURCE(about);
+    Ui::TAboutBox form;
+    form.setupUi(this);
+    Panel1 = form.Panel1;
+    Copyright = form.Copyright;
+    Comments = form.Comments;
+    Image1 = form.Image1;
+    sLabelFX1 = form.sLabelFX1;
+    sLabel1 = form.sLabel1;
+    image3 = form.image3;
+    image4 = form.image4;
+
+    // A fixed-size dialog frame with the close button only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    // Fonts: the box's own, and the title's larger bold one.
+    QFont boxFont(AboutFontFamily);
+    boxFont.setPixelSize(AboutFontPixels);
+    setFont(boxFont);
+    QFont titleFont(boxFont);
+    titleFont.setPixelSize(TitleFontPixels);
+    titleFont.setBold(true);
+    sLabelFX1->setFont(titleFont);
+    SetTextColour(sLabel1, DescriptionColour);
+
+    // Texts, from the one set of product and maker constants.
+    setWindowTitle(QString::fromUtf8(ProductTitle));
+    sLabelFX1->setText(QString::fromUtf8(ProductTitle));
+    sLabel1->setText(QString::fromUtf8(ProductDescription));
+    Copyright->setText(QStringLiteral("Copyright \u00a9 %1 %2")
+                           .arg(QString::fromUtf8(MakerYear), QString::fromUtf8(MakerName)));
+    Comments->setText(QString::fromUtf8(MakerHost));
+    Comments->setProperty(HintProperty, QString::fromUtf8(MakerUrl));
+    Image1->setProperty(HintProperty, QString::fromUtf8(MakerUrl));
+
+    // Pointer input: the links see every movement, and the frame lets the pointer through
+    // to the logo under it.
+    Comments->setMouseTracking(true);
+    Image1->setMouseTracking(true);
+    image4->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Comments->installEventFilter(this);
+    Image1->installEventFilter(this);
+    image3->installEventFilter(this);
+}
+
+void TAboutBox::CommentsClick(QObject* sender) {
+    const auto* label = qobject_cast<QLabel*>(sender);
+    if (label == nullptr) {
+        return;
+    }
+    openUrl(QUrl(label->property(HintProperty).toString()));
+}
+
+void TAboutBox::CommentsMouseLeave() {
+    Comments->unsetCursor();
+    SetTextColour(Comments, LinkColour);
+}
+
+void TAboutBox::CommentsMouseMove() {
+    Comments->setCursor(Qt::PointingHandCursor);
+    SetTextColour(Comments, LinkHoverColour);
+}
+
+void TAboutBox::Image1Click(QObject* sender) {
+    const auto* image = qobject_cast<QLabel*>(sender);
+    if (image == nullptr || image->pixmap().isNull()) {
+        return;
+    }
+    openUrl(QUrl(image->property(HintProperty).toString()));
+}
+
+void TAboutBox::Image1MouseMove() {
+    Image1->setCursor(Qt::PointingHandCursor);
+}
+
+void TAboutBox::Image1MouseLeave() {
+    Image1->unsetCursor();
+}
+
+void TAboutBox::image3MouseEnter() {
+    image3->move(image3->pos() + QPoint(PressedShift, PressedShift));
+    image3->setCursor(Qt::PointingHandCursor);
+}
+
+void TAboutBox::image3MouseLeave() {
+    image3->move(image3->pos() - QPoint(PressedShift, PressedShift));
+    image3->unsetCursor();
+}
+
+void TAboutBox::image3Click() {
+    close();
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    // Dispatch the controls' pointer events to their handlers; the controls still see
+    // every event themselves.
+    const QEvent::Type type = event->type();
+    const bool click = type == QEvent::MouseButtonRelease && IsLeftClick(watched, event);
+    if (watched == Comments) {
+        if (click) {
+            CommentsClick(watched);
+        } else if (type == QEvent::MouseMove) {
+            CommentsMouseMove();
+        } else if (type == QEvent::Leave) {
+            CommentsMouseLeave();
+        }
+    } else if (watched == Image1) {
+        if (click) {
+            Image1Click(watched);
+        } else if (type == QEvent::MouseMove) {
+            Image1MouseMove();
+        } else if (type == QEvent::Leave) {
+            Image1MouseLeave();
+        }
+    } else if (watched == image3) {
+        if (click) {
+            image3Click();
+        } else if (type == QEvent::Enter) {
+            image3MouseEnter();
+        } else if (type == QEvent::Leave) {
+            image3MouseLeave();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    // Centred on the screen (the main window's, when there is one) at every showing.
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : this;
+    if (const QScreen* screen = owner->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    // Deliberate: no key closes the box, not even Escape; the window manager's own
+    // close command and the check-mark picture do.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

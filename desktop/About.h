@@ -1,0 +1,83 @@
+// About.h - the About box: product name and version, the maker and its web address, the
+// maker's logo in a gold frame, and a check-mark picture that closes the box.
+#pragma once
+
+#include <QColor>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QUrl>
+#include <functional>
+
+// The product and its maker, as the box shows them.
+constexpr char ProductTitle[] = "Pagelark 1.0";
+constexpr char ProductDescription[] = "Export JPG images to PDF file";
+constexpr char MakerName[] = "Pagelark Software";
+constexpr char MakerYear[] = "2026";
+constexpr char MakerHost[] = "www.pagelark.example";         // what the address label reads
+constexpr char MakerUrl[] = "https://www.pagelark.example/"; // what the links open
+
+// A label that draws its caption in its own kind colour (white, whatever the font colour)
+// over a soft black shadow: the caption's shape blurred by a few 3 x 3 box-blur passes and
+// offset down and to the right. The background stays transparent.
+class TsLabelFX : public QLabel {
+    Q_OBJECT
+  public:
+    explicit TsLabelFX(QWidget* parent = nullptr);
+
+    static constexpr QColor KindColour{255, 255, 255};
+    static constexpr QColor ShadowColour{0, 0, 0};
+    static constexpr int ShadowDistance = 1; // pixels right and down
+    static constexpr int ShadowBlurCount = 4;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The About box. Created once, hidden, at start-up; the main window shows it modally any
+// number of times. Between showings it keeps what its hover handlers last set.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    // Opens the maker's web address in the default browser without waiting for it; a
+    // failure is ignored. Tests put a recorder in its place.
+    std::function<void(const QUrl&)> openUrl = [](const QUrl& url) {
+        QDesktopServices::openUrl(url);
+    };
+
+    // The handlers, bound to the controls' pointer events. A click handler does nothing
+    // unless `sender` is of the kind it serves (a text label for CommentsClick, a label
+    // showing a picture for Image1Click); otherwise it opens the address that the
+    // sender's "hint" property holds and leaves the box open.
+    void CommentsClick(QObject* sender);
+    void CommentsMouseLeave(); // default cursor, black text
+    void CommentsMouseMove();  // hand cursor, blue text
+    void Image1Click(QObject* sender);
+    void Image1MouseMove();  // hand cursor
+    void Image1MouseLeave(); // default cursor
+    void image3MouseEnter(); // 2 px right and down, hand cursor
+    void image3MouseLeave(); // 2 px left and up, default cursor
+    void image3Click();      // closes the box (a modal showing ends rejected)
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    // The controls, created by the form description with the box and freed with it.
+    QFrame* Panel1 = nullptr;
+    QLabel* Copyright = nullptr;
+    QLabel* Comments = nullptr;
+    QLabel* Image1 = nullptr;
+    TsLabelFX* sLabelFX1 = nullptr;
+    QLabel* sLabel1 = nullptr;
+    QLabel* image3 = nullptr;
+    QLabel* image4 = nullptr;
+};
+
+// The application's About box; plkw creates it right after the main window.
+extern TAboutBox* AboutBox;
