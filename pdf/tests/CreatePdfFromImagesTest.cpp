@@ -292,6 +292,40 @@ TEST_F(CreatePdf, FailureAtAnyWriteOrCopyGivesMinusThree) {
     }
 }
 
+// A layer whose JPEG files claim a size they do not have, and whose copy writes nothing:
+// the offsets the writer computes are what a document that large would hold.
+class HugeImageLayer : public FaultyFileLayer {
+  public:
+    explicit HugeImageLayer(int64_t size) : size(size) {}
+    int64_t Size(int) override { return size; }
+    bool CopyAll(int, int, int64_t) override { return true; }
+
+  private:
+    int64_t size;
+};
+
+TEST_F(CreatePdf, OffsetsPast2GiBAreWrittenInFullAndPast10DigitsFail) {
+    const std::vector<std::string> images = {Jpeg("a.jpg", 640, 480, false, 1000)};
+    const std::string out = Path("huge.pdf");
+
+    // The one-image document with 3,000,000,000 bytes in place of 1000: everything from
+    // the content object on moves by the difference, plus 6 more digits in "/Length".
+    const int64_t size = 3'000'000'000;
+    HugeImageLayer large(size);
+    ASSERT_EQ(CreatePdfFromImagesOn(large, images, out), PdfWritten);
+    const std::string doc = ReadText(out);
+    const int64_t shift = size - 1000 + 6;
+    EXPECT_NE(doc.find("/Length 3000000000 >>\n"), std::string::npos);
+    EXPECT_NE(doc.find("000000317 00000 n \n" + std::to_string(1497 + shift) + " 00000 n \n"),
+              std::string::npos);
+    EXPECT_TRUE(doc.ends_with("startxref\n" + std::to_string(1577 + shift) + "\n%%EOF"));
+
+    // An object that would start beyond 9,999,999,999 cannot be listed: -3.
+    HugeImageLayer tooLarge(9'999'999'600);
+    EXPECT_EQ(CreatePdfFromImagesOn(tooLarge, images, out), PdfFailedWriting);
+    EXPECT_EQ(tooLarge.openDescriptors, 0);
+}
+
 // Real readers: qpdf finds nothing to complain about and poppler paints each page with the
 // pixels that decoding the JPEG gives.
 TEST_F(CreatePdf, RealReadersShowTheDecodedPixels) {
