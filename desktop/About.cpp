@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
-#include <algorithm>
 
 TAboutBox* AboutBox = nullptr;
 

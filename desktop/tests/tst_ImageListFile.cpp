@@ -8,9 +8,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using Entries = QList<QByteArray>;
@@ -218,6 +220,29 @@ class tst_ImageListFile : public QObject {
                  QString("Stream write error"));
         // Nothing to write: nothing fails.
         QCOMPARE(ErrorOf([] { SaveImageListFile({}, "/dev/full"); }), std::nullopt);
+    }
+
+    void saveFailingHalfwayKeepsWhatWasWritten() {
+        // A file size limit of 10 bytes: the first write stops short, the next one fails.
+        const QString path = Path("limited.txt");
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limited = old;
+        limited.rlim_cur = 10;
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const auto error = ErrorOf([&] { SaveImageListFile({"/p/a.jpg", "/p/b.jpg"}, path); });
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+
+        QCOMPARE(error, QString("Stream write error"));
+        QCOMPARE(ReadBytes(path), QByteArray("/p/a.jpg\r\n"));
+    }
+
+    void loadReadFailureIsStreamReadError() {
+        // Opening this file works; reading its first page does not (EIO).
+        QCOMPARE(ErrorOf([] { LoadImageListFile("/proc/self/mem"); }),
+                 QString("Stream read error"));
     }
 
     void loadCannotOpen_data() {
