@@ -1,0 +1,277 @@
+// FuzzSupport.h - what both fuzz targets check against: a second walk of the JPEG marker
+// rules over bytes in memory, a model of the document, a reader of a document's
+// cross-reference table, and a file layer that counts descriptors and fails on demand.
+//
+// None of this shares code with pdf/: the walk works on a byte array with plain
+// indices, the document is assembled from its layout with std::string, and the
+// cross-reference check parses the written file from its end.
+#pragma once
+
+#include "FileIo.h"
+#include "jpeg2pdf.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzzsupport {
+
+// Stops the fuzzer with a finding: libFuzzer reports the abort and keeps the input.
+[[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
+    std::fprintf(stderr, "PROPERTY VIOLATED: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+inline void Check(bool condition, const char* what, const std::string& detail = {}) {
+    if (!condition) {
+        Fail(what, detail);
+    }
+}
+
+struct TModelFrame {
+    bool accepted = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool cmyk = false;
+};
+
+// The marker rules, walked over the whole file in memory:
+//   FF D8 at 0, then from position 2 a sequence of
+//     M(2) L(2) body(L-2)                        for any M but the four below
+//     FFC0/FFC2(2) Lf(2) P(1) Y(2) X(2) Nf(1)    ends the walk: Nf 3 or 4 accepted
+//     FFD9 or FFFF                               ends the walk: not accepted
+// A two-byte value that does not lie wholly inside the file ends the walk: not accepted.
+inline TModelFrame WalkMarkers(std::span<const uint8_t> file) {
+    const auto size = static_cast<int64_t>(file.size());
+    auto inside = [&](int64_t at, int64_t count) { return at >= 0 && at + count <= size; };
+    auto word = [&](int64_t at) { return file[at] * 256 + file[at + 1]; };
+
+    TModelFrame frame;
+    if (!inside(0, 2) || word(0) != 0xFFD8) {
+        return frame;
+    }
+    int64_t at = 2;
+    while (inside(at, 2)) {
+        const int marker = word(at);
+        if (marker == 0xFFC0 || marker == 0xFFC2) {
+            const int64_t fields = at + 2 + 2 + 1; // behind marker, Lf and P
+            if (!inside(fields, 5)) {
+                return frame;
+            }
+            const int components = file[fields + 4];
+            frame.accepted = components == 3 || components == 4;
+            frame.height = word(fields);
+            frame.width = word(fields + 2);
+            frame.cmyk = components == 4;
+            return frame;
+        }
+        if (marker == 0xFFD9 || marker == 0xFFFF) {
+            return frame;
+        }
+        if (!inside(at + 2, 2)) {
+            return frame;
+        }
+        const int64_t afterLength = at + 4;
+        at = afterLength + (word(at + 2) - 2);
+    }
+    return frame;
+}
+
+struct TModelPage {
+    TModelFrame frame;
+    std::string bytes; // what the JPEG file holds when it is copied
+};
+
+// The complete document for `pages`, built from its layout.
+inline std::string ModelDocument(const std::vector<TModelPage>& pages) {
+    const size_t n = pages.size();
+    std::vector<size_t> offsets;
+    std::string doc = "%PDF-1.2\n";
+    auto open = [&](size_t number) {
+        offsets.push_back(doc.size());
+        doc += std::to_string(number);
+        doc += " 0 obj\n";
+    };
+    open(1);
+    doc += "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n"
+           ">>\nendobj\n";
+    open(2);
+    doc += "<<\n/Type /Pages\n/Kids [ ";
+    for (size_t k = 0; k < n; ++k) {
+        doc += std::to_string(3 + k) + " 0 R ";
+    }
+    doc += "]\n/Count " + std::to_string(n) + "\n>>\nendobj\n";
+    for (size_t k = 0; k < n; ++k) {
+        open(3 + k);
+        doc += "<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 ";
+        doc += std::to_string(n + 3 + k) + " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n";
+        doc += "/MediaBox [ 0 0 " + std::to_string(pages[k].frame.width) + " " +
+               std::to_string(pages[k].frame.height) + " ]\n";
+        doc += "/Contents " + std::to_string(2 * n + 3 + k) + " 0 R\n>>\nendobj\n";
+    }
+    for (size_t k = 0; k < n; ++k) {
+        open(n + 3 + k);
+        doc += "<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n";
+        doc += "/Width " + std::to_string(pages[k].frame.width) + "\n";
+        doc += "/Height " + std::to_string(pages[k].frame.height) + "\n";
+        doc += "/BitsPerComponent 8\n/Filter [/DCTDecode]\n";
+        if (pages[k].frame.cmyk) {
+            doc += "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n";
+        } else {
+            doc += "/ColorSpace /DeviceRGB\n";
+        }
+        doc += "/Length " + std::to_string(pages[k].bytes.size()) + " >>\nstream\n";
+        doc += pages[k].bytes;
+        doc += "endstream\nendobj\n";
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const std::string content = "q\n" + std::to_string(pages[k].frame.width) + " 0 0 " +
+                                    std::to_string(pages[k].frame.height) + " 0 0 cm\n/Im0 Do\nQ\n";
+        open(2 * n + 3 + k);
+        doc += "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "endstream\nendobj\n";
+    }
+    const size_t xref = doc.size();
+    doc += "xref\n0 " + std::to_string(3 * n + 3) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        doc += entry;
+    }
+    doc += "trailer\n<<\n/Size " + std::to_string(3 * n + 3) + "\n/Root 1 0 R\n>>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF";
+    return doc;
+}
+
+// Where the "/Length" line of image `k` (0-based) of an n-page model document starts.
+inline size_t ImageLengthLine(const std::string& doc, size_t n, size_t k) {
+    const size_t object = doc.find("\n" + std::to_string(n + 3 + k) + " 0 obj\n");
+    return doc.find("\n/Length ", object) + 1;
+}
+
+// Reads the document from its end, as a PDF reader does: "startxref" gives the table,
+// and every in-use entry j must point at the line "j 0 obj". Returns an empty string
+// when all holds, else what did not.
+inline std::string CheckCrossReferences(const std::string& doc) {
+    constexpr std::string_view Tail = "\n%%EOF";
+    if (!doc.ends_with(Tail)) {
+        return "no %%EOF at the end";
+    }
+    const size_t marker = doc.rfind("\nstartxref\n");
+    if (marker == std::string::npos) {
+        return "no startxref";
+    }
+    const std::string number = doc.substr(marker + 11, doc.size() - Tail.size() - (marker + 11));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        return "startxref value '" + number + "'";
+    }
+    const size_t xref = std::stoull(number);
+    if (doc.compare(xref, 7, "xref\n0 ") != 0) {
+        return "startxref " + number + " does not point at xref";
+    }
+    size_t at = xref + 7;
+    const size_t lineEnd = doc.find('\n', at);
+    const size_t entries = std::stoull(doc.substr(at, lineEnd - at));
+    at = lineEnd + 1;
+    if (doc.compare(at, 20, "0000000000 65535 f \n") != 0) {
+        return "free-list head";
+    }
+    for (size_t j = 1; j < entries; ++j) {
+        at += 20;
+        if (at + 20 > doc.size() || doc.compare(at + 10, 10, " 00000 n \n") != 0) {
+            return "entry " + std::to_string(j) + " malformed";
+        }
+        const size_t offset = std::stoull(doc.substr(at, 10));
+        const std::string line = std::to_string(j) + " 0 obj\n";
+        if (offset >= doc.size() || doc.compare(offset, line.size(), line) != 0 ||
+            (offset > 0 && doc[offset - 1] != '\n')) {
+            return "entry " + std::to_string(j) + " points at " + std::to_string(offset);
+        }
+    }
+    if (doc.compare(at + 20, 10, "trailer\n<<") != 0) {
+        return "no trailer after the table";
+    }
+    return {};
+}
+
+// Entries of /proc/self/fd (the listing's own descriptor counts on both sides).
+inline int OpenDescriptorCount() {
+    DIR* d = ::opendir("/proc/self/fd");
+    if (d == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (::readdir(d) != nullptr) {
+        ++count;
+    }
+    ::closedir(d);
+    return count;
+}
+
+// The real layer, counting the descriptors it hands out and failing the n-th call of a
+// kind (counted from 1; 0: never). Hooks run before an open for reading and a copy.
+class TCountingLayer final : public TFileLayer {
+  public:
+    int failOpenForReadingAt = 0;
+    int failCreateOutputAt = 0;
+    int failReadAt = 0;
+    int failWriteAt = 0;
+    int failCopyAt = 0;
+    std::function<void(const std::string& path, int call)> beforeOpenForReading;
+    std::function<void(int call)> beforeCopy;
+
+    int openForReadingCalls = 0;
+    int readCalls = 0;
+    int writeCalls = 0;
+    int copyCalls = 0;
+    int open = 0; // descriptors handed out and not yet closed
+
+    bool IsRegularFile(const std::string& path) override { return real.IsRegularFile(path); }
+    int OpenForReading(const std::string& path) override {
+        ++openForReadingCalls;
+        if (beforeOpenForReading) {
+            beforeOpenForReading(path, openForReadingCalls);
+        }
+        return Count(openForReadingCalls == failOpenForReadingAt ? -1 : real.OpenForReading(path));
+    }
+    int CreateOutput(const std::string& path) override {
+        return Count(++createCalls == failCreateOutputAt ? -1 : real.CreateOutput(path));
+    }
+    int64_t Size(int fd) override { return real.Size(fd); }
+    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
+        return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
+    }
+    bool WriteAll(int fd, std::span<const iovec> pieces) override {
+        return ++writeCalls != failWriteAt && real.WriteAll(fd, pieces);
+    }
+    bool CopyAll(int in, int out, int64_t count) override {
+        ++copyCalls;
+        if (beforeCopy) {
+            beforeCopy(copyCalls);
+        }
+        return copyCalls != failCopyAt && real.CopyAll(in, out, count);
+    }
+    void Close(int fd) override {
+        Check(fd >= 0, "a negative descriptor closed");
+        --open;
+        real.Close(fd);
+    }
+
+  private:
+    int Count(int fd) {
+        if (fd >= 0) {
+            ++open;
+        }
+        return fd;
+    }
+    int createCalls = 0;
+    TFileLayer& real = PosixFileLayer();
+};
+
+} // namespace fuzzsupport

@@ -1,0 +1,300 @@
+// WriterFuzzer.cpp - libFuzzer target for the document writer on one- and two-entry lists,
+// with a fault from the file system or from another process at a chosen point.
+//
+// Input layout:
+//
+//   byte 0    bit 0: two entries; bit 1: the second entry names the first file again;
+//             bit 2: an output file exists beforehand; bits 3-7: the fault (TFault)
+//   byte 1    n: the call or the entry the fault aims at
+//   bytes 2-3 length of the first file (big-endian, clipped to what follows)
+//   bytes 4-5 length of the second file (likewise)
+//   rest      the first file, the second file, then the bytes a file is replaced with
+//
+// Properties: the result code is the one the marker walk and the fault call for; a
+// written document equals the model and its cross-reference entries point at the
+// "N 0 obj" lines; a failure after creation leaves a prefix of the model (cut at the
+// exact place where the fault allows it); a rejection leaves the output as it was; no
+// descriptor stays open.
+#include "FuzzDirectory.h"
+#include "FuzzSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fuzzsupport;
+
+namespace {
+
+enum class TFault {
+    None,
+    FailWrite,           // write call n fails
+    FailCopy,            // copy call n fails
+    FailCreate,          // the output cannot be created
+    FailOpen,            // open-for-reading call n fails (probe or copy)
+    FailRead,            // read call n of the probe fails
+    ReplaceBeforeCopy,   // entry n's file gets the third bytes just before its copy
+    DeleteBeforeCopy,    // entry n's file is removed just before its copy
+    LockBeforeCopy,      // another process holds entry n's file for writing
+    DirectoryBeforeCopy, // entry n's file is replaced by a directory
+    TruncateDuringCopy,  // entry n's file is cut to half after its size was taken
+    OutputHeldElsewhere, // another process holds the output file for writing
+    Count
+};
+
+constexpr const char* Sentinel = "an older file that a rejected run must leave alone\n";
+
+struct TRun {
+    std::vector<std::string> entries;
+    std::map<std::string, std::string> contents; // what each file holds now
+    TFault fault = TFault::None;
+    int n = 0;
+    bool outputExisted = false;
+};
+
+TScratchDirectory& Scratch() {
+    static TScratchDirectory scratch;
+    return scratch;
+}
+
+void Remove(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::span<const uint8_t> Take(std::span<const uint8_t>& rest, size_t count) {
+    count = std::min(count, rest.size());
+    std::span<const uint8_t> piece = rest.first(count);
+    rest = rest.subspan(count);
+    return piece;
+}
+
+std::string Text(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+TModelFrame Walk(const std::string& bytes) {
+    return WalkMarkers({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+// The output must be exactly as it was before a run that did not create it.
+void CheckOutputUntouched(const std::string& output, bool existed, const char* why) {
+    if (existed) {
+        Check(GetFile(output) == Sentinel, why, "the older output was changed");
+    } else {
+        Check(::access(output.c_str(), F_OK) != 0, why, "an output file was created");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 6) {
+        return 0;
+    }
+    static const std::string first = Scratch().Path("first.jpg");
+    static const std::string second = Scratch().Path("second.jpg");
+    static const std::string output = Scratch().Path("out.pdf");
+    Remove(first);
+    Remove(second);
+    Remove(output);
+
+    TRun run;
+    const uint8_t flags = data[0];
+    run.n = data[1];
+    run.fault = static_cast<TFault>((flags >> 3) % static_cast<int>(TFault::Count));
+    run.outputExisted = (flags & 4) != 0 || run.fault == TFault::OutputHeldElsewhere;
+    std::span<const uint8_t> rest(data + 6, size - 6);
+    const auto firstBytes = Take(rest, data[2] * 256u + data[3]);
+    const auto secondBytes = Take(rest, data[4] * 256u + data[5]);
+    const std::string replacement = Text(rest);
+
+    PutFile(first, firstBytes);
+    run.entries.push_back(first);
+    run.contents[first] = Text(firstBytes);
+    if ((flags & 1) != 0) {
+        if ((flags & 2) != 0) {
+            run.entries.push_back(first);
+        } else {
+            PutFile(second, secondBytes);
+            run.entries.push_back(second);
+            run.contents[second] = Text(secondBytes);
+        }
+    }
+    if (run.outputExisted) {
+        PutFile(output, {reinterpret_cast<const uint8_t*>(Sentinel), std::strlen(Sentinel)});
+    }
+    const int count = static_cast<int>(run.entries.size());
+    const int target = run.n % count; // the entry that a per-entry fault aims at
+
+    // What the validation pass must find, from the marker walk.
+    std::vector<TModelFrame> frames;
+    std::optional<int> rejected;
+    for (int k = 0; k < count && !rejected; ++k) {
+        frames.push_back(Walk(run.contents[run.entries[k]]));
+        if (!frames.back().accepted) {
+            rejected = k;
+        }
+    }
+
+    // Faults. Opens for reading: the probes are calls 1..count, the copies follow.
+    TCountingLayer files;
+    int heldFd = -1;
+    std::string heldPath;
+    auto beforeCopyOf = [&](int call) { return call - count - 1; }; // entry or negative
+    switch (run.fault) {
+    case TFault::None:
+    case TFault::Count:
+        break;
+    case TFault::FailWrite:
+        files.failWriteAt = run.n;
+        break;
+    case TFault::FailCopy:
+        files.failCopyAt = run.n;
+        break;
+    case TFault::FailCreate:
+        files.failCreateOutputAt = 1;
+        break;
+    case TFault::FailOpen:
+        files.failOpenForReadingAt = run.n;
+        break;
+    case TFault::FailRead:
+        files.failReadAt = run.n;
+        break;
+    case TFault::ReplaceBeforeCopy:
+    case TFault::DeleteBeforeCopy:
+    case TFault::LockBeforeCopy:
+    case TFault::DirectoryBeforeCopy:
+        files.beforeOpenForReading = [&](const std::string& path, int call) {
+            if (beforeCopyOf(call) != target) {
+                return;
+            }
+            if (run.fault == TFault::ReplaceBeforeCopy) {
+                PutFile(path,
+                        {reinterpret_cast<const uint8_t*>(replacement.data()), replacement.size()});
+                run.contents[path] = replacement;
+            } else if (run.fault == TFault::DeleteBeforeCopy) {
+                Remove(path);
+            } else if (run.fault == TFault::DirectoryBeforeCopy) {
+                Remove(path);
+                Check(::mkdir(path.c_str(), 0700) == 0, "mkdir");
+            } else {
+                heldFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+                Check(heldFd >= 0 && ::flock(heldFd, LOCK_EX | LOCK_NB) == 0, "lock an entry");
+            }
+        };
+        break;
+    case TFault::TruncateDuringCopy:
+        files.beforeCopy = [&](int call) {
+            if (call - 1 == target) {
+                heldPath = run.entries[target];
+                Check(::truncate(heldPath.c_str(),
+                                 static_cast<off_t>(run.contents[heldPath].size() / 2)) == 0,
+                      "truncate");
+            }
+        };
+        break;
+    case TFault::OutputHeldElsewhere:
+        heldFd = ::open(output.c_str(), O_RDWR | O_CLOEXEC);
+        Check(heldFd >= 0 && ::flock(heldFd, LOCK_EX | LOCK_NB) == 0, "lock the output");
+        break;
+    }
+
+    const int descriptorsBefore = OpenDescriptorCount() - (heldFd >= 0 ? 1 : 0);
+    const int32_t result = CreatePdfFromImagesOn(files, run.entries, output);
+    if (heldFd >= 0) {
+        ::close(heldFd);
+    }
+    Check(files.open == 0, "the writer left a file open");
+    Check(OpenDescriptorCount() == descriptorsBefore, "descriptors differ after the run");
+
+    // Validation: the first rejected entry, or one whose probe the fault made fail.
+    if (run.fault == TFault::FailOpen && run.n >= 1 && run.n <= count &&
+        (!rejected || run.n - 1 < *rejected)) {
+        rejected = run.n - 1;
+    }
+    if (run.fault == TFault::FailRead && run.n >= 1 && result >= 0 &&
+        (!rejected || result < *rejected)) {
+        Check(files.readCalls >= run.n, "a probe rejected a file that the walk accepts");
+        rejected = result;
+    }
+    if (rejected) {
+        Check(result == *rejected, "wrong rejected index", std::to_string(result));
+        CheckOutputUntouched(output, run.outputExisted, "rejected run");
+        return 0;
+    }
+    if (run.fault == TFault::FailCreate || run.fault == TFault::OutputHeldElsewhere) {
+        Check(result == PdfNoOutput, "output not creatable", std::to_string(result));
+        CheckOutputUntouched(output, run.outputExisted, "output not creatable");
+        return 0;
+    }
+
+    // Writing: the model with the bytes that each copy finds.
+    std::vector<TModelPage> pages;
+    for (int k = 0; k < count; ++k) {
+        pages.push_back({frames[k], run.contents[run.entries[k]]});
+    }
+    if (run.fault == TFault::ReplaceBeforeCopy && count == 2 && run.entries[0] == run.entries[1] &&
+        target == 1) {
+        pages[0].bytes = Text(firstBytes); // copied before the file was replaced
+    }
+    if (run.fault == TFault::TruncateDuringCopy) {
+        pages[target].bytes = run.contents[run.entries[target]]; // its size was taken before
+    }
+    const std::string model = ModelDocument(pages);
+    const std::string doc = GetFile(output);
+
+    std::optional<size_t> cut; // where the fault must have stopped the document
+    bool onlyPrefix = false;   // the fault stops it somewhere, not at a known byte
+    switch (run.fault) {
+    case TFault::FailWrite:
+        onlyPrefix = run.n >= 1 && files.writeCalls >= run.n;
+        break;
+    case TFault::FailCopy:
+        if (run.n >= 1 && run.n <= count) {
+            cut = ImageLengthLine(model, count, run.n - 1);
+            cut = model.find("stream\n", *cut) + 7;
+        }
+        break;
+    case TFault::FailOpen:
+        if (run.n > count && run.n <= 2 * count) {
+            cut = ImageLengthLine(model, count, run.n - count - 1);
+        }
+        break;
+    case TFault::DeleteBeforeCopy:
+    case TFault::LockBeforeCopy:
+    case TFault::DirectoryBeforeCopy:
+        cut = ImageLengthLine(model, count, target);
+        break;
+    case TFault::TruncateDuringCopy:
+        onlyPrefix = !pages[target].bytes.empty();
+        if (onlyPrefix) {
+            const size_t stream = model.find("stream\n", ImageLengthLine(model, count, target));
+            Check(doc.size() >= stream + 7, "truncated copy: the stream line is missing");
+        }
+        break;
+    default:
+        break;
+    }
+    if (cut) {
+        Check(result == PdfFailedWriting, "failure after creation", std::to_string(result));
+        Check(doc == model.substr(0, *cut), "partial file is not the model up to the fault",
+              std::to_string(doc.size()) + " bytes, expected " + std::to_string(*cut));
+    } else if (onlyPrefix) {
+        Check(result == PdfFailedWriting, "failure after creation", std::to_string(result));
+        Check(doc.size() < model.size() && model.compare(0, doc.size(), doc) == 0,
+              "partial file is not a prefix of the model");
+    } else {
+        Check(result == PdfWritten, "complete run", std::to_string(result));
+        const std::string xref = CheckCrossReferences(doc);
+        Check(xref.empty(), "cross-reference table", xref);
+        Check(doc == model, "document differs from the model");
+    }
+    return 0;
+}
