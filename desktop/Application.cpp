@@ -1,0 +1,61 @@
+// Application.cpp - the application object of plkw and its default error report.
+#include "Application.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+void ShowCriticalBox(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace
+
+QString ErrorReportText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), ShowErrorBox(ShowCriticalBox) {}
+
+TApplication* TApplication::Instance() {
+    return qobject_cast<TApplication*>(QCoreApplication::instance());
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+    QString message = QStringLiteral("Unexpected error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    ShowErrorBox(title, ErrorReportText(message));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
+
+void RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        TApplication* application = TApplication::Instance();
+        if (application == nullptr) {
+            throw;
+        }
+        application->HandleException(std::current_exception());
+    }
+}

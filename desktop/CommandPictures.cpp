@@ -1,0 +1,77 @@
+// CommandPictures.cpp - the 32 x 32 pictures of the main window's commands.
+#include "CommandPictures.h"
+
+#include <QPixmap>
+#include <array>
+#include <initializer_list>
+
+namespace {
+
+struct TCommandPicture {
+    const char* resource;                     // the program's own picture
+    std::initializer_list<const char*> theme; // icon-theme names, first found wins
+};
+
+// Indexed by TCommand.
+const std::array<TCommandPicture, 8> Pictures{{
+    {":/commands/Add.png", {"list-add"}},
+    {":/commands/Remove.png", {"list-remove"}},
+    {":/commands/Create.png", {"document-export", "application-pdf", "document-send"}},
+    {":/commands/Clear.png", {"edit-clear-all", "edit-clear"}},
+    {":/commands/Save.png", {"document-save"}},
+    {":/commands/Load.png", {"document-open"}},
+    {":/commands/About.png", {"help-about"}},
+    {":/commands/Exit.png", {"application-exit"}},
+}};
+
+constexpr int PictureSize = 32;
+
+// A theme picture that really draws at 32 x 32 (an SVG without Qt's SVG plugin does not).
+QIcon ThemePicture(const TCommandPicture& picture) {
+    for (const char* name : picture.theme) {
+        const QString themeName = QString::fromLatin1(name);
+        if (!QIcon::hasThemeIcon(themeName)) {
+            continue;
+        }
+        const QIcon icon = QIcon::fromTheme(themeName);
+        if (!icon.pixmap(PictureSize, PictureSize).isNull()) {
+            return icon;
+        }
+    }
+    return {};
+}
+
+bool ThemeHasEveryPicture() {
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        return false;
+    }
+    for (const TCommandPicture& picture : Pictures) {
+        if (ThemePicture(picture).isNull()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The pictures live in a static library, so their resource registers itself only when
+// asked to; Q_INIT_RESOURCE must stand outside any namespace.
+static void RegisterCommandPictures() {
+    Q_INIT_RESOURCE(resources);
+}
+
+bool CommandPicturesFromTheme() {
+    static const bool fromTheme = ThemeHasEveryPicture();
+    return fromTheme;
+}
+
+QIcon CommandPicture(TCommand command) {
+    static const bool registered = (RegisterCommandPictures(), true);
+    (void)registered;
+    const TCommandPicture& picture = Pictures[size_t(command)];
+    if (CommandPicturesFromTheme()) {
+        return ThemePicture(picture);
+    }
+    return QIcon(QString::fromLatin1(picture.resource));
+}

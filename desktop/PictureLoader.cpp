@@ -1,0 +1,261 @@
+// PictureLoader.cpp - loads a picture file for the window's preview, decoder by extension.
+#include "PictureLoader.h"
+
+#include "PlatformError.h"
+
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+// jpeglib.h expects FILE and size_t to be declared before it.
+#include <jpeglib.h>
+
+namespace {
+
+// Local functions and types.
+enum class TDecoder { Jpeg, Png, Bmp };
+struct TFileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using TFile = std::unique_ptr<FILE, TFileCloser>;
+
+QByteArray FileExtension(const QByteArray& path);
+bool FindDecoder(const QByteArray& extension, TDecoder& decoder);
+TFile OpenPicture(const QByteArray& path);
+QImage DecodeJpeg(FILE* file, QSize fitSize);
+QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format);
+QImage Reduce(const QImage& image, QSize fitSize);
+
+// The extensions each decoder serves, compared without regard to case.
+struct TDecoderName {
+    const char* extension;
+    TDecoder decoder;
+};
+constexpr std::array<TDecoderName, 6> DecoderNames{{{"jpg", TDecoder::Jpeg},
+                                                    {"jpeg", TDecoder::Jpeg},
+                                                    {"jpe", TDecoder::Jpeg},
+                                                    {"jfif", TDecoder::Jpeg},
+                                                    {"png", TDecoder::Png},
+                                                    {"bmp", TDecoder::Bmp}}};
+
+// The extension of the last path component, without its dot; empty when it has none.
+QByteArray FileExtension(const QByteArray& path) {
+    const qsizetype nameStart = path.lastIndexOf('/') + 1;
+    const qsizetype dot = path.lastIndexOf('.');
+    if (dot < nameStart) {
+        return {};
+    }
+    return path.mid(dot + 1);
+}
+
+bool FindDecoder(const QByteArray& extension, TDecoder& decoder) {
+    for (const TDecoderName& name : DecoderNames) {
+        if (extension.compare(name.extension, Qt::CaseInsensitive) == 0) {
+            decoder = name.decoder;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The system's English description of an error number, without trailing full stops or
+// blanks.
+QString SystemErrorText(int errorNumber) {
+    const char* text = strerrordesc_np(errorNumber);
+    QString description = QString::fromUtf8(text != nullptr ? text : "Unknown error");
+    while (!description.isEmpty() && (description.back() == u'.' || description.back() == u' ')) {
+        description.chop(1);
+    }
+    return description;
+}
+
+[[noreturn]] void ThrowCannotOpen(const QByteArray& path, int errorNumber) {
+    const QString message = QStringLiteral("Cannot open file \"%1\". %2")
+                                .arg(QFile::decodeName(path), SystemErrorText(errorNumber));
+    throw EPlatformError(message.toStdString());
+}
+
+// Opens the file for reading; a folder counts as a file that cannot be opened.
+TFile OpenPicture(const QByteArray& path) {
+    TFile file(std::fopen(path.constData(), "rbe"));
+    if (!file) {
+        ThrowCannotOpen(path, errno);
+    }
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0) {
+        ThrowCannotOpen(path, errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        ThrowCannotOpen(path, EISDIR);
+    }
+    return file;
+}
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back
+// to the decoder's setjmp. Warnings and trace messages are ignored, so a truncated file
+// still shows what could be decoded.
+struct TJpegErrorManager {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<TJpegErrorManager*>(info->err)->jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr /*info*/, int /*level*/) {}
+void JpegOutputMessage(j_common_ptr /*info*/) {}
+
+// Everything the JPEG decoder touches lives here, on the heap, so that a jump back to
+// setjmp skips no C++ object that needs destroying.
+struct TJpegDecode {
+    jpeg_decompress_struct info{};
+    TJpegErrorManager error{};
+    QImage image;
+    std::vector<JSAMPLE> cmykRow;
+    bool created = false;
+    ~TJpegDecode() {
+        if (created) {
+            jpeg_destroy_decompress(&info);
+        }
+    }
+};
+
+// The largest libjpeg reduction (1/1 to 1/8) whose result still covers twice the area in
+// which the picture will be drawn.
+unsigned JpegScaleDenominator(QSize imageSize, QSize fitSize) {
+    if (fitSize.isEmpty() || imageSize.isEmpty()) {
+        return 1;
+    }
+    const double drawScale = std::min(double(fitSize.width()) / imageSize.width(),
+                                      double(fitSize.height()) / imageSize.height());
+    unsigned denominator = 8;
+    while (denominator > 1 && 2.0 * drawScale * denominator > 1.0) {
+        denominator /= 2;
+    }
+    return denominator;
+}
+
+QImage DecodeJpeg(FILE* file, QSize fitSize) {
+    const auto state = std::make_unique<TJpegDecode>();
+    jpeg_decompress_struct& info = state->info;
+    info.err = jpeg_std_error(&state->error.manager);
+    state->error.manager.error_exit = JpegErrorExit;
+    state->error.manager.emit_message = JpegEmitMessage;
+    state->error.manager.output_message = JpegOutputMessage;
+    if (setjmp(state->error.jump) != 0) {
+        throw EPlatformError("JPEG error #" + std::to_string(state->error.manager.msg_code));
+    }
+
+    // Header, then the output form: RGBX rows for colour, grey rows for grey, and CMYK rows
+    // (converted below) for 4-component files.
+    jpeg_create_decompress(&info);
+    state->created = true;
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    const bool isCmyk = info.num_components == 4;
+    if (isCmyk) {
+        info.out_color_space = JCS_CMYK;
+    } else if (info.jpeg_color_space == JCS_GRAYSCALE) {
+        info.out_color_space = JCS_GRAYSCALE;
+    } else {
+        info.out_color_space = JCS_EXT_RGBX;
+    }
+    info.scale_num = 1;
+    info.scale_denom =
+        JpegScaleDenominator(QSize(int(info.image_width), int(info.image_height)), fitSize);
+    jpeg_start_decompress(&info);
+
+    state->image = QImage(int(info.output_width), int(info.output_height),
+                          info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8
+                                                                : QImage::Format_RGBX8888);
+    if (state->image.isNull()) {
+        throw EPlatformError("Out of memory");
+    }
+    if (isCmyk) {
+        state->cmykRow.resize(size_t(info.output_width) * 4);
+    }
+
+    // Rows. Deliberate: every 4-component file is read as the inverted Adobe form, the
+    // one the PDF export places with an inverting decode array, so R = C * K / 255.
+    while (info.output_scanline < info.output_height) {
+        uchar* line = state->image.scanLine(int(info.output_scanline));
+        if (!isCmyk) {
+            JSAMPROW row = line;
+            jpeg_read_scanlines(&info, &row, 1);
+            continue;
+        }
+        JSAMPROW row = state->cmykRow.data();
+        jpeg_read_scanlines(&info, &row, 1);
+        for (JDIMENSION x = 0; x < info.output_width; ++x) {
+            const JSAMPLE* cmyk = row + size_t(x) * 4;
+            const unsigned k = cmyk[3];
+            line[x * 4 + 0] = uchar((cmyk[0] * k + 127) / 255);
+            line[x * 4 + 1] = uchar((cmyk[1] * k + 127) / 255);
+            line[x * 4 + 2] = uchar((cmyk[2] * k + 127) / 255);
+            line[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return std::move(state->image);
+}
+
+QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0) {
+        throw EPlatformError("Stream read error");
+    }
+    QByteArray data;
+    data.resize(qsizetype(status.st_size));
+    if (std::fread(data.data(), 1, size_t(data.size()), file) != size_t(data.size())) {
+        throw EPlatformError("Stream read error");
+    }
+    QImage image;
+    if (!image.loadFromData(data, format)) {
+        const QString message = QStringLiteral("Picture file \"%1\" is not a valid %2 image")
+                                    .arg(QFile::decodeName(path), QString::fromLatin1(format));
+        throw EPlatformError(message.toStdString());
+    }
+    return image;
+}
+
+// Reduces a picture larger than twice `fitSize` to that, keeping its aspect ratio.
+QImage Reduce(const QImage& image, QSize fitSize) {
+    if (fitSize.isEmpty()) {
+        return image;
+    }
+    const QSize limit = fitSize * 2;
+    if (image.width() <= limit.width() && image.height() <= limit.height()) {
+        return image;
+    }
+    return image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QImage LoadPicture(const QByteArray& path, QSize fitSize) {
+    const QByteArray extension = FileExtension(path);
+    TDecoder decoder = TDecoder::Jpeg;
+    if (!FindDecoder(extension, decoder)) {
+        const QString message = QStringLiteral("Unknown picture file extension (.%1)")
+                                    .arg(QFile::decodeName(extension));
+        throw EPlatformError(message.toStdString());
+    }
+    const TFile file = OpenPicture(path);
+    switch (decoder) {
+    case TDecoder::Jpeg:
+        return Reduce(DecodeJpeg(file.get(), fitSize), fitSize);
+    case TDecoder::Png:
+        return Reduce(DecodeWithQt(file.get(), path, "PNG"), fitSize);
+    case TDecoder::Bmp:
+        return Reduce(DecodeWithQt(file.get(), path, "BMP"), fitSize);
+    }
+    return {};
+}

@@ -1,0 +1,1003 @@
+// tst_frmMain.cpp - the main window: start state, commands, preview, export, list file,
+// About and the application's error report.
+#include "frmMain.h"
+
+#include "About.h"
+#include "Application.h"
+#include "PlatformError.h"
+
+#include <QBitmap>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+// jerror.h after jpeglib.h gives the message codes as an enum.
+#include <jerror.h>
+
+namespace {
+
+struct TRecordedError {
+    QString caption;
+    QString text;
+};
+
+// A JPEG of one colour, written by Qt's encoder (3 components, or 1 for grey).
+void WriteJpeg(const QString& path, QSize size, QColor colour, bool grey = false) {
+    QImage image(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path, "JPG"));
+}
+
+// A 4-component JPEG in the inverted Adobe form; `stored` are the bytes of every pixel.
+void WriteCmykJpeg(const QByteArray& path, QSize size, std::array<JSAMPLE, 4> stored) {
+    FILE* file = std::fopen(path.constData(), "wb");
+    QVERIFY(file != nullptr);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info); // CMYK input: CMYK output with an Adobe marker
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(size.width()) * 4);
+    for (size_t x = 0; x < row.size(); ++x) {
+        row[x] = stored[x % 4];
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+void WriteFile(const QByteArray& path, const QByteArray& bytes) {
+    QFile file(QFile::decodeName(path));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+// The page sizes that poppler's pdfinfo reads from a PDF, "w x h" each, in page order.
+QStringList PdfPageSizes(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                              QStringLiteral("-l"), QStringLiteral("1000"), path});
+    if (!pdfinfo.waitForFinished() || pdfinfo.exitCode() != 0) {
+        return {QStringLiteral("<pdfinfo failed>")};
+    }
+    QStringList sizes;
+    const QRegularExpression pageSize(QStringLiteral("^Page +\\d+ size: +(\\S+) x (\\S+) pts"),
+                                      QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch& match :
+         pageSize.globalMatch(QString::fromUtf8(pdfinfo.readAllStandardOutput()))) {
+        sizes.append(match.captured(1) + QStringLiteral(" x ") + match.captured(2));
+    }
+    return sizes;
+}
+
+// Answers a file dialog with `files`, or cancels it when empty.
+std::function<std::optional<QStringList>(QFileDialog&)> Answer(const QStringList& files) {
+    return [files](QFileDialog&) -> std::optional<QStringList> {
+        if (files.isEmpty()) {
+            return std::nullopt;
+        }
+        return files;
+    };
+}
+
+} // namespace
+
+class tst_frmMain : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void StartState();
+    void LayoutAtDefaultSizeAndResized();
+    void PicturesOnEveryCommand();
+    void HintsOnExactlyTheListedControls();
+    void BalloonHasAPointer();
+    void Commands_data();
+    void Commands();
+    void FileDialogSettings();
+    void AddDialogRemembersFirstFile();
+    void PreviewShowsSelectedPicture_data();
+    void PreviewShowsSelectedPicture();
+    void PreviewErrors_data();
+    void PreviewErrors();
+    void PreviewClearedByRemoveAndClearOnly();
+    void DragReordersTheImageList();
+    void ErrorReportText_data();
+    void ErrorReportText();
+    void ErrorInsideEventIsReported();
+    void ExportStatusTexts_data();
+    void ExportStatusTexts();
+    void Export_data();
+    void Export();
+    void ExportCancelledChangesNothing();
+    void ExportDialogRemembersPath();
+    void SaveList();
+    void SaveListErrors();
+    void LoadList();
+    void LoadListCancelledStillRefreshes();
+    void LoadListErrorChangesNothing();
+    void ListFileRoundTripKeepsBytes();
+    void AboutShowsModalBoxAgainAndAgain();
+    void ExitClosesTheWindow();
+
+  private:
+    template <typename T = QWidget> T* Child(const char* name) const {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        if (child == nullptr) {
+            qFatal("no child %s", name);
+        }
+        return child;
+    }
+    QByteArray Path(const char* name) const { return QFile::encodeName(dir->filePath(name)); }
+    TListBox* List() const { return form->ui.lst1; }
+    QByteArrayList Entries() const { return List()->Items().StringList(); }
+    void SetEntries(const QByteArrayList& entries);
+    void AddThroughDialog(const QStringList& files);
+    void ClickEntry(int index);
+    // Remove, Create, Clear and Save, buttons and menu items: 1 when all eight are on, 0
+    // when all are off, -1 when they disagree or a command that is always on is off.
+    int ListCommands() const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TForm1> form;
+    QList<TRecordedError> errors;
+};
+
+void tst_frmMain::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    errors.clear();
+    TApplication::Instance()->ShowErrorBox = [this](const QString& caption, const QString& text) {
+        errors.append({caption, text});
+    };
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    AboutBox = new TAboutBox(form.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void tst_frmMain::cleanup() {
+    form.reset();
+    Form1 = nullptr;
+    AboutBox = nullptr;
+    dir.reset();
+    QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void tst_frmMain::SetEntries(const QByteArrayList& entries) {
+    List()->Items().SetStrings(entries);
+    form->UpdateCommands();
+}
+
+void tst_frmMain::AddThroughDialog(const QStringList& files) {
+    form->dlgOpen1.runFileDialog = Answer(files);
+    QTest::mouseClick(form->ui.btn1, Qt::LeftButton);
+}
+
+void tst_frmMain::ClickEntry(int index) {
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(index).center());
+}
+
+int tst_frmMain::ListCommands() const {
+    const QList<QAction*> items = form->pm1->actions();
+    const bool states[] = {form->ui.btn2->isEnabled(), form->ui.btn3->isEnabled(),
+                           form->ui.btn6->isEnabled(), form->ui.btn7->isEnabled(),
+                           items[1]->isEnabled(),      items[2]->isEnabled(),
+                           items[3]->isEnabled(),      items[4]->isEnabled()};
+    const bool alwaysOn = form->ui.btn1->isEnabled() && form->ui.btn8->isEnabled() &&
+                          form->ui.btn4->isEnabled() && form->ui.btn5->isEnabled() &&
+                          items[0]->isEnabled() && items[5]->isEnabled();
+    for (bool state : states) {
+        if (state != states[0] || !alwaysOn) {
+            return -1;
+        }
+    }
+    return states[0] ? 1 : 0;
+}
+
+void tst_frmMain::StartState() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Pagelark 1.0"));
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(ListCommands(), 0);
+    QCOMPARE(List()->Items().Count(), 0);
+    QCOMPARE(List()->DragDropListBox(), List());
+    QCOMPARE(List()->DragMode(), TListBox::TDragMode::Automatic);
+    QCOMPARE(List()->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(List()->PopupMenu(), form->pm1);
+    QVERIFY(form->ui.img1->Picture().isNull());
+    QVERIFY(!AboutBox->isVisible());
+
+    // The context menu's items, in order, with their captions; none has an accelerator.
+    const QStringList names{"Add1", "Remove1", "Create1", "Clear1", "Save1", "Load1"};
+    const QStringList captions{"Add...", "Remove", "Create...", "Clear", "Save...", "Load..."};
+    const QList<QAction*> items = form->pm1->actions();
+    QCOMPARE(items.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(items[i]->objectName(), names[i]);
+        QCOMPARE(items[i]->text(), captions[i]);
+        QVERIFY(items[i]->shortcut().isEmpty());
+    }
+    for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
+        QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
+        QVERIFY(button->shortcut().isEmpty());
+    }
+
+    // Tab order within the button row, then the list.
+    const char* order[] = {"btn1", "btn2", "btn3", "btn4", "btn5", "btn6", "btn7", "btn8", "lst1"};
+    QWidget* widget = form->ui.btn1;
+    for (size_t i = 1; i < std::size(order); ++i) {
+        do {
+            widget = widget->nextInFocusChain();
+        } while (!(widget->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(widget->objectName(), QString::fromLatin1(order[i]));
+    }
+}
+
+void tst_frmMain::LayoutAtDefaultSizeAndResized() {
+    QCOMPARE(form->size(), QSize(617, 310));
+    QCOMPARE(form->minimumWidth(), 617);
+    QCOMPARE(form->minimumHeight(), form->minimumSizeHint().height());
+    QCOMPARE(form->ui.pnl1->height(), 73);
+    QCOMPARE(form->ui.stat1->height(), 19);
+    QCOMPARE(form->ui.stat1->geometry().bottom(), form->height() - 1);
+    QCOMPARE(form->ui.Panel1->size(), QSize(82, 65));
+    QCOMPARE(form->ui.img1->geometry(), QRect(1, 1, 80, 63));
+    QCOMPARE(form->ui.Panel1->Caption(), QStringLiteral("Image Preview"));
+    QCOMPARE(List()->ItemHeight(), 13);
+
+    const char* left[] = {"btn1", "btn2", "btn3", "btn6", "btn7", "btn8"};
+    for (int width : {617, 900}) {
+        form->resize(width, 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->width(), width);
+        int x = 3;
+        for (const char* name : left) {
+            const QToolButton* button = Child<QToolButton>(name);
+            QCOMPARE(button->size(), QSize(60, 65));
+            QCOMPARE(button->iconSize(), QSize(32, 32));
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QCOMPARE(button->x(), x);
+            x += 66;
+        }
+        QCOMPARE(form->ui.Panel1->x(), x);
+        QCOMPARE(form->ui.btn4->geometry().right(), width - 4); // 3 px margin at the edge
+        QCOMPARE(form->ui.btn5->geometry().right(), form->ui.btn4->x() - 7);
+        QCOMPARE(List()->geometry().width(), width);
+        QCOMPARE(form->ui.pnl2->geometry().bottom() + 1, form->ui.stat1->y());
+    }
+}
+
+void tst_frmMain::PicturesOnEveryCommand() {
+    for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
+        QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->objectName()));
+    }
+    for (QAction* item : form->pm1->actions()) {
+        QVERIFY2(!item->icon().pixmap(32, 32).isNull(), qPrintable(item->objectName()));
+    }
+    QCOMPARE(form->pm1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form->pm1), 32);
+}
+
+void tst_frmMain::HintsOnExactlyTheListedControls() {
+    const std::pair<const char*, const char*> hints[] = {
+        {"btn1", "Add JPG images to list"}, {"btn2", "Remove selected image from list"},
+        {"btn3", "Export images to PDF"},   {"btn6", "Clear all fields"},
+        {"btn7", "Save images list"},       {"btn8", "Load images list"},
+        {"btn5", "About Pagelark"},         {"btn4", "Exit Pagelark"},
+        {"img1", "Image preview"},          {"lst1", "Images list, drag and drop to set order"}};
+    int withHint = 0;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        withHint += widget->toolTip().isEmpty() ? 0 : 1;
+    }
+    QCOMPARE(withHint, int(std::size(hints)));
+
+    // A hint request shows the control's text in a balloon; the list answers on its surface.
+    for (const auto& [name, text] : hints) {
+        QWidget* control = Child(name);
+        QWidget* target = control == List() ? List()->viewport() : control;
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &help);
+        QVERIFY2(form->jvblnhnt1->Balloon() != nullptr, name);
+        QCOMPARE(form->jvblnhnt1->BalloonText(), QString::fromLatin1(text));
+        form->jvblnhnt1->HideBalloon();
+        QCOMPARE(form->jvblnhnt1->Balloon(), nullptr);
+    }
+    // The status bar, the panels and the form itself show none.
+    for (const char* name : {"stat1", "pnl1", "Panel1"}) {
+        QWidget* control = Child(name);
+        QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), control->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(control, &help);
+        QVERIFY2(form->jvblnhnt1->Balloon() == nullptr, name);
+    }
+    // Menu items carry their hints but do not show them.
+    QVERIFY(!form->pm1->toolTipsVisible());
+    QCOMPARE(form->ui.Save1->toolTip(), QStringLiteral("Save images list to a text file"));
+}
+
+void tst_frmMain::BalloonHasAPointer() {
+    const QPoint target = form->ui.btn1->mapToGlobal(QPoint(20, 20));
+    form->jvblnhnt1->ShowBalloon(form->ui.btn1, QStringLiteral("Add JPG images to list"), target);
+    QWidget* balloon = form->jvblnhnt1->Balloon();
+    QVERIFY(balloon != nullptr);
+    QVERIFY(balloon->windowFlags() & Qt::ToolTip);
+    const QRegion shape = balloon->mask();
+    const QRect box = balloon->rect();
+    QVERIFY(!shape.isEmpty());
+    QVERIFY(shape.contains(box.center()));
+    // Rounded: the corners are cut away. The stem's tip is the top edge's only pixel run,
+    // below and near the mouse pointer.
+    QVERIFY(!shape.contains(QPoint(box.right(), box.bottom())));
+    QVERIFY(!shape.contains(QPoint(box.right(), 0)));
+    QVERIFY(balloon->y() > target.y());
+    int topPixels = 0;
+    for (int x = 0; x < box.width(); ++x) {
+        topPixels += shape.contains(QPoint(x, 0)) ? 1 : 0;
+    }
+    QVERIFY(topPixels > 0 && topPixels < 4);
+    QVERIFY(balloon->width() > 60);
+}
+
+void tst_frmMain::Commands_data() {
+    QTest::addColumn<QByteArrayList>("before"); // entries added through Add first
+    QTest::addColumn<int>("selected");          // -1: none
+    QTest::addColumn<QString>("command");       // a button or a menu item
+    QTest::addColumn<QStringList>("answer");    // the Add dialog's answer; empty cancels
+    QTest::addColumn<QByteArrayList>("after");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("enabled");
+
+    const QByteArrayList none;
+    const QByteArrayList abc{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
+    QTest::newRow("add one to empty")
+        << none << -1 << "btn1" << QStringList{"/p/a.jpg"} << QByteArrayList{"/p/a.jpg"}
+        << "1 Image is ready to export" << true;
+    QTest::newRow("Add1 one to empty")
+        << none << -1 << "Add1" << QStringList{"/p/a.jpg"} << QByteArrayList{"/p/a.jpg"}
+        << "1 Image is ready to export" << true;
+    QTest::newRow("add cancelled on empty")
+        << none << -1 << "btn1" << QStringList{} << none << "0 Images are ready to export" << false;
+    QTest::newRow("add cancelled on three")
+        << abc << 1 << "btn1" << QStringList{} << abc << "3 Images are ready to export" << true;
+    QTest::newRow("add two after one")
+        << QByteArrayList{"/p/z.jpg"} << -1 << "btn1" << QStringList{"/p/b.jpg", "/p/a.jpg"}
+        << QByteArrayList{"/p/z.jpg", "/p/b.jpg", "/p/a.jpg"} << "3 Images are ready to export"
+        << true;
+    QTest::newRow("add the same file twice")
+        << QByteArrayList{"/p/a.jpg"} << -1 << "Add1" << QStringList{"/p/a.jpg"}
+        << QByteArrayList{"/p/a.jpg", "/p/a.jpg"} << "2 Images are ready to export" << true;
+    QTest::newRow("remove selected")
+        << abc << 1 << "btn2" << QStringList{} << QByteArrayList{"/p/a.jpg", "/p/c.jpg"}
+        << "Image removed from list" << true;
+    QTest::newRow("Remove1 selected")
+        << abc << 2 << "Remove1" << QStringList{} << QByteArrayList{"/p/a.jpg", "/p/b.jpg"}
+        << "Image removed from list" << true;
+    QTest::newRow("remove the only entry")
+        << QByteArrayList{"/p/a.jpg"} << 0 << "btn2" << QStringList{} << none
+        << "Image removed from list" << false;
+    QTest::newRow("remove with nothing selected")
+        << abc << -1 << "btn2" << QStringList{} << abc << "3 Images are ready to export" << true;
+    QTest::newRow("Remove1 with nothing selected")
+        << abc << -1 << "Remove1" << QStringList{} << abc << "3 Images are ready to export" << true;
+    QTest::newRow("clear") << abc << 1 << "btn6" << QStringList{} << none << "Ready" << false;
+    QTest::newRow("Clear1") << abc << -1 << "Clear1" << QStringList{} << none << "Ready" << false;
+}
+
+void tst_frmMain::Commands() {
+    QFETCH(QByteArrayList, before);
+    QFETCH(int, selected);
+    QFETCH(QString, command);
+    QFETCH(QStringList, answer);
+    QFETCH(QByteArrayList, after);
+    QFETCH(QString, status);
+    QFETCH(bool, enabled);
+
+    if (!before.isEmpty()) {
+        QStringList files;
+        for (const QByteArray& entry : before) {
+            files.append(QFile::decodeName(entry));
+        }
+        AddThroughDialog(files);
+    }
+    List()->SetItemIndex(selected);
+    form->dlgOpen1.runFileDialog = Answer(answer);
+
+    if (auto* button = form->findChild<QToolButton*>(command)) {
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        auto* item = form->findChild<QAction*>(command);
+        QVERIFY(item != nullptr && item->isEnabled());
+        item->trigger();
+    }
+
+    QCOMPARE(Entries(), after);
+    QCOMPARE(form->StatusText(), status);
+    QCOMPARE(ListCommands(), enabled ? 1 : 0);
+    if (command.startsWith("btn2") || command.startsWith("Remove1")) {
+        QCOMPARE(List()->ItemIndex(), -1);
+    }
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::FileDialogSettings() {
+    struct TExpected {
+        TFileDialog* dialog;
+        QToolButton* button;
+        QString title;
+        QString filter;
+        QString suffix;
+        QFileDialog::AcceptMode acceptMode;
+        QFileDialog::FileMode fileMode;
+        bool confirmOverwrite;
+        bool hidden;
+        QString offered;
+    };
+    SetEntries({"/p/a.jpg"});
+    const TExpected expected[] = {
+        {&form->dlgOpen1, form->ui.btn1, "Select images", "JPEG Files *.jpeg, *.jpg (*.jpg *.jpeg)",
+         "jpg", QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, false, true, ""},
+        {&form->dlgSave1, form->ui.btn3, "Save as", "Acrobat Reader File *.pdf (*.pdf)", "pdf",
+         QFileDialog::AcceptSave, QFileDialog::AnyFile, true, false, "Image.pdf"},
+        {&form->dlgSave2, form->ui.btn7, "Save List as", "Text Files *.txt (*.txt)", "txt",
+         QFileDialog::AcceptSave, QFileDialog::AnyFile, true, true, "ImagesList.txt"},
+        {&form->dlgOpen2, form->ui.btn8, "Load images list", "Text Files *.txt (*.txt)", "txt",
+         QFileDialog::AcceptOpen, QFileDialog::AnyFile, false, true, ""},
+    };
+    for (const TExpected& want : expected) {
+        bool ran = false;
+        want.dialog->runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+            ran = true;
+            [&] {
+                QCOMPARE(dialog.windowTitle(), want.title);
+                QCOMPARE(dialog.nameFilters(), QStringList{want.filter});
+                QVERIFY(dialog.testOption(QFileDialog::HideNameFilterDetails));
+                QCOMPARE(dialog.defaultSuffix(), want.suffix);
+                QCOMPARE(dialog.acceptMode(), want.acceptMode);
+                QCOMPARE(dialog.fileMode(), want.fileMode);
+                if (want.acceptMode == QFileDialog::AcceptSave) {
+                    QCOMPARE(!dialog.testOption(QFileDialog::DontConfirmOverwrite),
+                             want.confirmOverwrite);
+                }
+                QCOMPARE(bool(dialog.filter() & QDir::Hidden), want.hidden);
+                QCOMPARE(dialog.parentWidget(), form.get());
+                if (!want.offered.isEmpty()) {
+                    QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(), want.offered);
+                }
+            }();
+            return std::nullopt;
+        };
+        QTest::mouseClick(want.button, Qt::LeftButton);
+        QVERIFY2(ran, qPrintable(want.title));
+    }
+}
+
+void tst_frmMain::AddDialogRemembersFirstFile() {
+    const QString first = dir->filePath("first.jpg");
+    WriteJpeg(first, {4, 4}, Qt::red);
+    WriteJpeg(dir->filePath("second.jpg"), {4, 4}, Qt::red);
+    AddThroughDialog({first, dir->filePath("second.jpg")});
+    QCOMPARE(form->dlgOpen1.FileName, first);
+    QString offeredDirectory;
+    QStringList offered;
+    form->dlgOpen1.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+        offeredDirectory = dialog.directory().absolutePath();
+        offered = dialog.selectedFiles();
+        return std::nullopt;
+    };
+    QTest::mouseClick(form->ui.btn1, Qt::LeftButton);
+    QCOMPARE(offeredDirectory, QDir(dir->path()).absolutePath());
+    QCOMPARE(offered, QStringList{first});
+}
+
+void tst_frmMain::PreviewShowsSelectedPicture_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QColor>("colour"); // expected at the picture's centre
+    QTest::newRow("RGB JPEG") << "rgb" << QColor(0, 160, 0);
+    QTest::newRow("CMYK JPEG, inverted Adobe form") << "cmyk" << QColor(255, 0, 0);
+    QTest::newRow("grey JPEG") << "grey" << QColor(128, 128, 128);
+    QTest::newRow("PNG") << "png" << QColor(0, 0, 255);
+    QTest::newRow("name that is not UTF-8") << "latin1" << QColor(0, 160, 0);
+}
+
+void tst_frmMain::PreviewShowsSelectedPicture() {
+    QFETCH(QString, kind);
+    QFETCH(QColor, colour);
+
+    QByteArray path;
+    if (kind == "rgb") {
+        path = Path("green.JPG");
+        WriteJpeg(QFile::decodeName(path), {300, 150}, colour);
+    } else if (kind == "cmyk") {
+        path = Path("red-cmyk.jpg");
+        WriteCmykJpeg(path, {64, 64}, {255, 0, 0, 255}); // no ink but full magenta and yellow
+    } else if (kind == "grey") {
+        path = Path("grey.jpeg");
+        WriteJpeg(QFile::decodeName(path), {40, 80}, colour, /*grey=*/true);
+    } else if (kind == "png") {
+        path = Path("blue.png");
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(colour);
+        QVERIFY(image.save(QFile::decodeName(path), "PNG"));
+    } else {
+        path = Path("gr\xfcn.jpg");
+        QImage image(50, 50, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "JPG"));
+        FILE* file = std::fopen(path.constData(), "wb");
+        QVERIFY(file != nullptr);
+        QCOMPARE(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file),
+                 size_t(bytes.size()));
+        std::fclose(file);
+    }
+    SetEntries({"placeholder", path});
+    ClickEntry(1);
+
+    QVERIFY(errors.isEmpty());
+    const TImage* img1 = form->ui.img1;
+    QVERIFY(!img1->Picture().isNull());
+    const QColor shown = img1->Picture().pixelColor(img1->Picture().rect().center());
+    QVERIFY2(qAbs(shown.red() - colour.red()) < 24 && qAbs(shown.green() - colour.green()) < 24 &&
+                 qAbs(shown.blue() - colour.blue()) < 24,
+             qPrintable(shown.name()));
+    // Fitted into 80 x 63 at the top-left corner, keeping the aspect ratio, enlarged too.
+    const QRect drawn = img1->PictureRect();
+    QCOMPARE(drawn.topLeft(), QPoint(0, 0));
+    QVERIFY(drawn.width() == 80 || drawn.height() == 63);
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+}
+
+void tst_frmMain::PreviewErrors_data() {
+    QTest::addColumn<QByteArray>("name"); // in the temporary folder; "" is a blank entry
+    QTest::addColumn<QString>("setup");   // none, text, empty, folder
+    QTest::addColumn<QString>("message"); // %1 is the entry's full path
+
+    QTest::newRow("missing file") << QByteArray("gone.jpg") << "none"
+                                  << "Cannot open file \"%1\". No such file or directory.";
+    QTest::newRow("blank entry") << QByteArray() << "none"
+                                 << "Unknown picture file extension (.)";
+    QTest::newRow("no extension") << QByteArray("photo") << "text"
+                                  << "Unknown picture file extension (.)";
+    QTest::newRow("dot in folder name only") << QByteArray("a.b/photo") << "none"
+                                             << "Unknown picture file extension (.)";
+    QTest::newRow("other extension") << QByteArray("notes.TXT") << "text"
+                                     << "Unknown picture file extension (.TXT)";
+    QTest::newRow("not a JPEG") << QByteArray("fake.jpg") << "text"
+                                << QString("JPEG error #%1.").arg(int(JERR_NO_SOI));
+    QTest::newRow("empty JPEG") << QByteArray("empty.jpeg") << "empty"
+                                << QString("JPEG error #%1.").arg(int(JERR_INPUT_EMPTY));
+    QTest::newRow("folder") << QByteArray("folder.jpg") << "folder"
+                            << "Cannot open file \"%1\". Is a directory.";
+    QTest::newRow("not a PNG") << QByteArray("fake.png") << "text"
+                               << "Picture file \"%1\" is not a valid PNG image.";
+}
+
+void tst_frmMain::PreviewErrors() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+
+    const QByteArray good = Path("good.jpg");
+    WriteJpeg(QFile::decodeName(good), {30, 20}, Qt::darkGreen);
+    const QByteArray entry = name.isEmpty() ? QByteArray() : Path(name.constData());
+    if (setup == "text") {
+        WriteFile(entry, "just some text\n");
+    } else if (setup == "empty") {
+        WriteFile(entry, "");
+    } else if (setup == "folder") {
+        QVERIFY(QDir().mkdir(QFile::decodeName(entry)));
+    }
+    SetEntries({good, entry});
+    ClickEntry(0);
+    QVERIFY(errors.isEmpty());
+    const qint64 shown = form->ui.img1->Picture().cacheKey();
+
+    ClickEntry(1);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
+    QCOMPARE(errors[0].text,
+             message.contains("%1") ? message.arg(QFile::decodeName(entry)) : message);
+    QCOMPARE(List()->ItemIndex(), 1);
+    QCOMPARE(form->ui.img1->Picture().cacheKey(), shown);
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    // The window carries on: the keyboard brings the good entry back.
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Up);
+    QCOMPARE(List()->ItemIndex(), 0);
+    QCOMPARE(errors.size(), 1);
+}
+
+void tst_frmMain::PreviewClearedByRemoveAndClearOnly() {
+    const QByteArray good = Path("good.jpg");
+    WriteJpeg(QFile::decodeName(good), {30, 20}, Qt::darkGreen);
+    const QByteArray list = Path("list.txt");
+    WriteFile(list, good + "\r\n" + good + "\r\n");
+
+    for (const char* command : {"btn1", "btn8", "btn2", "btn6"}) {
+        SetEntries({good, good});
+        ClickEntry(1);
+        QVERIFY(!form->ui.img1->Picture().isNull());
+        form->dlgOpen1.runFileDialog = Answer({QFile::decodeName(good)});
+        form->dlgOpen2.runFileDialog = Answer({QFile::decodeName(list)});
+        QTest::mouseClick(Child<QToolButton>(command), Qt::LeftButton);
+        const bool cleared = QByteArray(command) == "btn2" || QByteArray(command) == "btn6";
+        QCOMPARE(form->ui.img1->Picture().isNull(), cleared);
+    }
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::DragReordersTheImageList() {
+    QByteArrayList paths;
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg"}) {
+        paths.append(Path(name));
+        WriteJpeg(QFile::decodeName(paths.last()), {8, 8}, Qt::gray);
+    }
+    AddThroughDialog({QFile::decodeName(paths[0]), QFile::decodeName(paths[1]),
+                      QFile::decodeName(paths[2]), QFile::decodeName(paths[3])});
+    const QString status = form->StatusText();
+
+    QWidget* viewport = List()->viewport();
+    const QPoint from = List()->ItemRect(0).center();
+    const QPoint to = List()->ItemRect(2).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(0, 5));
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+
+    QCOMPARE(Entries(), (QByteArrayList{paths[1], paths[2], paths[0], paths[3]}));
+    QCOMPARE(List()->ItemIndex(), -1);
+    QCOMPARE(form->StatusText(), status);
+    QCOMPARE(ListCommands(), 1);
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::ErrorReportText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Stream write error"
+                            << "Stream write error.";
+    QTest::newRow("closing parenthesis") << "extension (.)"
+                                         << "extension (.)";
+    QTest::newRow("exclamation mark") << "Unexpected error !"
+                                      << "Unexpected error !";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("hyphen, below the full stop") << "a-"
+                                                 << "a-";
+    QTest::newRow("slash, just above it") << "a/"
+                                          << "a/.";
+    QTest::newRow("digit") << "JPEG error #53"
+                           << "JPEG error #53.";
+    QTest::newRow("non-ASCII letter")
+        << QString::fromUtf8("caf\xc3\xa9") << QString::fromUtf8("caf\xc3\xa9.");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void tst_frmMain::ErrorReportText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(::ErrorReportText(message), shown);
+}
+
+void tst_frmMain::ErrorInsideEventIsReported() {
+    // An error raised inside event delivery ends there and reaches the error report.
+    class TThrowing : public QObject {
+      public:
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::User) {
+                throw EPlatformError("Cannot create file \"x\". Permission denied");
+            }
+            return QObject::event(event);
+        }
+    };
+    TThrowing receiver;
+    QEvent event(QEvent::User);
+    QCOMPARE(QCoreApplication::sendEvent(&receiver, &event), false);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
+    QCOMPARE(errors[0].text, QStringLiteral("Cannot create file \"x\". Permission denied."));
+
+    // A handler's error ends the handler only; the window stays usable.
+    RunHandler([] { throw std::runtime_error("from a handler"); });
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors[1].text, QStringLiteral("from a handler."));
+    AddThroughDialog({"/p/a.jpg"});
+    QCOMPARE(form->StatusText(), QStringLiteral("1 Image is ready to export"));
+}
+
+void tst_frmMain::ExportStatusTexts_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("-3") << -3 << "Unexpected error !";
+    QTest::newRow("-2") << -2 << "Done, PDF saved as: /out/x.pdf";
+    QTest::newRow("-1") << -1 << "Can not write to output file !";
+    QTest::newRow("0") << 0 << "Problem inserting the image !";
+    QTest::newRow("7") << 7 << "Problem inserting the image !";
+    QTest::newRow("-4") << -4 << "Problem inserting the image !";
+}
+
+void tst_frmMain::ExportStatusTexts() {
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    QCOMPARE(ExportStatusText(result, QStringLiteral("/out/x.pdf")), text);
+}
+
+void tst_frmMain::Export_data() {
+    QTest::addColumn<QStringList>("entries"); // rgb, cmyk, small, missing, blank, folder, latin1
+    QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full)
+    QTest::addColumn<QString>("status");      // %1 is the target path
+    QTest::addColumn<QStringList>("pages");   // page sizes poppler reads; empty: no file
+
+    QTest::newRow("RGB and CMYK") << QStringList{"rgb", "cmyk", "small"} << "file"
+                                  << "Done, PDF saved as: %1"
+                                  << QStringList{"40 x 30", "16 x 24", "8 x 8"};
+    QTest::newRow("name that is not UTF-8")
+        << QStringList{"latin1", "rgb"} << "file"
+        << "Done, PDF saved as: %1" << QStringList{"12 x 10", "40 x 30"};
+    QTest::newRow("missing entry last") << QStringList{"rgb", "missing"} << "file"
+                                        << "Problem inserting the image !" << QStringList{};
+    QTest::newRow("blank entry first") << QStringList{"blank", "rgb"} << "file"
+                                       << "Problem inserting the image !" << QStringList{};
+    QTest::newRow("folder entry") << QStringList{"rgb", "folder", "cmyk"} << "file"
+                                  << "Problem inserting the image !" << QStringList{};
+    QTest::newRow("target cannot be created") << QStringList{"rgb"} << "blocked"
+                                              << "Can not write to output file !" << QStringList{};
+    QTest::newRow("bad entry and bad target") << QStringList{"missing"} << "blocked"
+                                              << "Problem inserting the image !" << QStringList{};
+    QTest::newRow("writing fails") << QStringList{"rgb"} << "full"
+                                   << "Unexpected error !" << QStringList{};
+}
+
+void tst_frmMain::Export() {
+    QFETCH(QStringList, entries);
+    QFETCH(QString, target);
+    QFETCH(QString, status);
+    QFETCH(QStringList, pages);
+
+    WriteJpeg(dir->filePath("rgb.jpg"), {40, 30}, Qt::blue);
+    WriteCmykJpeg(Path("cmyk.jpg"), {16, 24}, {0, 255, 255, 255});
+    WriteJpeg(dir->filePath("small.jpg"), {8, 8}, Qt::yellow);
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    WriteFile(Path("blocker"), "a file, not a folder");
+    const QByteArray latin1 = Path("caf\xe9.jpg");
+    {
+        QImage image(12, 10, QImage::Format_RGB32);
+        image.fill(Qt::cyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "JPG"));
+        WriteFile(latin1, bytes);
+    }
+    QByteArrayList list;
+    for (const QString& entry : entries) {
+        list.append(entry == "blank"    ? QByteArray()
+                    : entry == "latin1" ? latin1
+                    : entry == "folder" ? Path("folder")
+                                        : Path((entry + ".jpg").toLatin1().constData()));
+    }
+    SetEntries(list);
+    List()->SetItemIndex(0);
+    const QString output = target == "file"      ? dir->filePath("out.pdf")
+                           : target == "blocked" ? dir->filePath("blocker/out.pdf")
+                                                 : QStringLiteral("/dev/full");
+    form->dlgSave1.runFileDialog = Answer({output});
+    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+
+    QCOMPARE(form->StatusText(), status.contains("%1") ? status.arg(output) : status);
+    if (target == "file") {
+        QCOMPARE(QFile::exists(output), !pages.isEmpty());
+        if (!pages.isEmpty()) {
+            QCOMPARE(PdfPageSizes(output), pages);
+        }
+    }
+    // Nothing else changes.
+    QCOMPARE(Entries(), list);
+    QCOMPARE(List()->ItemIndex(), 0);
+    QCOMPARE(ListCommands(), 1);
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::ExportCancelledChangesNothing() {
+    SetEntries({Path("a.jpg")});
+    form->dlgSave1.runFileDialog = Answer({});
+    form->ui.Create1->trigger();
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{});
+}
+
+void tst_frmMain::ExportDialogRemembersPath() {
+    WriteJpeg(dir->filePath("rgb.jpg"), {10, 10}, Qt::blue);
+    SetEntries({Path("rgb.jpg")});
+    const QString output = dir->filePath("first.pdf");
+    form->dlgSave1.runFileDialog = Answer({output});
+    form->ui.Create1->trigger();
+    QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
+    QStringList offered;
+    form->dlgSave1.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+        offered = dialog.selectedFiles();
+        return std::nullopt;
+    };
+    form->ui.Create1->trigger();
+    QCOMPARE(offered, QStringList{output});
+}
+
+void tst_frmMain::SaveList() {
+    const QByteArrayList entries{"/p/a.jpg", " with blanks ", "", "/p/caf\xe9.jpg"};
+    SetEntries(entries);
+    List()->SetItemIndex(1);
+    const QString path = dir->filePath("ImagesList.txt");
+    form->dlgSave2.runFileDialog = Answer({path});
+    QTest::mouseClick(form->ui.btn7, Qt::LeftButton);
+
+    QCOMPARE(ReadFile(path), QByteArray("/p/a.jpg\r\n with blanks \r\n\r\n/p/caf\xe9.jpg\r\n"));
+    QCOMPARE(form->StatusText(), "Images list saved as: " + path);
+    QCOMPARE(Entries(), entries);
+    QCOMPARE(List()->ItemIndex(), 1);
+    QVERIFY(errors.isEmpty());
+
+    // Cancelled: no file, no status change.
+    const QString other = dir->filePath("other.txt");
+    form->dlgSave2.runFileDialog = Answer({});
+    form->ui.Save1->trigger();
+    QVERIFY(!QFile::exists(other));
+    QCOMPARE(form->StatusText(), "Images list saved as: " + path);
+
+    // An empty list gives an empty file.
+    SetEntries({});
+    form->dlgSave2.runFileDialog = Answer({other});
+    form->btn7Click();
+    QCOMPARE(ReadFile(other), QByteArray());
+}
+
+void tst_frmMain::SaveListErrors() {
+    SetEntries({"/p/a.jpg"});
+    WriteFile(Path("blocker"), "a file, not a folder");
+    const QString path = dir->filePath("blocker/list.txt");
+    form->dlgSave2.runFileDialog = Answer({path});
+    form->ui.Save1->trigger();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
+    QCOMPARE(errors[0].text, "Cannot create file \"" + path + "\". Not a directory.");
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(Entries(), QByteArrayList{"/p/a.jpg"});
+}
+
+void tst_frmMain::LoadList() {
+    const QByteArray good = Path("good.jpg");
+    WriteJpeg(QFile::decodeName(good), {30, 20}, Qt::darkGreen);
+    const QString path = dir->filePath("mixed.txt");
+    WriteFile(QFile::encodeName(path), QByteArray("one\r\ntwo\nthree\r\rfive\0after NUL", 30));
+
+    SetEntries({good, "b", "c", "d", "e"});
+    ClickEntry(0);
+    const qint64 shown = form->ui.img1->Picture().cacheKey();
+    form->dlgOpen2.runFileDialog = Answer({path});
+    QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+
+    QCOMPARE(Entries(), (QByteArrayList{"one", "two", "three", "", "five"}));
+    QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
+    QCOMPARE(List()->ItemIndex(), -1);
+    QCOMPARE(form->ui.img1->Picture().cacheKey(), shown);
+    QCOMPARE(ListCommands(), 1);
+
+    // An empty file empties the list and turns the list commands off.
+    const QString empty = dir->filePath("empty.txt");
+    WriteFile(QFile::encodeName(empty), "");
+    form->dlgOpen2.runFileDialog = Answer({empty});
+    form->ui.Load1->trigger();
+    QCOMPARE(Entries(), QByteArrayList{});
+    QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
+    QCOMPARE(ListCommands(), 0);
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::LoadListCancelledStillRefreshes() {
+    // Entries put in behind the commands' back leave them off until a refresh.
+    List()->Items().AddStrings({"a", "b"});
+    QCOMPARE(ListCommands(), 0);
+    form->dlgOpen2.runFileDialog = Answer({});
+    QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    QCOMPARE(ListCommands(), 1);
+    QCOMPARE(Entries(), (QByteArrayList{"a", "b"}));
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+}
+
+void tst_frmMain::LoadListErrorChangesNothing() {
+    List()->Items().AddStrings({"a", "b"});
+    const QString path = dir->filePath("missing.txt");
+    form->dlgOpen2.runFileDialog = Answer({path});
+    QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].text, "Cannot open file \"" + path + "\". No such file or directory.");
+    QCOMPARE(Entries(), (QByteArrayList{"a", "b"}));
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(ListCommands(), 0); // the handler stopped before the refresh
+}
+
+void tst_frmMain::ListFileRoundTripKeepsBytes() {
+    const QByteArrayList entries{"/p/\xff\xfe.jpg", "/p/caf\xe9.jpg", "/p/\xc3\xa9t\xc3\xa9.jpg",
+                                 "/p/a.jpg", "/p/a.jpg"};
+    SetEntries(entries);
+    const QString path = dir->filePath("round.txt");
+    form->dlgSave2.runFileDialog = Answer({path});
+    form->dlgOpen2.runFileDialog = Answer({path});
+    form->ui.Save1->trigger();
+    form->ui.Clear1->trigger();
+    QCOMPARE(Entries(), QByteArrayList{});
+    form->ui.Load1->trigger();
+    QCOMPARE(Entries(), entries);
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::AboutShowsModalBoxAgainAndAgain() {
+    for (int showing = 0; showing < 2; ++showing) {
+        QWidget* seen = nullptr;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                seen = modal;
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        closer.start(20);
+        QTest::mouseClick(form->ui.btn5, Qt::LeftButton);
+        QCOMPARE(seen, AboutBox);
+        QVERIFY(!AboutBox->isVisible());
+    }
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+    QVERIFY(form->isVisible());
+}
+
+void tst_frmMain::ExitClosesTheWindow() {
+    SetEntries({"/p/a.jpg"});
+    QTest::mouseClick(form->ui.btn4, Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(errors.isEmpty());
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    tst_frmMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmMain.moc"
