@@ -181,12 +181,15 @@ class FaultyFileLayer : public TFileLayer {
     int failCopyAt = 0;
     int failReadAt = 0;
     std::function<void(const std::string& path, int call)> beforeOpenForReading;
+    // Runs once a file's size has been taken, before its bytes are copied.
+    std::function<void(int call)> afterSize;
 
     int openForReadingCalls = 0;
     int createOutputCalls = 0;
     int writeCalls = 0;
     int copyCalls = 0;
     int readCalls = 0;
+    int sizeCalls = 0;
     int openDescriptors = 0;
 
     bool IsRegularFile(const std::string& path) override { return real.IsRegularFile(path); }
@@ -201,7 +204,14 @@ class FaultyFileLayer : public TFileLayer {
         ++createOutputCalls;
         return Track(createOutputCalls == failCreateOutputAt ? -1 : real.CreateOutput(path));
     }
-    int64_t Size(int fd) override { return real.Size(fd); }
+    int64_t Size(int fd) override {
+        const int64_t size = real.Size(fd);
+        ++sizeCalls;
+        if (afterSize) {
+            afterSize(sizeCalls);
+        }
+        return size;
+    }
     int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
         return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
     }

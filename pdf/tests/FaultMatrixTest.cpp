@@ -1,0 +1,686 @@
+// FaultMatrixTest.cpp - the writer under faults made for real wherever the machine allows:
+// odd kinds of entry and output path, files swapped, cut or locked between validation and
+// copying, a write limit at every byte, a full file system at every phase, and a list of
+// 100,000 entries. Each row checks the result code, what is on disk afterwards and that no
+// descriptor stays open.
+#include "FaultSupport.h"
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr char OlderOutput[] = "an older document that a rejected run must leave alone\n";
+
+class FaultMatrix : public TempDirTest {
+  protected:
+    void TearDown() override {
+        // Paths deeper than PATH_MAX are beyond std::filesystem; rm walks them itself.
+        (void)std::system(
+            ("chattr -R -i '" + dir.string() + "' 2>/dev/null; rm -rf '" + dir.string() + "'")
+                .c_str());
+        TempDirTest::TearDown();
+    }
+
+    std::string Jpeg(const std::string& name, uint16_t width, uint16_t height, bool cmyk,
+                     size_t size) {
+        const std::string path = Path(name);
+        WriteBytes(path, TinyJpeg(width, height, cmyk, size));
+        return path;
+    }
+};
+
+// Creates `name` at the end of a chain of directories whose full path is longer than
+// PATH_MAX, working relative to each directory in turn. Returns the full path.
+std::string MakeDeepFile(const fs::path& base, const std::string& name,
+                         const std::vector<uint8_t>& bytes, size_t atLeast) {
+    const std::string level(200, 'd');
+    std::string path = base.string();
+    int at = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (path.size() + name.size() + 1 < atLeast) {
+        EXPECT_EQ(::mkdirat(at, level.c_str(), 0700), 0);
+        const int next = ::openat(at, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        path += "/" + level;
+    }
+    const int fd = ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    ::close(at);
+    return path + "/" + name;
+}
+
+// ---------------------------------------------------------------------------------------
+// Entries of every kind, as the middle entry of three. Rejected ones give index 1 and
+// leave everything (an older output included) exactly as it was; none may block.
+
+struct EntryCase {
+    const char* name;
+    // Makes the entry in `dir` and returns its path; sets `skip` where the machine
+    // cannot make it.
+    std::function<std::string(const fs::path& dir, std::string& skip)> make;
+    bool accepted;
+};
+
+std::string Good(const fs::path& dir, const std::string& name) {
+    const std::string path = (dir / name).string();
+    WriteBytes(path, TinyJpeg(21, 13, /*cmyk=*/true, 321));
+    return path;
+}
+
+const std::vector<EntryCase> EntryCases = {
+    {"Fifo",
+     [](const fs::path& dir, std::string&) {
+         const std::string path = (dir / "fifo.jpg").string();
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         return path;
+     },
+     false},
+    {"SymlinkToFifo",
+     [](const fs::path& dir, std::string&) {
+         EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+         fs::create_symlink(dir / "fifo", dir / "link.jpg");
+         return (dir / "link.jpg").string();
+     },
+     false},
+    {"CharacterDeviceNode",
+     [](const fs::path& dir, std::string& skip) {
+         const std::string path = (dir / "null.jpg").string();
+         if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+             skip = "cannot make a device node here: " + std::string(std::strerror(errno));
+         }
+         return path;
+     },
+     false},
+    {"DevZero", [](const fs::path&, std::string&) { return std::string("/dev/zero"); }, false},
+    {"UnixSocket",
+     [](const fs::path& dir, std::string& skip) {
+         const std::string path = (dir / "socket.jpg").string();
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (path.size() >= sizeof address.sun_path) {
+             skip = "temporary directory too deep for a socket name";
+             return path;
+         }
+         std::strcpy(address.sun_path, path.c_str());
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+         return path;
+     },
+     false},
+    {"Directory",
+     [](const fs::path& dir, std::string&) {
+         fs::create_directory(dir / "folder.jpg");
+         return (dir / "folder.jpg").string();
+     },
+     false},
+    {"DanglingSymlink",
+     [](const fs::path& dir, std::string&) {
+         fs::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
+         return (dir / "dangling.jpg").string();
+     },
+     false},
+    {"SymlinkLoop",
+     [](const fs::path& dir, std::string&) {
+         fs::create_symlink(dir / "loop2.jpg", dir / "loop1.jpg");
+         fs::create_symlink(dir / "loop1.jpg", dir / "loop2.jpg");
+         return (dir / "loop1.jpg").string();
+     },
+     false},
+    {"TrailingSlashAfterAFile",
+     [](const fs::path& dir, std::string&) { return Good(dir, "file.jpg") + "/"; }, false},
+    {"PathThroughARegularFile",
+     [](const fs::path& dir, std::string&) { return Good(dir, "file.jpg") + "/inner.jpg"; }, false},
+    {"NameLongerThanNameMax",
+     [](const fs::path& dir, std::string&) { return (dir / std::string(300, 'n')).string(); },
+     false},
+    // The file exists, but no system call can reach it by this path (ENAMETOOLONG).
+    {"PathLongerThanPathMax",
+     [](const fs::path& dir, std::string&) {
+         return MakeDeepFile(dir, "deep.jpg", TinyJpeg(21, 13, true, 321), PATH_MAX + 100);
+     },
+     false},
+    {"SymlinkToAJpeg",
+     [](const fs::path& dir, std::string&) {
+         fs::create_symlink(Good(dir, "target.jpg"), dir / "link.jpg");
+         return (dir / "link.jpg").string();
+     },
+     true},
+    {"NameWithNewlineAndNonUtf8Bytes",
+     [](const fs::path& dir, std::string&) { return Good(dir, "line\nbreak\xff\xfe\x80.jpg"); },
+     true},
+    {"NameOf255Bytes",
+     [](const fs::path& dir, std::string&) { return Good(dir, std::string(251, 'x') + ".jpg"); },
+     true},
+    {"PathJustUnderPathMax",
+     [](const fs::path& dir, std::string&) {
+         const std::string deep =
+             MakeDeepFile(dir, "x.jpg", TinyJpeg(21, 13, true, 321), PATH_MAX - 250);
+         EXPECT_LT(deep.size(), static_cast<size_t>(PATH_MAX));
+         return deep;
+     },
+     true},
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EntryKinds : public FaultMatrix, public testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryKinds, RejectedBeforeAnythingIsTouchedAndNeverBlocks) {
+    const EntryCase& c = GetParam();
+    std::string skip;
+    const std::string entry = c.make(dir, skip);
+    if (!skip.empty()) {
+        GTEST_SKIP() << skip;
+    }
+    const std::vector<std::string> images = {Jpeg("first.jpg", 10, 20, false, 200), entry,
+                                             Jpeg("last.jpg", 30, 40, false, 300)};
+    const std::string out = Path("out.pdf");
+    WriteText(out, OlderOutput);
+    const auto before = Snapshot(dir);
+    const auto descriptors = OpenDescriptors();
+
+    int32_t result;
+    {
+        TWatchdog watchdog(20);
+        result = CreatePdfFromImages(images, out);
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    if (!c.accepted) {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Snapshot(dir), before);
+        return;
+    }
+    ASSERT_EQ(result, PdfWritten);
+    std::vector<uint8_t> middle = TinyJpeg(21, 13, true, 321);
+    EXPECT_EQ(ReadText(out),
+              ModelDocument({{{false, 10, 20}, ReadText(images[0])},
+                             {{true, 21, 13}, std::string(middle.begin(), middle.end())},
+                             {{false, 30, 40}, ReadText(images[2])}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, EntryKinds, testing::ValuesIn(EntryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Output paths that cannot be created: -1, and nothing on disk changes (an existing file
+// keeps its contents). None may block.
+
+struct TPreparedOutput {
+    std::string path;
+    int heldFd = -1; // a descriptor that holds a lock during the run
+    std::optional<TSmallFileSystem> mount;
+    std::string skip;
+    ~TPreparedOutput() {
+        if (heldFd >= 0) {
+            ::close(heldFd);
+        }
+    }
+};
+
+struct OutputCase {
+    const char* name;
+    std::function<void(const fs::path& dir, TPreparedOutput& out)> make;
+};
+
+// Sets an attribute flag on `path` (a file is first given some contents).
+void Chattr(const char* flag, const std::string& path, TPreparedOutput& out) {
+    if (!fs::is_directory(path)) {
+        WriteText(path, OlderOutput);
+    }
+    if (std::system(("chattr " + std::string(flag) + " '" + path + "' 2>/dev/null").c_str()) != 0) {
+        out.skip = std::string("this file system does not support chattr ") + flag;
+    }
+    out.path = path;
+}
+
+const std::vector<OutputCase> OutputCases = {
+    {"Directory",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         fs::create_directory(dir / "out.pdf");
+         out.path = (dir / "out.pdf").string();
+     }},
+    {"PathThroughARegularFile",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         WriteText((dir / "plain").string(), "x");
+         out.path = (dir / "plain" / "out.pdf").string();
+     }},
+    {"MissingDirectory",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         out.path = (dir / "missing" / "out.pdf").string();
+     }},
+    {"ImmutableFile", [](const fs::path& dir,
+                         TPreparedOutput& out) { Chattr("+i", (dir / "out.pdf").string(), out); }},
+    {"AppendOnlyFile", [](const fs::path& dir,
+                          TPreparedOutput& out) { Chattr("+a", (dir / "out.pdf").string(), out); }},
+    {"ImmutableDirectory",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         fs::create_directory(dir / "sealed");
+         Chattr("+i", (dir / "sealed").string(), out);
+         out.path = (dir / "sealed" / "out.pdf").string();
+     }},
+    {"HeldForWritingByAnotherRun",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         out.path = (dir / "out.pdf").string();
+         WriteText(out.path, OlderOutput);
+         out.heldFd = ::open(out.path.c_str(), O_RDWR | O_CLOEXEC);
+         EXPECT_EQ(::flock(out.heldFd, LOCK_EX | LOCK_NB), 0);
+     }},
+    {"FifoWithoutReader",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         out.path = (dir / "out.pdf").string();
+         EXPECT_EQ(::mkfifo(out.path.c_str(), 0600), 0);
+     }},
+    {"NameLongerThanNameMax",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         out.path = (dir / (std::string(300, 'o') + ".pdf")).string();
+     }},
+    {"PathLongerThanPathMax",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         const std::string deep = MakeDeepFile(dir, "x", {}, PATH_MAX + 100);
+         out.path = deep.substr(0, deep.size() - 1) + "out.pdf";
+     }},
+    {"DanglingSymlinkIntoAMissingDirectory",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         fs::create_symlink(dir / "missing" / "target.pdf", dir / "out.pdf");
+         out.path = (dir / "out.pdf").string();
+     }},
+    {"ReadOnlyFileSystem",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         if (auto mounted = TSmallFileSystem::Mount(dir / "ro", 1 << 20, out.skip,
+                                                    /*readOnly=*/true)) {
+             out.mount.emplace(std::move(*mounted));
+         }
+         out.path = (dir / "ro" / "out.pdf").string();
+     }},
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UncreatableOutputs : public FaultMatrix, public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(UncreatableOutputs, GiveMinusOneAndChangeNothing) {
+    const std::vector<std::string> images = {Jpeg("a.jpg", 10, 20, false, 200),
+                                             Jpeg("b.jpg", 30, 40, true, 300)};
+    TPreparedOutput out;
+    GetParam().make(dir, out);
+    if (!out.skip.empty()) {
+        GTEST_SKIP() << out.skip;
+    }
+    const auto before = Snapshot(dir);
+    const auto descriptors = OpenDescriptors();
+    {
+        TWatchdog watchdog(20);
+        EXPECT_EQ(CreatePdfFromImages(images, out.path), PdfNoOutput);
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(Snapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, UncreatableOutputs, testing::ValuesIn(OutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Output paths that work: links are followed (a dangling one creates its target, as a
+// shell's redirection does), and names are byte strings.
+TEST_F(FaultMatrix, OutputsThroughLinksAndWithOddNamesAreWritten) {
+    const std::vector<std::string> images = {Jpeg("a.jpg", 10, 20, false, 200)};
+    const std::string whole = ModelDocument({{{false, 10, 20}, ReadText(images[0])}});
+
+    fs::create_symlink(dir / "created-through-link.pdf", dir / "dangling.pdf");
+    WriteText(Path("existing.pdf"), OlderOutput);
+    fs::create_symlink(dir / "existing.pdf", dir / "link.pdf");
+    struct Written {
+        std::string output;
+        std::string lands; // where the document must be
+    };
+    const std::string deep = MakeDeepFile(dir, "x", {}, PATH_MAX - 250);
+    const std::vector<Written> cases = {
+        {Path("dangling.pdf"), Path("created-through-link.pdf")},
+        {Path("link.pdf"), Path("existing.pdf")},
+        {Path("new\nline \xff\xfe\x80.pdf"), Path("new\nline \xff\xfe\x80.pdf")},
+        {Path(std::string(251, 'p') + ".pdf"), Path(std::string(251, 'p') + ".pdf")},
+        {deep + ".pdf", deep + ".pdf"},
+    };
+    for (const Written& c : cases) {
+        const auto descriptors = OpenDescriptors();
+        ASSERT_EQ(CreatePdfFromImages(images, c.output), PdfWritten) << c.output;
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(ReadText(c.lands), whole) << c.output;
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("dangling.pdf")));
+    EXPECT_TRUE(fs::is_symlink(Path("link.pdf")));
+}
+
+// The output names one of the entries. Its probe passes; creating the output empties it
+// and holds it exclusively, so its copy cannot be opened: -3, and the file keeps the
+// document up to that image's "/Length" line. The JPEG is lost, as when a shell
+// redirects a file onto itself.
+TEST_F(FaultMatrix, OutputNamingAnEntryEndsWithMinusThree) {
+    const std::vector<std::string> images = {Jpeg("a.jpg", 10, 20, false, 200),
+                                             Jpeg("b.jpg", 30, 40, false, 300)};
+    const std::string whole = ModelDocument(
+        {{{false, 10, 20}, ReadText(images[0])}, {{false, 30, 40}, ReadText(images[1])}});
+    const auto descriptors = OpenDescriptors();
+    ASSERT_EQ(CreatePdfFromImages(images, images[1]), PdfFailedWriting);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    const size_t lengthLine = whole.find("/Length 300 >>\n");
+    EXPECT_EQ(ReadText(images[1]), whole.substr(0, lengthLine));
+}
+
+// ---------------------------------------------------------------------------------------
+// Files that change between validation and copying, through the layer's hooks but by
+// real file operations. The middle entry (a CMYK image) is the one that changes.
+
+struct ChangeCase {
+    const char* name;
+    // Runs just before the entry's copy is opened.
+    std::function<void(const std::string& path, int& heldFd)> change;
+    int32_t result;
+    bool cutAtLengthLine;    // -3 rows: the file ends just before the "/Length" line
+    std::string bytesAtCopy; // -2 rows: what the copy finds
+};
+
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+const std::vector<ChangeCase> ChangeCases = {
+    {"Deleted", [](const std::string& path, int&) { fs::remove(path); }, PdfFailedWriting, true,
+     ""},
+    {"ReplacedByADirectory",
+     [](const std::string& path, int&) {
+         fs::remove(path);
+         fs::create_directory(path);
+     },
+     PdfFailedWriting, true, ""},
+    {"ReplacedByAFifo",
+     [](const std::string& path, int&) {
+         fs::remove(path);
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+     },
+     PdfFailedWriting, true, ""},
+    {"ReplacedByALinkToDevZero",
+     [](const std::string& path, int&) {
+         fs::remove(path);
+         fs::create_symlink("/dev/zero", path);
+     },
+     PdfFailedWriting, true, ""},
+    {"LockedForWritingByAnotherRun",
+     [](const std::string& path, int& heldFd) {
+         heldFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+         EXPECT_EQ(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
+     },
+     PdfFailedWriting, true, ""},
+    // Deliberate: the file is not probed again; whatever it holds now is copied.
+    {"TruncatedToNothing", [](const std::string& path, int&) { fs::resize_file(path, 0); },
+     PdfWritten, false, ""},
+    {"RewrittenWithOtherBytes",
+     [](const std::string& path, int&) { WriteText(path, "not a JPEG any more"); }, PdfWritten,
+     false, "not a JPEG any more"},
+    {"Grown",
+     [](const std::string& path, int&) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << std::string(70000, 'g');
+     },
+     PdfWritten, false, Bytes(TinyJpeg(20, 30, true, 700)) + std::string(70000, 'g')},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedBeforeCopying : public FaultMatrix, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedBeforeCopying, GivesTheCodeAndTheFileTheChangeCallsFor) {
+    const ChangeCase& c = GetParam();
+    const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500),
+                                             Jpeg("b.jpg", 20, 30, true, 700),
+                                             Jpeg("c.jpg", 5, 5, false, 300)};
+    const std::string out = Path("out.pdf");
+    const auto descriptors = OpenDescriptors();
+    int heldFd = -1;
+    FaultyFileLayer files;
+    files.beforeOpenForReading = [&](const std::string& path, int call) {
+        if (call == 5) { // three probes, the copy of a.jpg, then the copy of b.jpg
+            ASSERT_EQ(path, images[1]);
+            c.change(path, heldFd);
+        }
+    };
+    int32_t result;
+    {
+        TWatchdog watchdog(20);
+        result = CreatePdfFromImagesOn(files, images, out);
+    }
+    if (heldFd >= 0) {
+        ::close(heldFd);
+    }
+    EXPECT_EQ(files.openDescriptors, 0);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    ASSERT_EQ(result, c.result);
+
+    const std::string doc = ReadText(out);
+    const std::string whole =
+        ModelDocument({{{false, 10, 10}, ReadText(images[0])},
+                       {{true, 20, 30}, c.cutAtLengthLine ? "" : c.bytesAtCopy},
+                       {{false, 5, 5}, ReadText(images[2])}});
+    if (c.cutAtLengthLine) {
+        const size_t lengthLine = whole.find("/Length", whole.find("\n7 0 obj\n"));
+        EXPECT_EQ(doc, whole.substr(0, lengthLine));
+        EXPECT_TRUE(doc.ends_with("/Decode[1 0 1 0 1 0 1 0]\n"));
+    } else {
+        EXPECT_EQ(doc, whole);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, ChangedBeforeCopying, testing::ValuesIn(ChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file cut short after its size was taken: the copy runs out of bytes in the middle.
+// Both the kernel's copy (same file system) and the buffered copy (the image on another
+// file system, /dev/shm) must stop with -3 and leave a prefix of the document that holds
+// the image's dictionary and stream line.
+TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
+    std::vector<std::string> places = {dir.string()};
+    std::string shm = "/dev/shm/pagelark-fault-XXXXXX";
+    if (::mkdtemp(shm.data()) != nullptr) {
+        places.push_back(shm);
+    }
+    for (const std::string& place : places) {
+        const std::string big = place + "/big.jpg";
+        const std::vector<uint8_t> bytes = TinyJpeg(640, 480, false, 300'000);
+        WriteBytes(big, bytes);
+        const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500), big};
+        const std::string whole = ModelDocument(
+            {{{false, 10, 10}, ReadText(images[0])}, {{false, 640, 480}, Bytes(bytes)}});
+        const std::string out = Path("out.pdf");
+        const auto descriptors = OpenDescriptors();
+        FaultyFileLayer files;
+        int lastOpen = 0;
+        bool cut = false;
+        files.beforeOpenForReading = [&](const std::string&, int call) { lastOpen = call; };
+        files.afterSize = [&](int) {
+            if (lastOpen == 4 && !cut) { // two probes, the copy of a.jpg, then big.jpg's
+                fs::resize_file(big, 150'000);
+                cut = true;
+            }
+        };
+        ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting) << place;
+        EXPECT_EQ(files.openDescriptors, 0);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        const std::string doc = ReadText(out);
+        const size_t streamStart = whole.find("stream\n", whole.find("/Length 300000")) + 7;
+        EXPECT_GE(doc.size(), streamStart) << place;
+        EXPECT_LE(doc.size(), streamStart + 150'000) << place;
+        EXPECT_EQ(doc, whole.substr(0, doc.size())) << place;
+    }
+    if (places.size() > 1) {
+        fs::remove_all(shm);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Write failures from the kernel. With a file size limit every write beyond it fails
+// (EFBIG), so a limit at each byte of the document ends the run there: -3 and exactly
+// that many bytes of the document, or -2 once the limit admits the whole document. The
+// images lie on the output's file system (kernel copy) and, where /dev/shm exists, on
+// another one (buffered copy).
+TEST_F(FaultMatrix, WriteLimitAtEveryByteLeavesExactlyThatPrefix) {
+    std::vector<std::string> places = {dir.string()};
+    std::string shm = "/dev/shm/pagelark-fault-XXXXXX";
+    if (::mkdtemp(shm.data()) != nullptr) {
+        places.push_back(shm);
+    }
+    for (const std::string& place : places) {
+        const std::vector<std::string> images = {place + "/cmyk.jpg", place + "/rgb.jpg"};
+        WriteBytes(images[0], TinyJpeg(100, 50, true, 2000));
+        WriteBytes(images[1], TinyJpeg(30, 40, false, 300));
+        const std::string whole = ModelDocument(
+            {{{true, 100, 50}, ReadText(images[0])}, {{false, 30, 40}, ReadText(images[1])}});
+        ASSERT_EQ(whole.size(), 3560u);
+        const std::string out = Path("out.pdf");
+        const auto descriptors = OpenDescriptors();
+        for (size_t limit = 0; limit <= whole.size(); ++limit) {
+            int32_t result;
+            {
+                TFileSizeLimit sizeLimit(static_cast<int64_t>(limit));
+                result = CreatePdfFromImages(images, out);
+            }
+            const int32_t expected = limit < whole.size() ? PdfFailedWriting : PdfWritten;
+            ASSERT_EQ(result, expected) << place << " limit " << limit;
+            ASSERT_EQ(ReadText(out), whole.substr(0, limit)) << place << " limit " << limit;
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+    }
+    if (places.size() > 1) {
+        fs::remove_all(shm);
+    }
+}
+
+// A small tmpfs that fills up: the output is allowed one more page of the file system each
+// round, so the run fails at each 4096-byte boundary of a long document - in the page
+// tree, the pages, the image dictionaries and JPEG bytes, the content streams, the
+// cross-reference table and (arranged by the last image's size) the trailer.
+TEST_F(FaultMatrix, FullFileSystemAtEveryPhase) {
+    constexpr int64_t Page = 4096;
+    std::string why;
+    auto small = TSmallFileSystem::Mount(dir / "small", 8 << 20, why);
+    if (!small) {
+        GTEST_SKIP() << why << "; the write limit test covers every byte instead";
+    }
+    for (const bool imagesOnSameFileSystem : {false, true}) {
+        const fs::path imageDir = imagesOnSameFileSystem ? small->Path() : dir;
+        std::vector<std::string> images;
+        std::vector<ModelImage> model;
+        constexpr int Count = 600;
+        for (int k = 0; k < Count; ++k) {
+            images.push_back((imageDir / ("p" + std::to_string(k) + ".jpg")).string());
+            WriteBytes(images.back(), TinyJpeg(static_cast<uint16_t>(k + 1), 9, k % 3 == 0, 60));
+            model.push_back({{k % 3 == 0, k + 1, 9}, ReadText(images.back())});
+        }
+        // Make the last image just long enough that a page boundary falls in the trailer.
+        std::string whole = ModelDocument(model);
+        // With 1000 bytes (four digits instead of two) the trailer moves by 940 + 2.
+        const size_t trailer = whole.rfind("trailer\n") + 942;
+        const size_t longer = 1000 + (Page - (trailer + 10) % Page) % Page;
+        WriteBytes(images.back(), TinyJpeg(Count, 9, false, longer));
+        model.back().bytes = ReadText(images.back());
+        whole = ModelDocument(model);
+        const size_t xref = whole.rfind("\nxref\n") + 1;
+        const size_t phases[] = {0,
+                                 whole.find("1 0 obj\n"),
+                                 whole.find("\n2 0 obj\n") + 1,
+                                 whole.find("\n3 0 obj\n") + 1,
+                                 whole.find("\n" + std::to_string(Count + 3) + " 0 obj\n") + 1,
+                                 whole.find("\n" + std::to_string(2 * Count + 3) + " 0 obj\n") + 1,
+                                 xref,
+                                 whole.rfind("trailer\n"),
+                                 whole.size()};
+        const char* phaseNames[] = {"header", "catalog",  "page tree", "pages",
+                                    "images", "contents", "xref",      "trailer"};
+        ASSERT_LT(phases[7] % Page, Page - 5) << "the trailer does not cross a page boundary";
+        ASSERT_GT((phases[8] - 1) / Page, phases[7] / Page);
+
+        const std::string out = (small->Path() / "out.pdf").string();
+        const std::string filler = (small->Path() / "filler").string();
+        std::set<std::string> failedIn;
+        const auto descriptors = OpenDescriptors();
+        for (int64_t pages = 0;; ++pages) {
+            fs::remove(out);
+            fs::remove(filler);
+            // Leave exactly `pages` pages free.
+            struct statvfs fsInfo;
+            ASSERT_EQ(::statvfs(small->Path().c_str(), &fsInfo), 0);
+            const int64_t freeBytes = static_cast<int64_t>(fsInfo.f_bavail) * fsInfo.f_frsize;
+            const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(::posix_fallocate(fd, 0, freeBytes - pages * Page), 0);
+            ::close(fd);
+
+            const int32_t result = CreatePdfFromImages(images, out);
+            const std::string doc = ReadText(out);
+            if (result == PdfWritten) {
+                EXPECT_EQ(doc, whole);
+                EXPECT_EQ(pages, static_cast<int64_t>((whole.size() + Page - 1) / Page));
+                break;
+            }
+            ASSERT_EQ(result, PdfFailedWriting) << pages;
+            ASSERT_EQ(doc, whole.substr(0, doc.size())) << pages;
+            ASSERT_LE(static_cast<int64_t>(doc.size()), pages * Page);
+            for (size_t p = 0; p < 8; ++p) {
+                if (doc.size() >= phases[p] && doc.size() < phases[p + 1]) {
+                    failedIn.insert(phaseNames[p]);
+                }
+            }
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        // The catalog (bytes 9 to 99) holds no page boundary; every other phase does.
+        EXPECT_EQ(failedIn, (std::set<std::string>{"header", "page tree", "pages", "images",
+                                                   "contents", "xref", "trailer"}))
+            << imagesOnSameFileSystem;
+        fs::remove(out);
+        fs::remove(filler);
+        for (const std::string& image : images) {
+            fs::remove(image);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// 100,000 entries in one list.
+
+TEST_F(FaultMatrix, HundredThousandEntries) {
+    constexpr size_t Count = 100'000;
+    const std::string image = Jpeg("a.jpg", 7, 3, false, 64);
+    std::vector<std::string> images(Count, image);
+    const std::string out = Path("out.pdf");
+    const auto descriptors = OpenDescriptors();
+
+    ASSERT_EQ(CreatePdfFromImages(images, out), PdfWritten);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    {
+        std::vector<ModelImage> model(Count, ModelImage{{false, 7, 3}, ReadText(image)});
+        const std::string doc = ReadText(out);
+        EXPECT_TRUE(doc == ModelDocument(model)) << "the 100,000-page document differs";
+    }
+
+    // The last entry missing: rejected at 99,999 and the output is left alone.
+    WriteText(out, OlderOutput);
+    images.back() = Path("missing.jpg");
+    const auto before = Snapshot(dir);
+    EXPECT_EQ(CreatePdfFromImages(images, out), static_cast<int32_t>(Count - 1));
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(Snapshot(dir), before);
+}
+
+} // namespace
