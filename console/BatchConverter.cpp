@@ -1,12 +1,16 @@
 // BatchConverter.cpp - the steps of plkc: argument check, folder scan, conversion.
 #include "BatchConverter.h"
 
+#include "ImageList.h"
 #include "ResultMessage.h"
 #include "jpeg2pdf.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
@@ -44,7 +48,7 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
         const auto x = static_cast<unsigned char>(FoldCase(a[i]));
@@ -57,6 +61,83 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
         return a.size() < b.size();
     }
     return a < b;
+}
+
+// plkc's image list: the folder once and each matching name once, in page order. A
+// path exists only while the writer or the printer asks for it, so 100,000 entries cost
+// a few bytes each instead of a string apiece.
+//   names: per entry, one length byte and the name's bytes (a name has at most 255)
+//   starts: where each entry begins in `names`, in page order
+class TFolderListing final : public TImageList {
+  public:
+    // Lists the folder's entries that match `mask`, ordered by name without regard to
+    // case (ties by bytes). An unreadable folder gives an empty list.
+    void Collect(const std::string& folderPath, const std::string& mask) {
+        folder = folderPath;
+        names.clear();
+        starts.clear();
+        std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+        if (!directory) {
+            return;
+        }
+        while (const dirent* entry = ::readdir(directory.get())) {
+            const size_t length = std::strlen(entry->d_name);
+            if (!MatchesMask({entry->d_name, length}, mask)) {
+                continue;
+            }
+            if (length > std::numeric_limits<uint8_t>::max() ||
+                names.size() + 1 + length > std::numeric_limits<uint32_t>::max()) {
+                throw std::length_error("directory listing too large");
+            }
+            starts.push_back(static_cast<uint32_t>(names.size()));
+            names.push_back(static_cast<char>(length));
+            names.append(entry->d_name, length);
+        }
+        // The page order must not depend on the file system's hash order.
+        std::sort(starts.begin(), starts.end(), [this](uint32_t a, uint32_t b) {
+            return LessIgnoringCase(NameAt(a), NameAt(b));
+        });
+        path.reserve(folder.size() + 1 + std::numeric_limits<uint8_t>::max());
+    }
+
+    size_t Count() const override { return starts.size(); }
+
+    // folder + "/" + name; valid until the next call.
+    const std::string& At(size_t index) const override {
+        const std::string_view name = NameAt(starts[index]);
+        path.assign(folder).push_back('/');
+        path.append(name);
+        return path;
+    }
+
+  private:
+    std::string_view NameAt(uint32_t start) const {
+        return {names.data() + start + 1, static_cast<unsigned char>(names[start])};
+    }
+
+    std::string folder;
+    std::string names;
+    std::vector<uint32_t> starts;
+    mutable std::string path;
+};
+
+// The list as plkc prints it: every entry on its own line, then one empty line. Written
+// in pieces of a fixed size, however long the list.
+void PrintList(const TImageList& images, std::ostream& out) {
+    constexpr size_t PieceSize = 64 * 1024;
+    std::string piece;
+    piece.reserve(PieceSize + 1);
+    for (size_t k = 0; k < images.Count(); ++k) {
+        const std::string& path = images.At(k);
+        if (piece.size() + path.size() + 1 > PieceSize) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            piece.clear();
+        }
+        piece.append(path).push_back('\n');
+    }
+    piece.push_back('\n');
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    out.flush();
 }
 
 } // namespace
@@ -139,21 +220,11 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 void CollectMatchingFiles(const std::string& folder, const std::string& mask,
                           std::vector<std::string>& list) {
     list.clear();
-    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
-    if (!directory) {
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        if (MatchesMask(entry->d_name, mask)) {
-            names.emplace_back(entry->d_name);
-        }
-    }
-    // The page order must not depend on the file system's hash order.
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
-    list.reserve(names.size());
-    for (const std::string& name : names) {
-        list.push_back(folder + '/' + name);
+    TFolderListing listing;
+    listing.Collect(folder, mask);
+    list.reserve(listing.Count());
+    for (size_t k = 0; k < listing.Count(); ++k) {
+        list.push_back(listing.At(k));
     }
 }
 
@@ -161,24 +232,11 @@ int32_t RunConversion(const TRunState& state, std::ostream& out) {
     if (!state.ArgumentsValid) {
         return PdfWritten;
     }
-    std::vector<std::string> images;
     out << "Processing...\n" << std::flush;
-    CollectMatchingFiles(state.FolderPath, state.Mask, images);
-
-    // The list as one text: every entry on its own line, then one empty line.
-    std::string text;
-    size_t length = 1;
-    for (const std::string& image : images) {
-        length += image.size() + 1;
-    }
-    text.reserve(length);
-    for (const std::string& image : images) {
-        text.append(image).push_back('\n');
-    }
-    text.push_back('\n');
-    out << text << std::flush;
-
-    const int32_t result = CreatePdfFromImages(images, state.TargetPdf);
+    TFolderListing images;
+    images.Collect(state.FolderPath, state.Mask);
+    PrintList(images, out);
+    const int32_t result = CreatePdfFromImageList(images, state.TargetPdf);
     out << ResultMessage(result, state.TargetPdf) << '\n' << std::flush;
     return result;
 }

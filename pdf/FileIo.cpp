@@ -3,15 +3,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t CopyChunk = 61440; // bytes per read when the kernel's copy is refused
+// One kernel copy call moves at most this much (sendfile's own limit is just below 2 GiB).
+constexpr int64_t MaxKernelCopy = 1 << 30;
+// A file this small goes through the writer's buffer in one read (see SmallCopyLimit).
+constexpr int64_t GatheredCopyLimit = static_cast<int64_t>(CopyChunk);
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
@@ -29,13 +35,8 @@ bool LockRetrying(int fd, int operation) {
     return rc == 0;
 }
 
-bool IsRegular(int fd) {
-    struct stat st;
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Errors of copy_file_range that mean "not between these two files": the plain copy
-// may still work. Anything else (ENOSPC, EIO, ...) is a real failure.
+// Errors of copy_file_range and sendfile that mean "not between these two files": a
+// slower way may still work. Anything else (ENOSPC, EIO, ...) is a real failure.
 bool KernelCopyRefused(int error) {
     return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
            error == EBADF || error == ETXTBSY || error == EPERM;
@@ -49,15 +50,22 @@ class TPosixFileLayer final : public TFileLayer {
     }
 
     int OpenForReading(const std::string& path) override {
+        int64_t size = 0;
+        return OpenForReadingSized(path, size);
+    }
+
+    int OpenForReadingSized(const std::string& path, int64_t& size) override {
         // O_NONBLOCK: opening a FIFO that was swapped in must not wait for a writer.
         int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             return -1;
         }
-        if (!IsRegular(fd) || !LockRetrying(fd, LOCK_SH)) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !LockRetrying(fd, LOCK_SH)) {
             ::close(fd);
             return -1;
         }
+        size = st.st_size;
         return fd;
     }
 
@@ -69,7 +77,11 @@ class TPosixFileLayer final : public TFileLayer {
         if (fd < 0) {
             return -1;
         }
-        if (!LockRetrying(fd, LOCK_EX) || (IsRegular(fd) && ::ftruncate(fd, 0) != 0)) {
+        // A file that is already empty is not truncated again: on ext4 a truncation to 0
+        // makes the close that follows start writing the whole new file to disk at once.
+        struct stat st;
+        if (!LockRetrying(fd, LOCK_EX) || ::fstat(fd, &st) != 0 ||
+            (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
             ::close(fd);
             return -1;
         }
@@ -122,31 +134,69 @@ class TPosixFileLayer final : public TFileLayer {
         return true;
     }
 
+    // copy_file_range first (it may share blocks); where it is refused between these two
+    // files, sendfile, which copies inside the kernel to any output; where that is refused
+    // too, a 61,440-byte buffer. A refusal is remembered for the output until it is closed
+    // or a new one is created, so later images do not ask again.
     bool CopyAll(int in, int out, int64_t count) override {
-        loff_t inOffset = 0;
-        while (inOffset < count) {
-            ssize_t n = ::copy_file_range(in, &inOffset, out, nullptr,
-                                          static_cast<size_t>(count - inOffset), 0);
+        int64_t done = 0;
+        if (kernelCopyRefusedFor.load(std::memory_order_relaxed) != out) {
+            switch (KernelCopy(in, out, done, count, /*useSendfile=*/false)) {
+            case TKernelCopy::Done:
+                return true;
+            case TKernelCopy::Failed:
+                return false;
+            case TKernelCopy::Refused:
+                kernelCopyRefusedFor.store(out, std::memory_order_relaxed);
+                break;
+            }
+        }
+        switch (KernelCopy(in, out, done, count, /*useSendfile=*/true)) {
+        case TKernelCopy::Done:
+            return true;
+        case TKernelCopy::Failed:
+            return false;
+        case TKernelCopy::Refused:
+            break;
+        }
+        return CopyThroughBuffer(in, out, done, count);
+    }
+
+    int64_t SmallCopyLimit() const override { return GatheredCopyLimit; }
+
+    void Close(int fd) override {
+        int expected = fd;
+        kernelCopyRefusedFor.compare_exchange_strong(expected, -1);
+        ::close(fd);
+    }
+
+  private:
+    enum class TKernelCopy { Done, Refused, Failed };
+
+    // Copies bytes [done, count) of `in` to the current position of `out` with
+    // copy_file_range or sendfile, advancing `done`. Refused: that call does not work
+    // between these files and nothing was copied by this attempt.
+    static TKernelCopy KernelCopy(int in, int out, int64_t& done, int64_t count, bool useSendfile) {
+        while (done < count) {
+            auto want = static_cast<size_t>(std::min<int64_t>(count - done, MaxKernelCopy));
+            loff_t offset = done;
+            ssize_t n = useSendfile ? ::sendfile(out, in, &offset, want)
+                                    : ::copy_file_range(in, &offset, out, nullptr, want, 0);
             if (n > 0) {
-                continue; // inOffset has moved on
+                done += n;
+                continue;
             }
             if (n == 0) {
-                return false; // the file is shorter than it was
+                return TKernelCopy::Failed; // the file is shorter than it was
             }
             if (errno == EINTR) {
                 continue;
             }
-            if (!KernelCopyRefused(errno)) {
-                return false;
-            }
-            return CopyThroughBuffer(in, out, inOffset, count);
+            return KernelCopyRefused(errno) ? TKernelCopy::Refused : TKernelCopy::Failed;
         }
-        return true;
+        return TKernelCopy::Done;
     }
 
-    void Close(int fd) override { ::close(fd); }
-
-  private:
     // writev until every byte of iov[0..count) is out; retries short counts and EINTR.
     static bool WriteVector(int fd, iovec* iov, size_t count) {
         while (count > 0) {
@@ -187,6 +237,9 @@ class TPosixFileLayer final : public TFileLayer {
         }
         return true;
     }
+
+    // The output whose descriptor refused copy_file_range, or -1.
+    std::atomic<int> kernelCopyRefusedFor{-1};
 };
 
 } // namespace

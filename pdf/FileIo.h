@@ -32,6 +32,20 @@ class TFileLayer {
     // Size of an open file in bytes, or -1.
     virtual int64_t Size(int fd) = 0;
 
+    // OpenForReading followed by Size: the descriptor and the file's size, or -1 with
+    // nothing left open. The POSIX layer takes the size from the status it reads anyway.
+    virtual int OpenForReadingSized(const std::string& path, int64_t& size) {
+        const int fd = OpenForReading(path);
+        if (fd >= 0) {
+            size = Size(fd);
+            if (size < 0) {
+                Close(fd);
+                return -1;
+            }
+        }
+        return fd;
+    }
+
     // Reads up to `buffer.size()` bytes at `offset`, retrying short counts and EINTR
     // until the buffer is full or the end of the file. Returns the count, or -1.
     virtual int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) = 0;
@@ -43,6 +57,11 @@ class TFileLayer {
     // positions): the kernel's copy where it is offered, else a 61,440-byte buffer.
     // False when fewer than `count` bytes could be read or written.
     virtual bool CopyAll(int in, int out, int64_t count) = 0;
+
+    // Files up to this size may instead be read whole (ReadAt) into the writer's buffer and
+    // written together with the object text around them: for small files that costs fewer
+    // system calls than a write and a CopyAll. 0: always CopyAll.
+    virtual int64_t SmallCopyLimit() const { return 0; }
 
     virtual void Close(int fd) = 0;
 };

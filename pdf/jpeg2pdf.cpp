@@ -2,12 +2,14 @@
 #include "jpeg2pdf.h"
 
 #include "FileIo.h"
+#include "ImageList.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -17,46 +19,41 @@ namespace {
 // Local functions and types.
 class TProbeReader;
 class TPdfWriter;
-int32_t WriteDocument(TFileLayer& files, std::span<const std::string> images,
-                      const std::vector<TJpegFrameInfo>& frames, TPdfWriter& out);
+class TFrameTable;
+int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameTable& frames,
+                      TPdfWriter& out);
 
+constexpr std::string_view Header = "%PDF-1.2\n";
 constexpr int64_t MaxXrefOffset = 9'999'999'999; // what a 10-digit xref field can hold
 constexpr size_t ProbeWindowSize = 4096;         // the headers of most JPEGs lie within it
-constexpr size_t OutputBufferSize = 64 * 1024;   // object text gathered per write
-
-// Decimal digits of a value, locale-free.
-struct TDigits {
-    explicit TDigits(int64_t value)
-        : length(static_cast<size_t>(
-              std::to_chars(text.data(), text.data() + text.size(), value).ptr - text.data())) {}
-    std::string_view View() const { return {text.data(), length}; }
-    std::array<char, 24> text;
-    size_t length;
-};
+constexpr size_t OutputBufferSize = 256 * 1024;  // object text (and small files) per write
+constexpr size_t MaxNumberLength = 20;           // decimal digits of any int64_t, with a sign
 
 // Reads a file through a window of its bytes. A typical JPEG's markers all lie in the
 // first window, so probing it costs one read; a large segment body is skipped by moving
-// the window, never read. Any read that cannot deliver every byte asked for fails.
+// the window, never read. The window never asks for bytes past the size the file had when
+// it was opened. Any read that cannot deliver every byte asked for fails.
 class TProbeReader {
   public:
-    TProbeReader(TFileLayer& files, int fd) : files(files), fd(fd) {}
+    TProbeReader(TFileLayer& files, int fd, int64_t size) : files(files), fd(fd), size(size) {}
 
     bool Read(int64_t position, std::span<uint8_t> out) {
         const auto count = static_cast<int64_t>(out.size());
         if (position < windowStart || position + count > windowStart + windowLength) {
-            // A window shorter than its size ends at the end of the file.
-            const bool atEnd = loaded && windowLength < static_cast<int64_t>(window.size());
-            if (atEnd && position >= windowStart) {
+            // A window shorter than asked for ends at the end of the file.
+            if (position + count > size || (shortWindow && position >= windowStart)) {
                 return false;
             }
-            int64_t got = files.ReadAt(fd, window, position);
+            const auto want = static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(window.size()), size - position));
+            int64_t got = files.ReadAt(fd, std::span(window.data(), want), position);
             if (got < 0) {
                 windowLength = 0;
                 return false;
             }
-            loaded = true;
             windowStart = position;
             windowLength = got;
+            shortWindow = got < static_cast<int64_t>(want);
             if (got < count) {
                 return false;
             }
@@ -77,43 +74,121 @@ class TProbeReader {
   private:
     TFileLayer& files;
     int fd;
+    int64_t size;
     std::array<std::byte, ProbeWindowSize> window;
     int64_t windowStart = 0;
     int64_t windowLength = 0;
-    bool loaded = false;
+    bool shortWindow = false;
 };
 
-// The output file with its logical position: object text is gathered in a buffer and
-// written in large pieces; JPEG bytes go straight from file to file. The position counts
-// buffered bytes too, so it is the offset at which the next byte will stand.
+// The frame table, four bytes and a bit per image: the probe's width and height are 16-bit
+// fields of the frame header.
+class TFrameTable {
+  public:
+    void Reserve(size_t count) {
+        sizes.reserve(count);
+        cmyk.reserve(count);
+    }
+    void Append(const TJpegFrameInfo& frame) {
+        sizes.push_back(static_cast<uint32_t>(frame.Width) << 16 |
+                        static_cast<uint32_t>(frame.Height));
+        cmyk.push_back(frame.IsCmyk);
+    }
+    size_t Count() const { return sizes.size(); }
+    TJpegFrameInfo operator[](size_t k) const {
+        return {cmyk[k], static_cast<int32_t>(sizes[k] >> 16),
+                static_cast<int32_t>(sizes[k] & 0xFFFF)};
+    }
+
+  private:
+    std::vector<uint32_t> sizes; // Width << 16 | Height
+    std::vector<bool> cmyk;
+};
+
+int DigitCount(int64_t value) {
+    int count = 1;
+    for (; value >= 10; value /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// Counts the bytes that the object texts below would write, without writing them, so the
+// offsets of page and content objects can be computed again for the cross-reference table
+// instead of being stored.
+class TLengthCounter {
+  public:
+    void Text(std::string_view text) { length += static_cast<int64_t>(text.size()); }
+    void Number(int64_t value) { length += DigitCount(value); }
+    int64_t Length() const { return length; }
+
+  private:
+    int64_t length = 0;
+};
+
+// The output file with its logical position. Object text, and small JPEG files where the
+// file layer allows it, are gathered in a buffer and written in large pieces; other JPEG
+// files go straight from file to file. The position counts buffered bytes too, so it is the
+// offset at which the next byte will stand. After the first failure nothing more is
+// written, so the file keeps exactly what reached it before; Ok() tells.
 class TPdfWriter {
   public:
-    TPdfWriter(TFileLayer& files, int fd) : files(files), file(files, fd) {
-        pending.reserve(OutputBufferSize + 256);
-    }
+    TPdfWriter(TFileLayer& files, int fd)
+        : files(files), file(files, fd), buffer(new char[OutputBufferSize]) {}
 
     int64_t Position() const { return position; }
+    bool Ok() const { return !failed; }
 
-    // Text goes to the buffer; a full buffer is written out.
-    bool Put(std::string_view text) {
-        pending.append(text);
-        position += static_cast<int64_t>(text.size());
-        return pending.size() < OutputBufferSize || Flush();
+    void Text(std::string_view text) {
+        if (Room(text.size())) {
+            std::memcpy(buffer.get() + used, text.data(), text.size());
+            Advance(text.size());
+        }
     }
 
-    bool PutNumber(int64_t value);
+    void Number(int64_t value) {
+        if (Room(MaxNumberLength)) {
+            char* end =
+                std::to_chars(buffer.get() + used, buffer.get() + used + MaxNumberLength, value)
+                    .ptr;
+            Advance(static_cast<size_t>(end - (buffer.get() + used)));
+        }
+    }
 
     // Exactly 10 decimal digits with leading zeros; the caller keeps value in range.
-    bool PutXrefOffset(int64_t value) {
-        std::array<char, 10> digits;
-        for (size_t i = digits.size(); i-- > 0; value /= 10) {
-            digits[i] = static_cast<char>('0' + value % 10);
+    void XrefEntry(int64_t value) {
+        constexpr std::string_view Tail = " 00000 n \n";
+        if (Room(10 + Tail.size())) {
+            char* digits = buffer.get() + used;
+            for (size_t i = 10; i-- > 0; value /= 10) {
+                digits[i] = static_cast<char>('0' + value % 10);
+            }
+            std::memcpy(digits + 10, Tail.data(), Tail.size());
+            Advance(10 + Tail.size());
         }
-        return Put(std::string_view(digits.data(), digits.size()));
     }
 
-    // Appends `count` bytes from the start of `in`.
+    // Appends the `count` bytes of `in` from its start: read into the buffer when the
+    // layer prefers that for a file this small, else copied from file to file.
     bool Copy(int in, int64_t count) {
+        if (failed) {
+            return false;
+        }
+        if (count <= files.SmallCopyLimit() && static_cast<size_t>(count) <= OutputBufferSize) {
+            const auto size = static_cast<size_t>(count);
+            if (!Room(size)) {
+                return false;
+            }
+            if (files.ReadAt(in, std::span(reinterpret_cast<std::byte*>(buffer.get() + used), size),
+                             0) != count) {
+                // As on the copying path, the text before the image's bytes is written.
+                (void)Flush();
+                failed = true;
+                return false;
+            }
+            Advance(size);
+            return true;
+        }
         if (!Flush() || !files.CopyAll(in, file.Fd(), count)) {
             failed = true;
             return false;
@@ -122,174 +197,218 @@ class TPdfWriter {
         return true;
     }
 
-    // Writes what the buffer holds. After one failure nothing more is written, so the
-    // file keeps exactly what reached it before.
+    // Writes what the buffer holds.
     bool Flush() {
         if (failed) {
             return false;
         }
-        if (!pending.empty()) {
-            iovec piece{pending.data(), pending.size()};
+        if (used > 0) {
+            iovec piece{buffer.get(), used};
             if (!files.WriteAll(file.Fd(), std::span(&piece, 1))) {
                 failed = true;
                 return false;
             }
-            pending.clear();
+            used = 0;
         }
         return true;
     }
 
   private:
+    // True when `size` more bytes fit into the buffer, flushing it first if needed.
+    bool Room(size_t size) {
+        if (failed) {
+            return false;
+        }
+        return used + size <= OutputBufferSize || Flush();
+    }
+
+    void Advance(size_t size) {
+        used += size;
+        position += static_cast<int64_t>(size);
+    }
+
     TFileLayer& files;
     TFile file;
-    std::string pending;
+    std::unique_ptr<char[]> buffer;
+    size_t used = 0;
     int64_t position = 0;
     bool failed = false;
 };
 
-bool TPdfWriter::PutNumber(int64_t value) {
-    return Put(TDigits(value).View());
-}
+// The text of each object, written to a sink: TPdfWriter writes it, TLengthCounter
+// measures it. Object numbers, N pages and page index k:
+//   1 catalog | 2 page tree | 3 + k page | N + 3 + k image | 2N + 3 + k content stream
 
-bool PutObjectStart(TPdfWriter& out, int64_t objectNumber) {
-    return out.PutNumber(objectNumber) && out.Put(" 0 obj\n");
-}
-
-// Catalog and page tree root, objects 1 and 2.
-bool PutCatalogAndPageTree(TPdfWriter& out, std::vector<int64_t>& offsets, int64_t pageCount) {
-    offsets.push_back(out.Position());
-    if (!PutObjectStart(out, 1) ||
-        !out.Put("<<\n/Type /Catalog\n/Pages 2 0 R\n"
-                 "/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n>>\nendobj\n")) {
-        return false;
-    }
-    offsets.push_back(out.Position());
-    if (!PutObjectStart(out, 2) || !out.Put("<<\n/Type /Pages\n/Kids [ ")) {
-        return false;
-    }
-    for (int64_t k = 0; k < pageCount; ++k) {
-        if (!out.PutNumber(3 + k) || !out.Put(" 0 R ")) {
-            return false;
-        }
-    }
-    return out.Put("]\n/Count ") && out.PutNumber(pageCount) && out.Put("\n>>\nendobj\n");
-}
-
-bool PutPage(TPdfWriter& out, int64_t pageCount, int64_t k, const TJpegFrameInfo& frame) {
-    return PutObjectStart(out, 3 + k) &&
-           out.Put("<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 ") &&
-           out.PutNumber(pageCount + 3 + k) &&
-           out.Put(" 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 ") &&
-           out.PutNumber(frame.Width) && out.Put(" ") && out.PutNumber(frame.Height) &&
-           out.Put(" ]\n/Contents ") && out.PutNumber(2 * pageCount + 3 + k) &&
-           out.Put(" 0 R\n>>\nendobj\n");
-}
-
-// Image object lines up to and including the colour space (and decode array).
-bool PutImageHead(TPdfWriter& out, int64_t pageCount, int64_t k, const TJpegFrameInfo& frame) {
-    return PutObjectStart(out, pageCount + 3 + k) &&
-           out.Put("<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width ") &&
-           out.PutNumber(frame.Width) && out.Put("\n/Height ") && out.PutNumber(frame.Height) &&
-           out.Put("\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n") &&
-           out.Put(frame.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
-                                : "/ColorSpace /DeviceRGB\n");
-}
-
-// Image object: its head, then the JPEG file's bytes as they are now. The file was
-// probed earlier and is not probed again.
-bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, int64_t pageCount,
-              int64_t k, const TJpegFrameInfo& frame) {
-    if (!PutImageHead(out, pageCount, k, frame)) {
-        return false;
-    }
-    TFile jpeg(files, files.OpenForReading(path));
-    if (!jpeg) {
-        return false;
-    }
-    const int64_t size = files.Size(jpeg.Fd());
-    return size >= 0 && out.Put("/Length ") && out.PutNumber(size) && out.Put(" >>\nstream\n") &&
-           out.Copy(jpeg.Fd(), size) && out.Put("endstream\nendobj\n");
+template <class Sink>
+void PutPage(Sink& out, int64_t pageCount, int64_t k, const TJpegFrameInfo& frame) {
+    out.Number(3 + k);
+    out.Text(" 0 obj\n<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 ");
+    out.Number(pageCount + 3 + k);
+    out.Text(" 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 ");
+    out.Number(frame.Width);
+    out.Text(" ");
+    out.Number(frame.Height);
+    out.Text(" ]\n/Contents ");
+    out.Number(2 * pageCount + 3 + k);
+    out.Text(" 0 R\n>>\nendobj\n");
 }
 
 // Content stream: scales the unit square to the page and paints the image on it.
 //   "q\n" W " 0 0 " H " 0 0 cm\n/Im0 Do\nQ\n"   (25 bytes plus the digits of W and H)
-bool PutContents(TPdfWriter& out, int64_t pageCount, int64_t k, const TJpegFrameInfo& frame) {
-    const TDigits width(frame.Width);
-    const TDigits height(frame.Height);
-    const auto length = static_cast<int64_t>(25 + width.length + height.length);
-    return PutObjectStart(out, 2 * pageCount + 3 + k) && out.Put("<< /Length ") &&
-           out.PutNumber(length) && out.Put(" >>\nstream\nq\n") && out.Put(width.View()) &&
-           out.Put(" 0 0 ") && out.Put(height.View()) &&
-           out.Put(" 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n");
+template <class Sink>
+void PutContents(Sink& out, int64_t pageCount, int64_t k, const TJpegFrameInfo& frame) {
+    out.Number(2 * pageCount + 3 + k);
+    out.Text(" 0 obj\n<< /Length ");
+    out.Number(25 + DigitCount(frame.Width) + DigitCount(frame.Height));
+    out.Text(" >>\nstream\nq\n");
+    out.Number(frame.Width);
+    out.Text(" 0 0 ");
+    out.Number(frame.Height);
+    out.Text(" 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n");
 }
 
-bool PutXrefAndTrailer(TPdfWriter& out, const std::vector<int64_t>& offsets, int64_t xref) {
-    const auto size = static_cast<int64_t>(offsets.size()) + 1;
-    if (!out.Put("xref\n0 ") || !out.PutNumber(size) || !out.Put("\n0000000000 65535 f \n")) {
-        return false;
-    }
-    for (int64_t offset : offsets) {
-        if (!out.PutXrefOffset(offset) || !out.Put(" 00000 n \n")) {
-            return false;
-        }
-    }
-    return out.Put("trailer\n<<\n/Size ") && out.PutNumber(size) &&
-           out.Put("\n/Root 1 0 R\n>>\nstartxref\n") && out.PutNumber(xref) && out.Put("\n%%EOF") &&
-           out.Flush();
+template <class Sink>
+int64_t ObjectLength(void (*put)(Sink&, int64_t, int64_t, const TJpegFrameInfo&), int64_t pageCount,
+                     int64_t k, const TJpegFrameInfo& frame) {
+    Sink counter;
+    put(counter, pageCount, k, frame);
+    return counter.Length();
 }
 
-// Records where the next object starts; false once the offset no longer fits the
-// cross-reference field, which ends the run like a failed write.
-bool MarkObject(const TPdfWriter& out, std::vector<int64_t>& offsets) {
-    if (out.Position() > MaxXrefOffset) {
+// Catalog and page tree root, objects 1 and 2; returns the page tree's offset.
+int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount) {
+    out.Text("1 0 obj\n<<\n/Type /Catalog\n/Pages 2 0 R\n"
+             "/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n>>\nendobj\n");
+    const int64_t pageTree = out.Position();
+    out.Text("2 0 obj\n<<\n/Type /Pages\n/Kids [ ");
+    for (int64_t k = 0; k < pageCount; ++k) {
+        out.Number(3 + k);
+        out.Text(" 0 R ");
+    }
+    out.Text("]\n/Count ");
+    out.Number(pageCount);
+    out.Text("\n>>\nendobj\n");
+    return pageTree;
+}
+
+// Image object: its head, then the JPEG file's bytes as they are now. The file was
+// probed earlier and is not probed again. False when it cannot be opened or copied, or a
+// write failed; the head up to the colour space has been written by then.
+bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, int64_t pageCount,
+              int64_t k, const TJpegFrameInfo& frame) {
+    out.Number(pageCount + 3 + k);
+    out.Text(" 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width ");
+    out.Number(frame.Width);
+    out.Text("\n/Height ");
+    out.Number(frame.Height);
+    out.Text("\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n");
+    out.Text(frame.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
+                          : "/ColorSpace /DeviceRGB\n");
+    int64_t size = 0;
+    TFile jpeg(files, files.OpenForReadingSized(path, size));
+    if (!jpeg || !out.Ok()) {
         return false;
     }
-    offsets.push_back(out.Position());
-    return true;
+    out.Text("/Length ");
+    out.Number(size);
+    out.Text(" >>\nstream\n");
+    if (!out.Copy(jpeg.Fd(), size)) {
+        return false;
+    }
+    jpeg.Close();
+    out.Text("endstream\nendobj\n");
+    return out.Ok();
+}
+
+// Where the next object starts; false once that offset no longer fits the cross-reference
+// field, which ends the run like a failed write.
+bool ObjectStartFits(const TPdfWriter& out) {
+    return out.Position() <= MaxXrefOffset;
+}
+
+// Cross-reference table and trailer. Offsets of page and content objects are computed
+// from their lengths; only the image objects' offsets, which depend on the file sizes,
+// were kept.
+void PutXrefAndTrailer(TPdfWriter& out, const TFrameTable& frames, int64_t pageTree,
+                       int64_t firstPage, std::span<const int64_t> images, int64_t firstContents,
+                       int64_t xref) {
+    const auto pageCount = static_cast<int64_t>(frames.Count());
+    const int64_t size = 3 * pageCount + 3;
+    out.Text("xref\n0 ");
+    out.Number(size);
+    out.Text("\n0000000000 65535 f \n");
+    out.XrefEntry(static_cast<int64_t>(Header.size())); // the catalog follows the header
+    out.XrefEntry(pageTree);
+    int64_t offset = firstPage;
+    for (int64_t k = 0; k < pageCount; ++k) {
+        out.XrefEntry(offset);
+        offset += ObjectLength<TLengthCounter>(PutPage, pageCount, k, frames[k]);
+    }
+    for (int64_t image : images) {
+        out.XrefEntry(image);
+    }
+    offset = firstContents;
+    for (int64_t k = 0; k < pageCount; ++k) {
+        out.XrefEntry(offset);
+        offset += ObjectLength<TLengthCounter>(PutContents, pageCount, k, frames[k]);
+    }
+    out.Text("trailer\n<<\n/Size ");
+    out.Number(size);
+    out.Text("\n/Root 1 0 R\n>>\nstartxref\n");
+    out.Number(xref);
+    out.Text("\n%%EOF");
 }
 
 // Writing phase: the output exists. Returns PdfWritten or PdfFailedWriting.
-int32_t WriteDocument(TFileLayer& files, std::span<const std::string> images,
-                      const std::vector<TJpegFrameInfo>& frames, TPdfWriter& out) {
-    const auto pageCount = static_cast<int64_t>(frames.size());
-    std::vector<int64_t> offsets;
-    offsets.reserve(static_cast<size_t>(3 * pageCount + 2));
+int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameTable& frames,
+                      TPdfWriter& out) {
+    const auto pageCount = static_cast<int64_t>(frames.Count());
+    std::vector<int64_t> imageOffsets;
+    imageOffsets.reserve(frames.Count());
 
-    if (!out.Put("%PDF-1.2\n") || !PutCatalogAndPageTree(out, offsets, pageCount)) {
-        return PdfFailedWriting;
+    out.Text(Header);
+    const int64_t pageTree = PutCatalogAndPageTree(out, pageCount);
+    const int64_t firstPage = out.Position();
+    for (int64_t k = 0; k < pageCount; ++k) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        PutPage(out, pageCount, k, frames[k]);
     }
     for (int64_t k = 0; k < pageCount; ++k) {
-        if (!MarkObject(out, offsets) || !PutPage(out, pageCount, k, frames[k])) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        imageOffsets.push_back(out.Position());
+        if (!PutImage(files, out, images.At(static_cast<size_t>(k)), pageCount, k, frames[k])) {
             return PdfFailedWriting;
         }
     }
+    const int64_t firstContents = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
-        if (!MarkObject(out, offsets) ||
-            !PutImage(files, out, images[k], pageCount, k, frames[k])) {
+        if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
-    }
-    for (int64_t k = 0; k < pageCount; ++k) {
-        if (!MarkObject(out, offsets) || !PutContents(out, pageCount, k, frames[k])) {
-            return PdfFailedWriting;
-        }
+        PutContents(out, pageCount, k, frames[k]);
     }
     const int64_t xref = out.Position();
-    if (xref > MaxXrefOffset || !PutXrefAndTrailer(out, offsets, xref)) {
+    if (xref > MaxXrefOffset) {
         return PdfFailedWriting;
     }
-    return PdfWritten;
+    PutXrefAndTrailer(out, frames, pageTree, firstPage, imageOffsets, firstContents, xref);
+    return out.Flush() ? PdfWritten : PdfFailedWriting;
 }
 
 } // namespace
 
 bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
                          int32_t& height, bool& isCmyk) {
-    TFile file(files, files.OpenForReading(path));
+    int64_t size = 0;
+    TFile file(files, files.OpenForReadingSized(path, size));
     if (!file) {
         return false;
     }
-    TProbeReader reader(files, file.Fd());
+    TProbeReader reader(files, file.Fd(), size);
     uint32_t value = 0;
     if (!reader.Read16(0, value) || value != 0xFFD8) {
         return false;
@@ -337,28 +456,29 @@ bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
     return ReadJpegFrameInfoOn(PosixFileLayer(), path, width, height, isCmyk);
 }
 
-int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> images,
-                              const std::string& outputPath) {
+int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
+                                 const std::string& outputPath) {
     if (outputPath.empty()) {
         return PdfNoOutput;
     }
     bool created = false;
     try {
-        // Validation pass: nothing on disk has been touched yet.
-        std::vector<TJpegFrameInfo> frames;
-        frames.reserve(images.size());
-        const size_t checkable =
-            std::min<size_t>(images.size(), std::numeric_limits<int32_t>::max());
+        // Validation pass: nothing on disk has been touched yet. The probe opens only
+        // regular files, so it is also the existence test.
+        TFrameTable frames;
+        const size_t count = images.Count();
+        frames.Reserve(count);
+        const size_t checkable = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
         for (size_t k = 0; k < checkable; ++k) {
             TJpegFrameInfo frame;
-            const std::string& path = images[k];
-            if (path.empty() || !files.IsRegularFile(path) ||
+            const std::string& path = images.At(k);
+            if (path.empty() ||
                 !ReadJpegFrameInfoOn(files, path, frame.Width, frame.Height, frame.IsCmyk)) {
                 return static_cast<int32_t>(k);
             }
-            frames.push_back(frame);
+            frames.Append(frame);
         }
-        if (checkable < images.size()) {
+        if (checkable < count) {
             return static_cast<int32_t>(checkable); // no result code can name a later entry
         }
 
@@ -377,6 +497,15 @@ int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> im
     } catch (const std::bad_alloc&) {
         return created ? PdfFailedWriting : PdfNoOutput;
     }
+}
+
+int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outputPath) {
+    return CreatePdfFromImageListOn(PosixFileLayer(), images, outputPath);
+}
+
+int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> images,
+                              const std::string& outputPath) {
+    return CreatePdfFromImageListOn(files, TSpanImageList(images), outputPath);
 }
 
 int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath) {
