@@ -4,6 +4,7 @@
 #include "ui_About.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -227,9 +228,11 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == image3) {
         if (click) {
             image3Click();
-        } else if (type == QEvent::Enter) {
+        } else if (type == QEvent::Enter && !image3Entered) {
+            image3Entered = true;
             image3MouseEnter();
-        } else if (type == QEvent::Leave) {
+        } else if (type == QEvent::Leave && image3Entered) {
+            image3Entered = false;
             image3MouseLeave();
         }
     }
@@ -248,6 +251,23 @@ void TAboutBox::showEvent(QShowEvent* event) {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void TAboutBox::hideEvent(QHideEvent* event) {
+    // The pointer leaves the controls when the box hides under it, but the window system
+    // reports no leave for a hidden window: run the leave handlers here, or the close
+    // picture would stay shifted and shift further at the next showing.
+    if (image3Entered) {
+        image3Entered = false;
+        image3MouseLeave();
+    }
+    if (Comments->underMouse()) {
+        CommentsMouseLeave();
+    }
+    if (Image1->underMouse()) {
+        Image1MouseLeave();
+    }
+    QDialog::hideEvent(event);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event) {

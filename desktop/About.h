@@ -65,6 +65,7 @@ class TAboutBox : public QDialog {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -77,6 +78,10 @@ class TAboutBox : public QDialog {
     QLabel* sLabel1 = nullptr;
     QLabel* image3 = nullptr;
     QLabel* image4 = nullptr;
+
+    // True from the close picture's enter handler to its leave handler, so that each
+    // shift is undone exactly once, also when the box hides under the pointer.
+    bool image3Entered = false;
 };
 
 // The application's About box; plkw creates it right after the main window.

@@ -302,17 +302,23 @@ class tst_About : public QObject {
     void closePictureEndsModalShowingAndBoxShowsAgainTheSame() {
         const QString title = Child("sLabelFX1")->text();
         for (int showing = 0; showing < 2; ++showing) {
-            QTimer::singleShot(0, box.get(), [this] {
+            QList<QPoint> closePositions;
+            QTimer::singleShot(0, box.get(), [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(box.get()));
                 QCOMPARE(QApplication::activeModalWidget(), box.get());
-                if (Child("Comments")->palette().color(QPalette::WindowText) != Qt::black) {
+                if (showing == 0) { // leaves the address black for the next showing
                     PointAt(Child("Comments"), QPoint(100, 6));
-                    PointAt(box.get(), QPoint(5, 270));
                 }
+                PointAt(box.get(), QPoint(5, 270));
+                PointAt(Child("image3"), QPoint(24, 24));
+                closePositions.append(Child("image3")->pos());
                 ClickAt(Child("image3"), QPoint(24, 24));
             });
             QCOMPARE(box->exec(), int(QDialog::Rejected));
             QVERIFY(!box->isVisible());
+            // Closed under the pointer: the picture is back in place, not left shifted.
+            closePositions.append(Child("image3")->pos());
+            QCOMPARE(closePositions, (QList<QPoint>{QPoint(130, 235), QPoint(128, 233)}));
             QCOMPARE(Child("sLabelFX1")->text(), title);
             QCOMPARE(Child("Comments")->palette().color(QPalette::WindowText), QColor(Qt::black));
         }
