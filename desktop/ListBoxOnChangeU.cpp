@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -406,24 +407,51 @@ void TListBox::TrackDrag(QPoint globalPoint) {
         markedList->SetDropMark(markedList->ItemAtPos(point));
     }
 
-    // Near the top or bottom edge of an accepting list, scroll it one entry at a time.
-    const bool nearEdge = accepted && (point.y() < itemHeight ||
-                                       point.y() >= target->viewport()->height() - itemHeight);
-    if (nearEdge && !scrollTimer.isActive()) {
-        scrollTimer.start();
-    } else if (!nearEdge) {
+    // Near the top or bottom edge of an accepting list, or above or below it, scroll that
+    // list; the farther out the pointer, the faster.
+    if (accepted) {
+        scrollList = target;
+    } else if (scrollList != nullptr) {
+        const QPoint outside = scrollList->viewport()->mapFromGlobal(globalPoint);
+        const bool aboveOrBelow =
+            outside.x() >= 0 && outside.x() < scrollList->viewport()->width() &&
+            (outside.y() < 0 || outside.y() >= scrollList->viewport()->height());
+        if (!aboveOrBelow) {
+            scrollList = nullptr;
+        }
+    }
+    if (ScrollStep(globalPoint) == 0) {
         scrollTimer.stop();
+    } else if (!scrollTimer.isActive()) {
+        scrollTimer.start();
     }
 }
 
+int TListBox::ScrollStep(QPoint globalPoint) const {
+    if (scrollList == nullptr) {
+        return 0;
+    }
+    constexpr int MaxStep = 40;
+    const int band = scrollList->itemHeight;
+    const int y = scrollList->viewport()->mapFromGlobal(globalPoint).y();
+    const int height = scrollList->viewport()->height();
+    if (y < band) {
+        return -std::min(MaxStep, 1 + (band - y) / band);
+    }
+    if (y >= height - band) {
+        return std::min(MaxStep, 1 + (y - (height - band)) / band);
+    }
+    return 0;
+}
+
 void TListBox::AutoScroll() {
-    if (markedList == nullptr || dragState != TDragState::Active) {
+    const int step = ScrollStep(dragPoint);
+    if (step == 0 || dragState != TDragState::Active) {
         scrollTimer.stop();
         return;
     }
-    const QPoint point = markedList->viewport()->mapFromGlobal(dragPoint);
-    QScrollBar* bar = markedList->verticalScrollBar();
-    bar->setValue(bar->value() + (point.y() < itemHeight ? -1 : 1) * bar->singleStep());
+    QScrollBar* bar = scrollList->verticalScrollBar();
+    bar->setValue(bar->value() + step * bar->singleStep());
     TrackDrag(dragPoint);
 }
 
@@ -442,6 +470,7 @@ void TListBox::EndDrag(QPoint globalPoint) {
 void TListBox::CancelDrag() {
     dragState = TDragState::None;
     scrollTimer.stop();
+    scrollList = nullptr;
     if (markedList != nullptr) {
         markedList->SetDropMark(-2);
         markedList = nullptr;

@@ -155,7 +155,8 @@ class TListBox : public QListView {
     void EndDrag(QPoint globalPoint);
     void CancelDrag();
     void AutoScroll();
-    void SetDropMark(int row); // -2 none, -1 below the last entry, else that entry
+    int ScrollStep(QPoint globalPoint) const; // entries per tick for scrollList, signed
+    void SetDropMark(int row);                // -2 none, -1 below the last entry, else that entry
     static TListBox* ListAt(QPoint globalPoint);
 
     TListBoxItems items;
@@ -172,6 +173,7 @@ class TListBox : public QListView {
     QPoint dragPoint; // last pointer position, global
     bool cursorOverridden = false;
     QPointer<TListBox> markedList; // the list showing the drop mark
+    QPointer<TListBox> scrollList; // the accepting list that scrolls near or past its edges
     QTimer scrollTimer;
     int dropMark = -2; // on this list, as a drop target
 };

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -69,6 +70,7 @@ class tst_ListBoxOnChangeU : public QObject {
     void MouseDragIntoPartnerList();
     void ReleaseOverRefusingControlChangesNothing();
     void EscapeCancelsTheDrag();
+    void DragScrollsALongListAtItsEdge();
 
   private:
     std::unique_ptr<QWidget> window;
@@ -467,6 +469,31 @@ void tst_ListBoxOnChangeU::EscapeCancelsTheDrag() {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, PointOf(*first, 2));
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"}));
+}
+
+void tst_ListBoxOnChangeU::DragScrollsALongListAtItsEdge() {
+    QByteArrayList many;
+    for (int i = 0; i < 500; ++i) {
+        many.append(QByteArray::number(i));
+    }
+    first->Items().SetStrings(many);
+    first->SetDragDropListBox(first);
+    QWidget* viewport = first->viewport();
+    const QPoint from = PointOf(*first, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(0, 10));
+    // Past the bottom edge: the list scrolls, faster than one entry per tick.
+    QTest::mouseMove(viewport, QPoint(from.x(), viewport->height() + 40));
+    QTRY_VERIFY(first->verticalScrollBar()->value() > 100);
+    const QPoint middle(from.x(), viewport->height() / 2);
+    QTest::mouseMove(viewport, middle);
+    const int value = first->verticalScrollBar()->value();
+    QTest::qWait(200);
+    QCOMPARE(first->verticalScrollBar()->value(), value); // away from the edges it stops
+    const int target = first->ItemAtPos(middle);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, middle);
+    QCOMPARE(first->Items().Strings(target), QByteArray("0"));
+    QCOMPARE(first->Items().Strings(0), QByteArray("1"));
 }
 
 QTEST_MAIN(tst_ListBoxOnChangeU)
