@@ -74,6 +74,8 @@ class TFolderListing final : public TImageList {
     // case (ties by bytes). An unreadable folder gives an empty list.
     void Collect(const std::string& folderPath, const std::string& mask) {
         folder = folderPath;
+        path.reserve(folder.size() + 1 + std::numeric_limits<uint8_t>::max());
+        path.assign(folder).push_back('/');
         names.clear();
         starts.clear();
         std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
@@ -97,16 +99,24 @@ class TFolderListing final : public TImageList {
         std::sort(starts.begin(), starts.end(), [this](uint32_t a, uint32_t b) {
             return LessIgnoringCase(NameAt(a), NameAt(b));
         });
-        path.reserve(folder.size() + 1 + std::numeric_limits<uint8_t>::max());
+        // The names again in page order, so that each pass over the list reads memory
+        // in sequence.
+        std::string ordered;
+        ordered.reserve(names.size());
+        for (uint32_t& start : starts) {
+            const uint32_t from = start;
+            start = static_cast<uint32_t>(ordered.size());
+            ordered.append(names, from, 1 + static_cast<unsigned char>(names[from]));
+        }
+        names = std::move(ordered);
     }
 
     size_t Count() const override { return starts.size(); }
 
-    // folder + "/" + name; valid until the next call.
+    // folder + "/" + name; valid until the next call. The folder part stays in place.
     const std::string& At(size_t index) const override {
-        const std::string_view name = NameAt(starts[index]);
-        path.assign(folder).push_back('/');
-        path.append(name);
+        path.resize(folder.size() + 1);
+        path.append(NameAt(starts[index]));
         return path;
     }
 
