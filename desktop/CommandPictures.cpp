@@ -26,7 +26,9 @@ const std::array<TCommandPicture, 8> Pictures{{
 
 constexpr int PictureSize = 32;
 
-// A theme picture that really draws at 32 x 32 (an SVG without Qt's SVG plugin does not).
+// A theme picture drawn from a size of at least 32 x 32 and reduced to exactly that, so
+// that no button gets a smaller or blurred picture. Themes often offer 24 and 48 only,
+// and Qt would pick 24 for a 32 request; an SVG without Qt's SVG plugin draws nothing.
 QIcon ThemePicture(const TCommandPicture& picture) {
     for (const char* name : picture.theme) {
         const QString themeName = QString::fromLatin1(name);
@@ -34,9 +36,26 @@ QIcon ThemePicture(const TCommandPicture& picture) {
             continue;
         }
         const QIcon icon = QIcon::fromTheme(themeName);
-        if (!icon.pixmap(PictureSize, PictureSize).isNull()) {
-            return icon;
+        QSize source(PictureSize, PictureSize); // scalable pictures list no sizes
+        const QList<QSize> sizes = icon.availableSizes();
+        if (!sizes.isEmpty()) {
+            source = QSize();
+            for (const QSize& size : sizes) {
+                if (size.width() >= PictureSize && size.height() >= PictureSize &&
+                    (source.isEmpty() || size.width() < source.width())) {
+                    source = size;
+                }
+            }
         }
+        if (source.isEmpty()) {
+            continue;
+        }
+        const QPixmap pixmap = icon.pixmap(source);
+        if (pixmap.width() < PictureSize || pixmap.height() < PictureSize) {
+            continue;
+        }
+        return QIcon(
+            pixmap.scaled(PictureSize, PictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     return {};
 }
