@@ -446,9 +446,10 @@ void tst_frmMain::Commands() {
     QCOMPARE(Entries(), after);
     QCOMPARE(form->StatusText(), status);
     QCOMPARE(ListCommands(), enabled ? 1 : 0);
-    if (command.startsWith("btn2") || command.startsWith("Remove1")) {
-        QCOMPARE(List()->ItemIndex(), -1);
-    }
+    // Remove and Clear leave no selection; Add keeps it.
+    const bool adds = command == "btn1" || command == "Add1";
+    const bool removed = after.size() < before.size();
+    QCOMPARE(List()->ItemIndex(), adds || !removed ? selected : -1);
     QVERIFY(errors.isEmpty());
 }
 
