@@ -215,7 +215,8 @@ inline int OpenDescriptorCount() {
 }
 
 // The real layer, counting the descriptors it hands out and failing the n-th call of a
-// kind (counted from 1; 0: never). Hooks run before an open for reading and a copy.
+// kind (counted from 1; 0: never). Hooks run before an open for reading and a copy, and
+// after a size was taken.
 class TCountingLayer final : public TFileLayer {
   public:
     int failOpenForReadingAt = 0;
@@ -225,6 +226,8 @@ class TCountingLayer final : public TFileLayer {
     int failCopyAt = 0;
     std::function<void(const std::string& path, int call)> beforeOpenForReading;
     std::function<void(int call)> beforeCopy;
+    std::function<void()> afterSize; // once a file's size has been taken
+    bool gatherSmallFiles = false;   // offer the real layer's small-file limit to the writer
 
     int openForReadingCalls = 0;
     int readCalls = 0;
@@ -243,7 +246,13 @@ class TCountingLayer final : public TFileLayer {
     int CreateOutput(const std::string& path) override {
         return Count(++createCalls == failCreateOutputAt ? -1 : real.CreateOutput(path));
     }
-    int64_t Size(int fd) override { return real.Size(fd); }
+    int64_t Size(int fd) override {
+        const int64_t size = real.Size(fd);
+        if (afterSize) {
+            afterSize();
+        }
+        return size;
+    }
     int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
         return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
     }
@@ -257,6 +266,7 @@ class TCountingLayer final : public TFileLayer {
         }
         return copyCalls != failCopyAt && real.CopyAll(in, out, count);
     }
+    int64_t SmallCopyLimit() const override { return gatherSmallFiles ? real.SmallCopyLimit() : 0; }
     void Close(int fd) override {
         Check(fd >= 0, "a negative descriptor closed");
         --open;

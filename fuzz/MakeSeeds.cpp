@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     int written = 0;
     for (int fault = 0; fault <= FaultKinds; ++fault) {
         for (uint8_t n : {1, 2, 3}) {
-            const auto flags = static_cast<uint8_t>(fault << 3 | 1 | (n == 2 ? 4 : 0));
+            const auto flags =
+                static_cast<uint8_t>(fault << 4 | (n == 3 ? 8 : 0) | 1 | (n == 2 ? 4 : 0));
             Save(writerDir + "/fault-" + std::to_string(written++),
                  WriterInput(flags, n, rgb, cmyk, small[2 + n]));
         }

@@ -4,7 +4,9 @@
 // Input layout:
 //
 //   byte 0    bit 0: two entries; bit 1: the second entry names the first file again;
-//             bit 2: an output file exists beforehand; bits 3-7: the fault (TFault)
+//             bit 2: an output file exists beforehand; bit 3: the writer may gather small
+//             files into its buffer (as over the real layer) instead of copying them;
+//             bits 4-7: the fault (TFault)
 //   byte 1    n: the call or the entry the fault aims at
 //   bytes 2-3 length of the first file (big-endian, clipped to what follows)
 //   bytes 4-5 length of the second file (likewise)
@@ -38,17 +40,28 @@ enum class TFault {
     FailCopy,            // copy call n fails
     FailCreate,          // the output cannot be created
     FailOpen,            // open-for-reading call n fails (probe or copy)
-    FailRead,            // read call n of the probe fails
+    FailRead,            // read call n fails (a probe's, or a gathered copy's)
     ReplaceBeforeCopy,   // entry n's file gets the third bytes just before its copy
     DeleteBeforeCopy,    // entry n's file is removed just before its copy
     LockBeforeCopy,      // another process holds entry n's file for writing
     DirectoryBeforeCopy, // entry n's file is replaced by a directory
-    TruncateDuringCopy,  // entry n's file is cut to half after its size was taken
+    TruncateDuringCopy,  // entry n's file is cut to half once its size for copying is taken
     OutputHeldElsewhere, // another process holds the output file for writing
     Count
 };
 
-constexpr const char* Sentinel = "an older file that a rejected run must leave alone\n";
+// An older output, longer than most documents here, so that one which is not emptied
+// before writing shows its old tail.
+const std::string& Sentinel() {
+    static const std::string text = [] {
+        std::string lines;
+        while (lines.size() < 8000) {
+            lines += "an older file that a rejected run must leave alone\n";
+        }
+        return lines;
+    }();
+    return text;
+}
 
 struct TRun {
     std::vector<std::string> entries;
@@ -86,7 +99,7 @@ TModelFrame Walk(const std::string& bytes) {
 // The output must be exactly as it was before a run that did not create it.
 void CheckOutputUntouched(const std::string& output, bool existed, const char* why) {
     if (existed) {
-        Check(GetFile(output) == Sentinel, why, "the older output was changed");
+        Check(GetFile(output) == Sentinel(), why, "the older output was changed");
     } else {
         Check(::access(output.c_str(), F_OK) != 0, why, "an output file was created");
     }
@@ -108,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TRun run;
     const uint8_t flags = data[0];
     run.n = data[1];
-    run.fault = static_cast<TFault>((flags >> 3) % static_cast<int>(TFault::Count));
+    run.fault = static_cast<TFault>((flags >> 4) % static_cast<int>(TFault::Count));
     run.outputExisted = (flags & 4) != 0 || run.fault == TFault::OutputHeldElsewhere;
     std::span<const uint8_t> rest(data + 6, size - 6);
     const auto firstBytes = Take(rest, data[2] * 256u + data[3]);
@@ -128,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (run.outputExisted) {
-        PutFile(output, {reinterpret_cast<const uint8_t*>(Sentinel), std::strlen(Sentinel)});
+        PutFile(output, {reinterpret_cast<const uint8_t*>(Sentinel().data()), Sentinel().size()});
     }
     const int count = static_cast<int>(run.entries.size());
     const int target = run.n % count; // the entry that a per-entry fault aims at
@@ -145,8 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Faults. Opens for reading: the probes are calls 1..count, the copies follow.
     TCountingLayer files;
+    files.gatherSmallFiles = (flags & 8) != 0;
     int heldFd = -1;
     std::string heldPath;
+    int lastOpen = 0;
     auto beforeCopyOf = [&](int call) { return call - count - 1; }; // entry or negative
     switch (run.fault) {
     case TFault::None:
@@ -191,8 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         };
         break;
     case TFault::TruncateDuringCopy:
-        files.beforeCopy = [&](int call) {
-            if (call - 1 == target) {
+        files.beforeOpenForReading = [&](const std::string&, int call) { lastOpen = call; };
+        files.afterSize = [&] {
+            if (beforeCopyOf(lastOpen) == target && heldPath.empty()) {
                 heldPath = run.entries[target];
                 Check(::truncate(heldPath.c_str(),
                                  static_cast<off_t>(run.contents[heldPath].size() / 2)) == 0,
@@ -257,9 +273,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         onlyPrefix = run.n >= 1 && files.writeCalls >= run.n;
         break;
     case TFault::FailCopy:
-        if (run.n >= 1 && run.n <= count) {
-            cut = ImageLengthLine(model, count, run.n - 1);
-            cut = model.find("stream\n", *cut) + 7;
+        if (run.n >= 1 && files.copyCalls >= run.n) {
+            if (files.gatherSmallFiles) {
+                onlyPrefix = true;
+            } else { // every image is copied: copy n is image n - 1
+                cut = model.find("stream\n", ImageLengthLine(model, count, run.n - 1)) + 7;
+            }
+        }
+        break;
+    case TFault::FailRead:
+        // A probe's failed read rejects its entry (above); a gathered copy's fails the run.
+        if (result == PdfFailedWriting) {
+            Check(run.n >= 1 && files.readCalls >= run.n, "-3 without a fault");
+            onlyPrefix = true;
         }
         break;
     case TFault::FailOpen:
