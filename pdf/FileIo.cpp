@@ -55,12 +55,17 @@ class TPosixFileLayer final : public TFileLayer {
     }
 
     int OpenForReadingSized(const std::string& path, int64_t& size) override {
+        // Only a regular file is opened: opening a FIFO or a device node acts on it (a
+        // writer waiting for a reader is released, a tape rewinds on close).
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return -1;
+        }
         // O_NONBLOCK: opening a FIFO that was swapped in must not wait for a writer.
         int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             return -1;
         }
-        struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !LockRetrying(fd, LOCK_SH)) {
             ::close(fd);
             return -1;

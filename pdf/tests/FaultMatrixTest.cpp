@@ -6,12 +6,15 @@
 #include "FaultSupport.h"
 #include "TestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <thread>
 
 using namespace testsupport;
 
@@ -212,6 +215,33 @@ TEST_P(EntryKinds, RejectedBeforeAnythingIsTouchedAndNeverBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Matrix, EntryKinds, testing::ValuesIn(EntryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Entries that are not regular files are recognised without being opened: opening a
+// FIFO releases a writer that waits for a reader (which then fails writing once the probe
+// closes it again), and opening a device node can act on the device.
+TEST_F(FaultMatrix, FifoEntryIsRejectedWithoutBeingOpened) {
+    const std::string fifo = Path("fifo.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> writerReleased = false;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // waits for a reader
+        writerReleased = true;
+        ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the writer is waiting
+
+    int32_t width = 0;
+    int32_t height = 0;
+    bool cmyk = false;
+    EXPECT_FALSE(ReadJpegFrameInfo(fifo, width, height, cmyk));
+    EXPECT_EQ(CreatePdfFromImages(std::vector{fifo}, Path("out.pdf")), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(writerReleased) << "the FIFO was opened";
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    ::close(reader);
+}
 
 // ---------------------------------------------------------------------------------------
 // Output paths that cannot be created: -1, and nothing on disk changes (an existing file
