@@ -96,6 +96,8 @@ class TPosixFileLayer final : public TFileLayer {
             ::close(fd);
             return -1;
         }
+        kernelCopyRefusedFor.store(-1, std::memory_order_relaxed);
+        regularOutput.store(S_ISREG(st.st_mode) ? fd : -1, std::memory_order_relaxed);
         return fd;
     }
 
@@ -139,14 +141,80 @@ class TPosixFileLayer final : public TFileLayer {
         return true;
     }
 
-    // copy_file_range first (it may share blocks); where it is refused between these two
-    // files, sendfile, which copies inside the kernel to any output; where that is refused
-    // too, a 61,440-byte buffer. A refusal is remembered for the output until it is closed
-    // or a new one is created, so later images do not ask again.
+    // Holes of a sparse input stay holes in a regular output: only the data between them
+    // is copied, and the output's position moves over the rest. Each piece of data goes
+    // by copy_file_range first (it may share blocks); where that is refused between these
+    // two files, by sendfile, which copies inside the kernel to any output; where that is
+    // refused too, through a 61,440-byte buffer. A refusal of copy_file_range is remembered
+    // for the output until it is closed, so later images do not ask again.
     bool CopyAll(int in, int out, int64_t count) override {
+        bool keepHoles = false;
+        if (count > 0 && out == regularOutput.load(std::memory_order_relaxed)) {
+            struct stat st;
+            if (::fstat(in, &st) != 0 || st.st_size < count) {
+                return false; // the file is shorter than it was
+            }
+            keepHoles = st.st_blocks * 512 < count; // fewer blocks than bytes: it has holes
+        }
         int64_t done = 0;
+        bool endsInHole = false;
+        while (done < count) {
+            // The next piece: a hole up to the next data (ENXIO: up to the end), or data
+            // up to the next hole.
+            int64_t dataEnd = count;
+            if (keepHoles) {
+                const off_t data = ::lseek(in, done, SEEK_DATA);
+                const off_t hole = data == done ? ::lseek(in, done, SEEK_HOLE) : data;
+                if (data < 0 && errno == ENXIO) {
+                    dataEnd = done;
+                } else if (data < 0 || hole <= done) {
+                    keepHoles = false; // no hole information here: all of it is data
+                } else {
+                    dataEnd = data > done ? done : std::min<int64_t>(hole, count);
+                }
+                if (keepHoles && dataEnd == done) {
+                    const int64_t holeEnd = data < 0 ? count : std::min<int64_t>(data, count);
+                    if (::lseek(out, holeEnd - done, SEEK_CUR) < 0) {
+                        return false;
+                    }
+                    done = holeEnd;
+                    endsInHole = true;
+                    continue;
+                }
+            }
+            if (!CopyRange(in, out, done, dataEnd)) {
+                return false;
+            }
+            endsInHole = false;
+        }
+        if (endsInHole) {
+            // The size must cover the last hole even if nothing is written after it.
+            const off_t end = ::lseek(out, 0, SEEK_CUR);
+            if (end < 0 || ::ftruncate(out, end) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int64_t SmallCopyLimit() const override { return GatheredCopyLimit; }
+
+    void Close(int fd) override {
+        for (std::atomic<int>* remembered : {&kernelCopyRefusedFor, &regularOutput}) {
+            int expected = fd;
+            remembered->compare_exchange_strong(expected, -1);
+        }
+        ::close(fd);
+    }
+
+  private:
+    enum class TKernelCopy { Done, Refused, Failed };
+
+    // Copies bytes [done, end) of `in` to the current position of `out`; `done` ends at
+    // `end` when this succeeds.
+    bool CopyRange(int in, int out, int64_t& done, int64_t end) {
         if (kernelCopyRefusedFor.load(std::memory_order_relaxed) != out) {
-            switch (KernelCopy(in, out, done, count, /*useSendfile=*/false)) {
+            switch (KernelCopy(in, out, done, end, /*useSendfile=*/false)) {
             case TKernelCopy::Done:
                 return true;
             case TKernelCopy::Failed:
@@ -156,7 +224,7 @@ class TPosixFileLayer final : public TFileLayer {
                 break;
             }
         }
-        switch (KernelCopy(in, out, done, count, /*useSendfile=*/true)) {
+        switch (KernelCopy(in, out, done, end, /*useSendfile=*/true)) {
         case TKernelCopy::Done:
             return true;
         case TKernelCopy::Failed:
@@ -164,26 +232,19 @@ class TPosixFileLayer final : public TFileLayer {
         case TKernelCopy::Refused:
             break;
         }
-        return CopyThroughBuffer(in, out, done, count);
+        if (!CopyThroughBuffer(in, out, done, end)) {
+            return false;
+        }
+        done = end;
+        return true;
     }
 
-    int64_t SmallCopyLimit() const override { return GatheredCopyLimit; }
-
-    void Close(int fd) override {
-        int expected = fd;
-        kernelCopyRefusedFor.compare_exchange_strong(expected, -1);
-        ::close(fd);
-    }
-
-  private:
-    enum class TKernelCopy { Done, Refused, Failed };
-
-    // Copies bytes [done, count) of `in` to the current position of `out` with
+    // Copies bytes [done, end) of `in` to the current position of `out` with
     // copy_file_range or sendfile, advancing `done`. Refused: that call does not work
-    // between these files and nothing was copied by this attempt.
-    static TKernelCopy KernelCopy(int in, int out, int64_t& done, int64_t count, bool useSendfile) {
-        while (done < count) {
-            auto want = static_cast<size_t>(std::min<int64_t>(count - done, MaxKernelCopy));
+    // between these files; `done` tells how far the copy got before.
+    static TKernelCopy KernelCopy(int in, int out, int64_t& done, int64_t end, bool useSendfile) {
+        while (done < end) {
+            auto want = static_cast<size_t>(std::min<int64_t>(end - done, MaxKernelCopy));
             loff_t offset = done;
             ssize_t n = useSendfile ? ::sendfile(out, in, &offset, want)
                                     : ::copy_file_range(in, &offset, out, nullptr, want, 0);
@@ -226,10 +287,10 @@ class TPosixFileLayer final : public TFileLayer {
         return true;
     }
 
-    bool CopyThroughBuffer(int in, int out, int64_t from, int64_t count) {
+    bool CopyThroughBuffer(int in, int out, int64_t from, int64_t end) {
         std::array<std::byte, CopyChunk> chunk;
-        while (from < count) {
-            auto want = static_cast<size_t>(std::min<int64_t>(count - from, CopyChunk));
+        while (from < end) {
+            auto want = static_cast<size_t>(std::min<int64_t>(end - from, CopyChunk));
             int64_t got = ReadAt(in, std::span(chunk.data(), want), from);
             if (got != static_cast<int64_t>(want)) {
                 return false;
@@ -245,6 +306,8 @@ class TPosixFileLayer final : public TFileLayer {
 
     // The output whose descriptor refused copy_file_range, or -1.
     std::atomic<int> kernelCopyRefusedFor{-1};
+    // The output last created, when it is a regular file (it can take holes), or -1.
+    std::atomic<int> regularOutput{-1};
 };
 
 } // namespace

@@ -403,6 +403,11 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameT
 
 bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
                          int32_t& height, bool& isCmyk) {
+    // Only a regular file is opened: opening a FIFO would release a writer that waits for a
+    // reader, and opening a device node can act on the device.
+    if (!files.IsRegularFile(path)) {
+        return false;
+    }
     int64_t size = 0;
     TFile file(files, files.OpenForReadingSized(path, size));
     if (!file) {
@@ -463,7 +468,7 @@ int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
     }
     bool created = false;
     try {
-        // Validation pass: nothing on disk has been touched yet. The probe opens only
+        // Validation pass: nothing on disk has been touched yet. The probe accepts only
         // regular files, so it is also the existence test.
         TFrameTable frames;
         const size_t count = images.Count();
