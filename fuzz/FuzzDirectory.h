@@ -2,9 +2,12 @@
 // offers /dev/shm, removed again when the process ends.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <linux/falloc.h>
 #include <span>
 #include <string>
 #include <system_error>
@@ -42,6 +45,24 @@ inline void PutFile(const std::string& path, std::span<const uint8_t> bytes) {
         (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ||
         std::fclose(f) != 0) {
         std::abort();
+    }
+}
+
+// Like PutFile, then turns every 4096-byte block of zeros into a hole, so copies meet
+// sparse files as well (where the file system can punch holes).
+inline void PutSparseFile(const std::string& path, std::span<const uint8_t> bytes) {
+    PutFile(path, bytes);
+    constexpr size_t Block = 4096;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    for (size_t at = 0; fd >= 0 && at + Block <= bytes.size(); at += Block) {
+        const auto block = bytes.subspan(at, Block);
+        if (std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; })) {
+            (void)::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                              static_cast<off_t>(at), Block);
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
     }
 }
 

@@ -88,11 +88,21 @@ struct TModelPage {
     std::string bytes; // what the JPEG file holds when it is copied
 };
 
-// The complete document for `pages`, built from its layout.
-inline std::string ModelDocument(const std::vector<TModelPage>& pages) {
+// The complete document for `pages`, built from its layout, with the places where each
+// image's "/Length" line and its stream bytes begin (found while building: the JPEG bytes
+// may hold any text).
+struct TModelDocument {
+    std::string text;
+    std::vector<size_t> lengthLines;
+    std::vector<size_t> streamStarts;
+};
+
+inline TModelDocument ModelDocument(const std::vector<TModelPage>& pages) {
     const size_t n = pages.size();
     std::vector<size_t> offsets;
-    std::string doc = "%PDF-1.2\n";
+    TModelDocument model;
+    std::string& doc = model.text;
+    doc = "%PDF-1.2\n";
     auto open = [&](size_t number) {
         offsets.push_back(doc.size());
         doc += std::to_string(number);
@@ -126,7 +136,9 @@ inline std::string ModelDocument(const std::vector<TModelPage>& pages) {
         } else {
             doc += "/ColorSpace /DeviceRGB\n";
         }
+        model.lengthLines.push_back(doc.size());
         doc += "/Length " + std::to_string(pages[k].bytes.size()) + " >>\nstream\n";
+        model.streamStarts.push_back(doc.size());
         doc += pages[k].bytes;
         doc += "endstream\nendobj\n";
     }
@@ -146,13 +158,7 @@ inline std::string ModelDocument(const std::vector<TModelPage>& pages) {
     }
     doc += "trailer\n<<\n/Size " + std::to_string(3 * n + 3) + "\n/Root 1 0 R\n>>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF";
-    return doc;
-}
-
-// Where the "/Length" line of image `k` (0-based) of an n-page model document starts.
-inline size_t ImageLengthLine(const std::string& doc, size_t n, size_t k) {
-    const size_t object = doc.find("\n" + std::to_string(n + 3 + k) + " 0 obj\n");
-    return doc.find("\n/Length ", object) + 1;
+    return model;
 }
 
 // Reads the document from its end, as a PDF reader does: "startxref" gives the table,

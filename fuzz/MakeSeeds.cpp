@@ -66,6 +66,14 @@ std::vector<TBytes> MarkerSeeds() {
     add(TMarkers().Soi().Raw({0xFF, 0xC0, 0, 17, 8, 1, 0, 2}));
     add(TMarkers().Soi().Segment(0xFFE1, 2).Word(0xFFE2).Word(0xFFFF));
     add(TMarkers().Raw({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    // Blocks of zeros, which the writer's fuzzer turns into holes: in a segment before
+    // the frame header, and after the end of the image.
+    TMarkers zeros = TMarkers().Soi().Word(0xFFE1).Word(12290);
+    zeros.bytes.resize(zeros.bytes.size() + 12288, 0);
+    add(zeros.Frame(0xC0, 12, 16, 3).Eoi());
+    TMarkers padded = TMarkers().Soi().Frame(0xC2, 7, 5, 4).Eoi();
+    padded.bytes.resize(14000, 0);
+    add(padded);
     return seeds;
 }
 

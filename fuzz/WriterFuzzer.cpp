@@ -128,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto secondBytes = Take(rest, data[4] * 256u + data[5]);
     const std::string replacement = Text(rest);
 
-    PutFile(first, firstBytes);
+    PutSparseFile(first, firstBytes);
     run.entries.push_back(first);
     run.contents[first] = Text(firstBytes);
     if ((flags & 1) != 0) {
         if ((flags & 2) != 0) {
             run.entries.push_back(first);
         } else {
-            PutFile(second, secondBytes);
+            PutSparseFile(second, secondBytes);
             run.entries.push_back(second);
             run.contents[second] = Text(secondBytes);
         }
@@ -191,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 return;
             }
             if (run.fault == TFault::ReplaceBeforeCopy) {
-                PutFile(path,
-                        {reinterpret_cast<const uint8_t*>(replacement.data()), replacement.size()});
+                PutSparseFile(path, {reinterpret_cast<const uint8_t*>(replacement.data()),
+                                     replacement.size()});
                 run.contents[path] = replacement;
             } else if (run.fault == TFault::DeleteBeforeCopy) {
                 Remove(path);
@@ -263,7 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (run.fault == TFault::TruncateDuringCopy) {
         pages[target].bytes = run.contents[run.entries[target]]; // its size was taken before
     }
-    const std::string model = ModelDocument(pages);
+    const TModelDocument layout = ModelDocument(pages);
+    const std::string& model = layout.text;
     const std::string doc = GetFile(output);
 
     std::optional<size_t> cut; // where the fault must have stopped the document
@@ -277,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (files.gatherSmallFiles) {
                 onlyPrefix = true;
             } else { // every image is copied: copy n is image n - 1
-                cut = model.find("stream\n", ImageLengthLine(model, count, run.n - 1)) + 7;
+                cut = layout.streamStarts[run.n - 1];
             }
         }
         break;
@@ -290,19 +291,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case TFault::FailOpen:
         if (run.n > count && run.n <= 2 * count) {
-            cut = ImageLengthLine(model, count, run.n - count - 1);
+            cut = layout.lengthLines[run.n - count - 1];
         }
         break;
     case TFault::DeleteBeforeCopy:
     case TFault::LockBeforeCopy:
     case TFault::DirectoryBeforeCopy:
-        cut = ImageLengthLine(model, count, target);
+        cut = layout.lengthLines[target];
         break;
     case TFault::TruncateDuringCopy:
         onlyPrefix = !pages[target].bytes.empty();
         if (onlyPrefix) {
-            const size_t stream = model.find("stream\n", ImageLengthLine(model, count, target));
-            Check(doc.size() >= stream + 7, "truncated copy: the stream line is missing");
+            Check(doc.size() >= layout.streamStarts[target],
+                  "truncated copy: the stream line is missing");
         }
         break;
     default:

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time from a seed corpus
 # that it makes itself. Any crash, sanitizer report, hang, leak or violated property fails.
-# Usage: fuzz/run-ci.sh [SECONDS_PER_TARGET]   (default 60; the build tree is build-fuzz)
+# Usage: fuzz/run-ci.sh [SECONDS_PER_TARGET [TARGET...]]
+#   (default 60 seconds, both targets; the build tree is build-fuzz or $PAGELARK_FUZZ_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    targets=(ProbeFuzzer WriterFuzzer)
+fi
 dir=${PAGELARK_FUZZ_DIR:-build-fuzz}
 
 if [[ ! -f "$dir/build.ninja" ]]; then
@@ -34,6 +40,9 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$dir/artifacts"
 run() {
     local target=$1 maxLength=$2 corpus="$dir/corpus/$1" log="$dir/$1.log"
+    if [[ " ${targets[*]} " != *" $target "* ]]; then
+        return 0
+    fi
     mkdir -p "$corpus"
     if ! "$dir/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len="$maxLength" -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" \
