@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -165,6 +166,24 @@ inline TModelDocument ModelDocument(const std::vector<TModelPage>& pages) {
 // and every in-use entry j must point at the line "j 0 obj". Returns an empty string
 // when all holds, else what did not.
 inline std::string CheckCrossReferences(const std::string& doc) {
+    // `text` stands at `pos` (never throws, whatever the document holds).
+    auto at = [&](size_t pos, std::string_view text) {
+        return pos <= doc.size() && std::string_view(doc).substr(pos).starts_with(text);
+    };
+    // The decimal number of `length` digits at `pos`, or nothing.
+    auto number = [&](size_t pos, size_t length) -> std::optional<uint64_t> {
+        if (length == 0 || length > 19 || pos + length > doc.size()) {
+            return std::nullopt;
+        }
+        uint64_t value = 0;
+        for (size_t i = pos; i < pos + length; ++i) {
+            if (doc[i] < '0' || doc[i] > '9') {
+                return std::nullopt;
+            }
+            value = value * 10 + static_cast<uint64_t>(doc[i] - '0');
+        }
+        return value;
+    };
     constexpr std::string_view Tail = "\n%%EOF";
     if (!doc.ends_with(Tail)) {
         return "no %%EOF at the end";
@@ -173,34 +192,32 @@ inline std::string CheckCrossReferences(const std::string& doc) {
     if (marker == std::string::npos) {
         return "no startxref";
     }
-    const std::string number = doc.substr(marker + 11, doc.size() - Tail.size() - (marker + 11));
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
-        return "startxref value '" + number + "'";
+    const auto xref = number(marker + 11, doc.size() - Tail.size() - (marker + 11));
+    if (!xref || !at(*xref, "xref\n0 ")) {
+        return "startxref does not point at an xref line";
     }
-    const size_t xref = std::stoull(number);
-    if (doc.compare(xref, 7, "xref\n0 ") != 0) {
-        return "startxref " + number + " does not point at xref";
+    size_t pos = *xref + 7;
+    const size_t lineEnd = doc.find('\n', pos);
+    const auto entries = number(pos, lineEnd == std::string::npos ? 0 : lineEnd - pos);
+    if (!entries) {
+        return "no entry count";
     }
-    size_t at = xref + 7;
-    const size_t lineEnd = doc.find('\n', at);
-    const size_t entries = std::stoull(doc.substr(at, lineEnd - at));
-    at = lineEnd + 1;
-    if (doc.compare(at, 20, "0000000000 65535 f \n") != 0) {
+    pos = lineEnd + 1;
+    if (!at(pos, "0000000000 65535 f \n")) {
         return "free-list head";
     }
-    for (size_t j = 1; j < entries; ++j) {
-        at += 20;
-        if (at + 20 > doc.size() || doc.compare(at + 10, 10, " 00000 n \n") != 0) {
+    for (uint64_t j = 1; j < *entries; ++j) {
+        pos += 20;
+        const auto offset = number(pos, 10);
+        if (!offset || !at(pos + 10, " 00000 n \n")) {
             return "entry " + std::to_string(j) + " malformed";
         }
-        const size_t offset = std::stoull(doc.substr(at, 10));
-        const std::string line = std::to_string(j) + " 0 obj\n";
-        if (offset >= doc.size() || doc.compare(offset, line.size(), line) != 0 ||
-            (offset > 0 && doc[offset - 1] != '\n')) {
-            return "entry " + std::to_string(j) + " points at " + std::to_string(offset);
+        if (*offset == 0 || !at(*offset, std::to_string(j) + " 0 obj\n") ||
+            doc[*offset - 1] != '\n') {
+            return "entry " + std::to_string(j) + " points at " + std::to_string(*offset);
         }
     }
-    if (doc.compare(at + 20, 10, "trailer\n<<") != 0) {
+    if (!at(pos + 20, "trailer\n<<")) {
         return "no trailer after the table";
     }
     return {};
