@@ -61,6 +61,19 @@ std::string MakeDeepFile(const fs::path& base, const std::string& name,
     return path + "/" + name;
 }
 
+// Writes a JPEG of `size` bytes that is mostly holes: a frame header at the start and one
+// 4096-byte block of data at `dataAt`, zeros everywhere else. Returns its bytes.
+std::string MakeSparseJpeg(const std::string& path, uint16_t width, uint16_t height, int64_t size,
+                           int64_t dataAt) {
+    WriteBytes(path, TinyJpeg(width, height, /*cmyk=*/false, 64));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string data(4096, 'Z');
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    EXPECT_EQ(::pwrite(fd, data.data(), data.size(), dataAt), 4096);
+    ::close(fd);
+    return ReadText(path);
+}
+
 // ---------------------------------------------------------------------------------------
 // Entries of every kind, as the middle entry of three. Rejected ones give index 1 and
 // leave everything (an older output included) exactly as it was; none may block.
@@ -518,9 +531,9 @@ INSTANTIATE_TEST_SUITE_P(Matrix, ChangedBeforeCopying, testing::ValuesIn(ChangeC
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file cut short after its size was taken: the copy runs out of bytes in the middle.
-// Both the kernel's copy (same file system) and the buffered copy (the image on another
-// file system, /dev/shm) must stop with -3 and leave a prefix of the document that holds
-// the image's dictionary and stream line.
+// Both the kernel's copy (same file system) and sendfile or the buffered copy (the image
+// on another file system, /dev/shm), with a dense file and with a sparse one, must stop
+// with -3 and leave a prefix of the document that holds the image's stream line.
 TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
     std::vector<std::string> places = {dir.string()};
     std::string shm = "/dev/shm/pagelark-fault-XXXXXX";
@@ -528,36 +541,85 @@ TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
         places.push_back(shm);
     }
     for (const std::string& place : places) {
-        const std::string big = place + "/big.jpg";
-        const std::vector<uint8_t> bytes = TinyJpeg(640, 480, false, 300'000);
-        WriteBytes(big, bytes);
-        const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500), big};
-        const std::string whole = ModelDocument(
-            {{{false, 10, 10}, ReadText(images[0])}, {{false, 640, 480}, Bytes(bytes)}});
-        const std::string out = Path("out.pdf");
-        const auto descriptors = OpenDescriptors();
-        FaultyFileLayer files;
-        int lastOpen = 0;
-        bool cut = false;
-        files.beforeOpenForReading = [&](const std::string&, int call) { lastOpen = call; };
-        files.afterSize = [&](int) {
-            if (lastOpen == 4 && !cut) { // two probes, the copy of a.jpg, then big.jpg's
-                fs::resize_file(big, 150'000);
-                cut = true;
+        for (const bool sparse : {false, true}) {
+            SCOPED_TRACE(place + (sparse ? ", sparse" : ", dense"));
+            const std::string big = place + "/big.jpg";
+            fs::remove(big);
+            std::string bytes;
+            if (sparse) {
+                bytes = MakeSparseJpeg(big, 640, 480, 300'000, 200'704);
+            } else {
+                WriteBytes(big, TinyJpeg(640, 480, false, 300'000));
+                bytes = ReadText(big);
             }
-        };
-        ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting) << place;
-        EXPECT_EQ(files.openDescriptors, 0);
-        EXPECT_EQ(OpenDescriptors(), descriptors);
-        const std::string doc = ReadText(out);
-        const size_t streamStart = whole.find("stream\n", whole.find("/Length 300000")) + 7;
-        EXPECT_GE(doc.size(), streamStart) << place;
-        EXPECT_LE(doc.size(), streamStart + 150'000) << place;
-        EXPECT_EQ(doc, whole.substr(0, doc.size())) << place;
+            const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500), big};
+            const std::string whole =
+                ModelDocument({{{false, 10, 10}, ReadText(images[0])}, {{false, 640, 480}, bytes}});
+            const std::string out = Path("out.pdf");
+            const auto descriptors = OpenDescriptors();
+            FaultyFileLayer files;
+            int lastOpen = 0;
+            bool cut = false;
+            files.beforeOpenForReading = [&](const std::string&, int call) { lastOpen = call; };
+            files.afterSize = [&](int) {
+                if (lastOpen == 4 && !cut) { // two probes, the copy of a.jpg, then big.jpg's
+                    fs::resize_file(big, 150'000);
+                    cut = true;
+                }
+            };
+            ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting);
+            EXPECT_EQ(files.openDescriptors, 0);
+            EXPECT_EQ(OpenDescriptors(), descriptors);
+            const std::string doc = ReadText(out);
+            const size_t streamStart = whole.find("stream\n", whole.find("/Length 300000")) + 7;
+            EXPECT_GE(doc.size(), streamStart);
+            EXPECT_LE(doc.size(), streamStart + 150'000);
+            EXPECT_EQ(doc, whole.substr(0, doc.size()));
+        }
     }
     if (places.size() > 1) {
         fs::remove_all(shm);
     }
+}
+
+// A sparse image (its holes read as zeros) gives the same document as a dense one; under a
+// file size limit anywhere in it, the run ends with -3 and a prefix of that document no
+// longer than the limit, whether the limit falls in data or in a hole.
+TEST_F(FaultMatrix, SparseImageUnderAWriteLimit) {
+    const std::string sparse = Path("sparse.jpg");
+    const std::string bytes = MakeSparseJpeg(sparse, 300, 200, 1'000'000, 512 * 1024);
+    const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500), sparse};
+    const std::string whole =
+        ModelDocument({{{false, 10, 10}, ReadText(images[0])}, {{false, 300, 200}, bytes}});
+    const std::string out = Path("out.pdf");
+    ASSERT_EQ(CreatePdfFromImages(images, out), PdfWritten);
+    ASSERT_TRUE(ReadText(out) == whole);
+
+    const size_t streamStart = whole.find("stream\n", whole.find("/Length 1000000")) + 7;
+    std::vector<size_t> limits;
+    for (size_t limit = 0; limit < whole.size(); limit += 16411) {
+        limits.push_back(limit);
+    }
+    for (const size_t mark : {streamStart, streamStart + 64, streamStart + 512 * 1024,
+                              streamStart + 512 * 1024 + 4096, streamStart + 1'000'000}) {
+        for (const size_t limit : {mark - 1, mark, mark + 1}) {
+            limits.push_back(limit);
+        }
+    }
+    limits.push_back(whole.size() - 1);
+    const auto descriptors = OpenDescriptors();
+    for (const size_t limit : limits) {
+        int32_t result;
+        {
+            TFileSizeLimit sizeLimit(static_cast<int64_t>(limit));
+            result = CreatePdfFromImages(images, out);
+        }
+        ASSERT_EQ(result, PdfFailedWriting) << "limit " << limit;
+        const std::string doc = ReadText(out);
+        ASSERT_LE(doc.size(), limit);
+        ASSERT_TRUE(doc == whole.substr(0, doc.size())) << "limit " << limit;
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -565,7 +627,7 @@ TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
 // (EFBIG), so a limit at each byte of the document ends the run there: -3 and exactly
 // that many bytes of the document, or -2 once the limit admits the whole document. The
 // images lie on the output's file system (kernel copy) and, where /dev/shm exists, on
-// another one (buffered copy).
+// another one.
 TEST_F(FaultMatrix, WriteLimitAtEveryByteLeavesExactlyThatPrefix) {
     std::vector<std::string> places = {dir.string()};
     std::string shm = "/dev/shm/pagelark-fault-XXXXXX";
