@@ -241,10 +241,11 @@ TEST_F(PlkcFaults, FifoDeviceAndSocketEntriesAreRejectedWithoutBlocking) {
     };
     const std::string target = Path("out.pdf");
     WriteText(target, OlderOutput);
+    std::string notMade;
     for (const Odd& o : odd) {
         const std::string entry = (images / "a2.jpg").string(); // sorts between a and b
         if (!o.make(entry)) {
-            ADD_FAILURE() << "cannot make a " << o.name << ": " << std::strerror(errno);
+            notMade += std::string(" ") + o.name + " (" + std::strerror(errno) + ")";
             continue;
         }
         const auto before = Disk();
@@ -255,6 +256,9 @@ TEST_F(PlkcFaults, FifoDeviceAndSocketEntriesAreRejectedWithoutBlocking) {
         EXPECT_EQ(run.exitCode, 1) << o.name;
         EXPECT_EQ(Disk(), before) << o.name;
         fs::remove(entry);
+    }
+    if (!notMade.empty()) {
+        GTEST_SKIP() << "this machine cannot make:" << notMade;
     }
 }
 

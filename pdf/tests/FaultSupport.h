@@ -148,14 +148,4 @@ class TFileSizeLimit {
     void (*previousHandler)(int) = SIG_DFL;
 };
 
-// True when `chattr` can set the immutable flag on files in `dir` (ext4, tmpfs does not).
-inline bool ImmutableFlagWorks(const std::filesystem::path& dir) {
-    const std::string probe = (dir / ".chattr-probe").string();
-    std::ofstream(probe).put('x');
-    const bool works = std::system(("chattr +i '" + probe + "' 2>/dev/null").c_str()) == 0;
-    (void)std::system(("chattr -i '" + probe + "' 2>/dev/null").c_str());
-    std::filesystem::remove(probe);
-    return works;
-}
-
 } // namespace testsupport
