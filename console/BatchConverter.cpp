@@ -66,7 +66,8 @@ bool LessIgnoringCase(std::string_view a, std::string_view b) {
 // plkc's image list: the folder once and each matching name once, in page order. A
 // path exists only while the writer or the printer asks for it, so 100,000 entries cost
 // a few bytes each instead of a string apiece.
-//   names: per entry, one length byte and the name's bytes (a name has at most 255)
+//   names: per entry, a length byte, a byte that is 1 when the listing showed a regular
+//          file (not a link, directory, FIFO...), and the name's bytes (at most 255)
 //   starts: where each entry begins in `names`, in page order
 class TFolderListing final : public TImageList {
   public:
@@ -88,11 +89,12 @@ class TFolderListing final : public TImageList {
                 continue;
             }
             if (length > std::numeric_limits<uint8_t>::max() ||
-                names.size() + 1 + length > std::numeric_limits<uint32_t>::max()) {
+                names.size() + 2 + length > std::numeric_limits<uint32_t>::max()) {
                 throw std::length_error("directory listing too large");
             }
             starts.push_back(static_cast<uint32_t>(names.size()));
             names.push_back(static_cast<char>(length));
+            names.push_back(entry->d_type == DT_REG ? 1 : 0);
             names.append(entry->d_name, length);
         }
         // The page order must not depend on the file system's hash order.
@@ -106,7 +108,7 @@ class TFolderListing final : public TImageList {
         for (uint32_t& start : starts) {
             const uint32_t from = start;
             start = static_cast<uint32_t>(ordered.size());
-            ordered.append(names, from, 1 + static_cast<unsigned char>(names[from]));
+            ordered.append(names, from, 2 + static_cast<unsigned char>(names[from]));
         }
         names = std::move(ordered);
     }
@@ -120,9 +122,11 @@ class TFolderListing final : public TImageList {
         return path;
     }
 
+    bool IsKnownRegularFile(size_t index) const override { return names[starts[index] + 1] != 0; }
+
   private:
     std::string_view NameAt(uint32_t start) const {
-        return {names.data() + start + 1, static_cast<unsigned char>(names[start])};
+        return {names.data() + start + 2, static_cast<unsigned char>(names[start])};
     }
 
     std::string folder;

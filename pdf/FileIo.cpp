@@ -51,14 +51,14 @@ class TPosixFileLayer final : public TFileLayer {
 
     int OpenForReading(const std::string& path) override {
         int64_t size = 0;
-        return OpenForReadingSized(path, size);
+        return OpenForReadingSized(path, size, /*knownRegular=*/false);
     }
 
-    int OpenForReadingSized(const std::string& path, int64_t& size) override {
+    int OpenForReadingSized(const std::string& path, int64_t& size, bool knownRegular) override {
         // Only a regular file is opened: opening a FIFO or a device node acts on it (a
         // writer waiting for a reader is released, a tape rewinds on close).
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!knownRegular && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
             return -1;
         }
         // O_NONBLOCK: opening a FIFO that was swapped in must not wait for a writer.

@@ -34,7 +34,11 @@ class TFileLayer {
 
     // OpenForReading followed by Size: the descriptor and the file's size, or -1 with
     // nothing left open. The POSIX layer takes the size from the status it reads anyway.
-    virtual int OpenForReadingSized(const std::string& path, int64_t& size) {
+    // `knownRegular`: the caller has just learnt that `path` names a regular file (plkc
+    // from its directory listing), so the layer need not ask before opening it; the type
+    // of the file that was opened is tested all the same.
+    virtual int OpenForReadingSized(const std::string& path, int64_t& size,
+                                    [[maybe_unused]] bool knownRegular) {
         const int fd = OpenForReading(path);
         if (fd >= 0) {
             size = Size(fd);

@@ -18,6 +18,10 @@ class TImageList {
     virtual size_t Count() const = 0;
     // Entry `index` (< Count()) as a path. The reference stays valid until the next call.
     virtual const std::string& At(size_t index) const = 0;
+    // True when entry `index` is known to name a regular file (plkc learns it from the
+    // directory listing): the writer's validation then opens it without asking the file
+    // system first. The type of the file opened is tested all the same.
+    virtual bool IsKnownRegularFile([[maybe_unused]] size_t index) const { return false; }
 };
 
 // A span of strings seen as an image list.

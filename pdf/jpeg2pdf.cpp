@@ -22,6 +22,8 @@ class TPdfWriter;
 class TFrameTable;
 int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameTable& frames,
                       TPdfWriter& out);
+bool ProbeFile(TFileLayer& files, const std::string& path, bool knownRegular, int32_t& width,
+               int32_t& height, bool& isCmyk);
 
 constexpr std::string_view Header = "%PDF-1.2\n";
 constexpr int64_t MaxXrefOffset = 9'999'999'999; // what a 10-digit xref field can hold
@@ -305,7 +307,7 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, int64
     out.Text(frame.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
                           : "/ColorSpace /DeviceRGB\n");
     int64_t size = 0;
-    TFile jpeg(files, files.OpenForReadingSized(path, size));
+    TFile jpeg(files, files.OpenForReadingSized(path, size, /*knownRegular=*/false));
     if (!jpeg || !out.Ok()) {
         return false;
     }
@@ -399,17 +401,11 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameT
     return out.Flush() ? PdfWritten : PdfFailedWriting;
 }
 
-} // namespace
-
-bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
-                         int32_t& height, bool& isCmyk) {
-    // Only a regular file is opened: opening a FIFO would release a writer that waits for a
-    // reader, and opening a device node can act on the device.
-    if (!files.IsRegularFile(path)) {
-        return false;
-    }
+// The probe; `knownRegular` as for TFileLayer::OpenForReadingSized.
+bool ProbeFile(TFileLayer& files, const std::string& path, bool knownRegular, int32_t& width,
+               int32_t& height, bool& isCmyk) {
     int64_t size = 0;
-    TFile file(files, files.OpenForReadingSized(path, size));
+    TFile file(files, files.OpenForReadingSized(path, size, knownRegular));
     if (!file) {
         return false;
     }
@@ -457,6 +453,13 @@ bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& wi
     }
 }
 
+} // namespace
+
+bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
+                         int32_t& height, bool& isCmyk) {
+    return ProbeFile(files, path, /*knownRegular=*/false, width, height, isCmyk);
+}
+
 bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height, bool& isCmyk) {
     return ReadJpegFrameInfoOn(PosixFileLayer(), path, width, height, isCmyk);
 }
@@ -477,8 +480,8 @@ int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
         for (size_t k = 0; k < checkable; ++k) {
             TJpegFrameInfo frame;
             const std::string& path = images.At(k);
-            if (path.empty() ||
-                !ReadJpegFrameInfoOn(files, path, frame.Width, frame.Height, frame.IsCmyk)) {
+            if (path.empty() || !ProbeFile(files, path, images.IsKnownRegularFile(k), frame.Width,
+                                           frame.Height, frame.IsCmyk)) {
                 return static_cast<int32_t>(k);
             }
             frames.Append(frame);
