@@ -48,9 +48,40 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool LessIgnoringCase(std::string_view a, std::string_view b) {
+// Lengths of the longest start and the longest end that two names share.
+size_t SharedStart(std::string_view a, std::string_view b) {
+    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                               a.begin());
+}
+
+size_t SharedEnd(std::string_view a, std::string_view b) {
+    return static_cast<size_t>(std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend()).first -
+                               a.rbegin());
+}
+
+// A name as the listing keeps it: the part shared by every name at its start (`head`),
+// the entry's own middle, and the part shared by every name at its end (`tail`).
+struct TSplitName {
+    std::string_view head;
+    std::string_view middle;
+    std::string_view tail;
+
+    size_t size() const { return head.size() + middle.size() + tail.size(); }
+    char operator[](size_t i) const {
+        if (i < head.size()) {
+            return head[i];
+        }
+        i -= head.size();
+        return i < middle.size() ? middle[i] : tail[i - middle.size()];
+    }
+};
+
+// Page order: by name compared without regard to ASCII case, shorter first when one is
+// the start of the other, ties by bytes. All names share their head, so comparing starts
+// behind it.
+bool LessIgnoringCase(const TSplitName& a, const TSplitName& b) {
     const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
+    for (size_t i = a.head.size(); i < common; ++i) {
         const auto x = static_cast<unsigned char>(FoldCase(a[i]));
         const auto y = static_cast<unsigned char>(FoldCase(b[i]));
         if (x != y) {
@@ -60,76 +91,129 @@ bool LessIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return a.size() < b.size();
     }
-    return a < b;
+    for (size_t i = a.head.size(); i < common; ++i) {
+        if (a[i] != b[i]) {
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        }
+    }
+    return false;
 }
 
-// plkc's image list: the folder once and each matching name once, in page order. A
-// path exists only while the writer or the printer asks for it, so 100,000 entries cost
-// a few bytes each instead of a string apiece.
-//   names: per entry, a length byte, a byte that is 1 when the listing showed a regular
-//          file (not a link, directory, FIFO...), and the name's bytes (at most 255)
+// plkc's image list, kept small for 100,000 entries and more: the folder once, the start
+// and the end that all matching names share once (say "IMG_" and ".JPG"), and of each
+// name only its middle, in the order the directory lists them; an index gives the page
+// order. A path exists only while the writer or the printer asks for it.
+//   names: per entry, the middle's length, a byte that is 1 when the listing showed a
+//          regular file (not a link, directory, FIFO...), and the middle's bytes
 //   starts: where each entry begins in `names`, in page order
 class TFolderListing final : public TImageList {
   public:
-    // Lists the folder's entries that match `mask`, ordered by name without regard to
-    // case (ties by bytes). An unreadable folder gives an empty list.
+    // Lists the folder's entries that match `mask`, in page order. An unreadable folder
+    // gives an empty list. The folder is read twice: first for the shared start and end
+    // and the sizes, then to keep the names. Should it change in between, it is read a
+    // third time and every name kept whole.
     void Collect(const std::string& folderPath, const std::string& mask) {
         folder = folderPath;
-        path.reserve(folder.size() + 1 + std::numeric_limits<uint8_t>::max());
-        path.assign(folder).push_back('/');
+        head.clear();
+        tail.clear();
         names.clear();
         starts.clear();
         std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
         if (!directory) {
+            path.assign(folder).push_back('/');
             return;
         }
-        while (const dirent* entry = ::readdir(directory.get())) {
-            const size_t length = std::strlen(entry->d_name);
-            if (!MatchesMask({entry->d_name, length}, mask)) {
+        size_t count = 0;
+        size_t bytes = 0;
+        size_t shortest = 0;
+        for (const dirent* entry; (entry = ::readdir(directory.get())) != nullptr;) {
+            const std::string_view name = entry->d_name;
+            if (!MatchesMask(name, mask)) {
                 continue;
             }
-            if (length > std::numeric_limits<uint8_t>::max() ||
-                names.size() + 2 + length > std::numeric_limits<uint32_t>::max()) {
-                throw std::length_error("directory listing too large");
+            if (count++ == 0) {
+                head = name;
+                tail = name;
+                shortest = name.size();
             }
-            starts.push_back(static_cast<uint32_t>(names.size()));
-            names.push_back(static_cast<char>(length));
-            names.push_back(entry->d_type == DT_REG ? 1 : 0);
-            names.append(entry->d_name, length);
+            bytes += name.size();
+            shortest = std::min(shortest, name.size());
+            head.resize(SharedStart(head, name));
+            tail.erase(0, tail.size() - SharedEnd(tail, name));
+        }
+        if (tail.size() > shortest - head.size()) {
+            tail.erase(0, tail.size() - (shortest - head.size())); // head and tail never overlap
+        }
+        if (!KeepNames(directory.get(), mask, count, bytes)) {
+            head.clear(); // the folder changed: keep every name whole
+            tail.clear();
+            (void)KeepNames(directory.get(), mask, count, bytes);
         }
         // The page order must not depend on the file system's hash order.
         std::sort(starts.begin(), starts.end(), [this](uint32_t a, uint32_t b) {
             return LessIgnoringCase(NameAt(a), NameAt(b));
         });
-        // The names again in page order, so that each pass over the list reads memory
-        // in sequence.
-        std::string ordered;
-        ordered.reserve(names.size());
-        for (uint32_t& start : starts) {
-            const uint32_t from = start;
-            start = static_cast<uint32_t>(ordered.size());
-            ordered.append(names, from, 2 + static_cast<unsigned char>(names[from]));
-        }
-        names = std::move(ordered);
+        path.reserve(folder.size() + 1 + head.size() + tail.size() +
+                     std::numeric_limits<uint8_t>::max());
+        path.assign(folder).push_back('/');
+        path.append(head);
     }
 
     size_t Count() const override { return starts.size(); }
 
-    // folder + "/" + name; valid until the next call. The folder part stays in place.
+    // folder + "/" + name; valid until the next call. The folder and the shared start
+    // stay in place.
     const std::string& At(size_t index) const override {
-        path.resize(folder.size() + 1);
-        path.append(NameAt(starts[index]));
+        if (index + 8 < starts.size()) {
+            __builtin_prefetch(names.data() + starts[index + 8]); // the page order jumps
+        }
+        const TSplitName name = NameAt(starts[index]);
+        path.resize(folder.size() + 1 + head.size());
+        path.append(name.middle).append(name.tail);
         return path;
     }
 
     bool IsKnownRegularFile(size_t index) const override { return names[starts[index] + 1] != 0; }
 
   private:
-    std::string_view NameAt(uint32_t start) const {
-        return {names.data() + start + 2, static_cast<unsigned char>(names[start])};
+    // Second reading: keeps every matching name's middle. False when a name lacks the
+    // shared start or end (the folder changed since the first reading).
+    bool KeepNames(DIR* directory, const std::string& mask, size_t count, size_t bytes) {
+        ::rewinddir(directory);
+        names.clear();
+        starts.clear();
+        names.reserve(bytes + 2 * count - std::min(bytes, count * (head.size() + tail.size())));
+        starts.reserve(count);
+        for (const dirent* entry; (entry = ::readdir(directory)) != nullptr;) {
+            const std::string_view name = entry->d_name;
+            if (!MatchesMask(name, mask)) {
+                continue;
+            }
+            if (name.size() < head.size() + tail.size() || !name.starts_with(head) ||
+                !name.ends_with(tail)) {
+                return false;
+            }
+            const std::string_view middle =
+                name.substr(head.size(), name.size() - head.size() - tail.size());
+            if (middle.size() > std::numeric_limits<uint8_t>::max() ||
+                names.size() + 2 + middle.size() > std::numeric_limits<uint32_t>::max()) {
+                throw std::length_error("directory listing too large");
+            }
+            starts.push_back(static_cast<uint32_t>(names.size()));
+            names.push_back(static_cast<char>(middle.size()));
+            names.push_back(entry->d_type == DT_REG ? 1 : 0);
+            names.append(middle);
+        }
+        return true;
+    }
+
+    TSplitName NameAt(uint32_t start) const {
+        return {head, {names.data() + start + 2, static_cast<unsigned char>(names[start])}, tail};
     }
 
     std::string folder;
+    std::string head; // the start that every name shares
+    std::string tail; // the end that every name shares
     std::string names;
     std::vector<uint32_t> starts;
     mutable std::string path;

@@ -107,6 +107,36 @@ class TFrameTable {
     std::vector<bool> cmyk;
 };
 
+// Where the image objects start, kept as the length of each (4 bytes per image); an
+// object of 4 GiB or more is noted apart. Offsets of the other objects need not be kept:
+// they follow from the frame table.
+class TImageTable {
+  public:
+    void Reserve(size_t count) { lengths.reserve(count); }
+    void Append(int64_t length) {
+        if (length < Large) {
+            lengths.push_back(static_cast<uint32_t>(length));
+        } else {
+            lengths.push_back(Large);
+            largeLengths.push_back(length);
+        }
+    }
+    // Calls visit(offset) for each image in order, the first starting at `first`.
+    template <class Visit> void ForEachOffset(int64_t first, Visit visit) const {
+        int64_t offset = first;
+        size_t large = 0;
+        for (uint32_t length : lengths) {
+            visit(offset);
+            offset += length == Large ? largeLengths[large++] : length;
+        }
+    }
+
+  private:
+    static constexpr uint32_t Large = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> lengths;
+    std::vector<int64_t> largeLengths;
+};
+
 int DigitCount(int64_t value) {
     int count = 1;
     for (; value >= 10; value /= 10) {
@@ -332,8 +362,8 @@ bool ObjectStartFits(const TPdfWriter& out) {
 // from their lengths; only the image objects' offsets, which depend on the file sizes,
 // were kept.
 void PutXrefAndTrailer(TPdfWriter& out, const TFrameTable& frames, int64_t pageTree,
-                       int64_t firstPage, std::span<const int64_t> images, int64_t firstContents,
-                       int64_t xref) {
+                       int64_t firstPage, const TImageTable& images, int64_t firstImage,
+                       int64_t firstContents, int64_t xref) {
     const auto pageCount = static_cast<int64_t>(frames.Count());
     const int64_t size = 3 * pageCount + 3;
     out.Text("xref\n0 ");
@@ -346,9 +376,7 @@ void PutXrefAndTrailer(TPdfWriter& out, const TFrameTable& frames, int64_t pageT
         out.XrefEntry(offset);
         offset += ObjectLength<TLengthCounter>(PutPage, pageCount, k, frames[k]);
     }
-    for (int64_t image : images) {
-        out.XrefEntry(image);
-    }
+    images.ForEachOffset(firstImage, [&out](int64_t offset) { out.XrefEntry(offset); });
     offset = firstContents;
     for (int64_t k = 0; k < pageCount; ++k) {
         out.XrefEntry(offset);
@@ -365,8 +393,8 @@ void PutXrefAndTrailer(TPdfWriter& out, const TFrameTable& frames, int64_t pageT
 int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameTable& frames,
                       TPdfWriter& out) {
     const auto pageCount = static_cast<int64_t>(frames.Count());
-    std::vector<int64_t> imageOffsets;
-    imageOffsets.reserve(frames.Count());
+    TImageTable imageTable;
+    imageTable.Reserve(frames.Count());
 
     out.Text(Header);
     const int64_t pageTree = PutCatalogAndPageTree(out, pageCount);
@@ -377,14 +405,16 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameT
         }
         PutPage(out, pageCount, k, frames[k]);
     }
+    const int64_t firstImage = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
-        imageOffsets.push_back(out.Position());
+        const int64_t start = out.Position();
         if (!PutImage(files, out, images.At(static_cast<size_t>(k)), pageCount, k, frames[k])) {
             return PdfFailedWriting;
         }
+        imageTable.Append(out.Position() - start);
     }
     const int64_t firstContents = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
@@ -397,7 +427,8 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameT
     if (xref > MaxXrefOffset) {
         return PdfFailedWriting;
     }
-    PutXrefAndTrailer(out, frames, pageTree, firstPage, imageOffsets, firstContents, xref);
+    PutXrefAndTrailer(out, frames, pageTree, firstPage, imageTable, firstImage, firstContents,
+                      xref);
     return out.Flush() ? PdfWritten : PdfFailedWriting;
 }
 

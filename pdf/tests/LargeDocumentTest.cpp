@@ -207,6 +207,44 @@ TEST_F(LargeDocument, PastTwoGiBTheOffsetsAreExactAndQpdfAndPopplerReadIt) {
     }
 }
 
+// A layer whose first JPEG file claims 5,000,000,000 bytes and whose copies write nothing:
+// the table of offsets must carry an image object of more than 4 GiB in full.
+class HugeFirstImageLayer : public FaultyFileLayer {
+  public:
+    explicit HugeFirstImageLayer(std::string huge) : huge(std::move(huge)) {}
+    int OpenForReading(const std::string& path) override {
+        opened = path;
+        return FaultyFileLayer::OpenForReading(path);
+    }
+    int64_t Size(int fd) override { return opened == huge ? HugeSize : FaultyFileLayer::Size(fd); }
+    bool CopyAll(int, int, int64_t) override { return true; }
+
+    static constexpr int64_t HugeSize = 5'000'000'000;
+
+  private:
+    std::string huge;
+    std::string opened;
+};
+
+TEST_F(LargeDocument, AnImageObjectOfMoreThan4GiBKeepsTheOffsetsBehindIt) {
+    const std::vector<std::string> images = {Path("a.jpg"), Path("b.jpg")};
+    WriteBytes(images[0], TinyJpeg(640, 480, false, 1000));
+    WriteBytes(images[1], TinyJpeg(30, 40, true, 300));
+    const std::string out = Path("huge.pdf");
+    HugeFirstImageLayer files(images[0]);
+    ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfWritten);
+    EXPECT_EQ(files.openDescriptors, 0);
+
+    // The file lacks the bytes the copies did not write; its table and trailer must be
+    // those of the full document.
+    const TLayout doc =
+        Layout({{false, 640, 480}, {true, 30, 40}}, {HugeFirstImageLayer::HugeSize, 300});
+    const std::string& trailer = doc.texts.back().second;
+    ASSERT_TRUE(trailer.starts_with("xref\n"));
+    EXPECT_TRUE(ReadText(out).ends_with(trailer));
+    EXPECT_GT(doc.objects[5], HugeFirstImageLayer::HugeSize); // image 2
+}
+
 // ---------------------------------------------------------------------------------------
 // Files up to 61,440 bytes are read into the writer's buffer and written with the object
 // text; larger ones are copied from file to file.
