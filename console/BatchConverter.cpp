@@ -77,11 +77,23 @@ struct TSplitName {
 };
 
 // Page order: by name compared without regard to ASCII case, shorter first when one is
-// the start of the other, ties by bytes. All names share their head, so comparing starts
-// behind it.
+// the start of the other, ties by bytes. All names share their head and their tail, so
+// the middles decide unless one middle is the start of the other.
 bool LessIgnoringCase(const TSplitName& a, const TSplitName& b) {
+    const size_t middles = std::min(a.middle.size(), b.middle.size());
+    for (size_t i = 0; i < middles; ++i) {
+        const auto x = static_cast<unsigned char>(FoldCase(a.middle[i]));
+        const auto y = static_cast<unsigned char>(FoldCase(b.middle[i]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    if (a.middle.size() == b.middle.size()) {
+        return a.middle < b.middle; // equal but for case: by bytes
+    }
+    // One middle is the start of the other: go on through the tail.
     const size_t common = std::min(a.size(), b.size());
-    for (size_t i = a.head.size(); i < common; ++i) {
+    for (size_t i = a.head.size() + middles; i < common; ++i) {
         const auto x = static_cast<unsigned char>(FoldCase(a[i]));
         const auto y = static_cast<unsigned char>(FoldCase(b[i]));
         if (x != y) {
