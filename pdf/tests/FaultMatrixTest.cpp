@@ -40,8 +40,9 @@ class FaultMatrix : public TempDirTest {
     }
 };
 
-// Creates `name` at the end of a chain of directories whose full path is longer than
-// PATH_MAX, working relative to each directory in turn. Returns the full path.
+// Creates `name` at the end of a chain of directories, so that its full path is at least
+// `atLeast` bytes long; working relative to each directory in turn, it can go beyond
+// PATH_MAX. Returns the full path.
 std::string MakeDeepFile(const fs::path& base, const std::string& name,
                          const std::vector<uint8_t>& bytes, size_t atLeast) {
     const std::string level(200, 'd');
