@@ -10,6 +10,7 @@
 #include "FileIo.h"
 #include "jpeg2pdf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -250,7 +251,10 @@ class TCountingLayer final : public TFileLayer {
     std::function<void(const std::string& path, int call)> beforeOpenForReading;
     std::function<void(int call)> beforeCopy;
     std::function<void()> afterSize; // once a file's size has been taken
-    bool gatherSmallFiles = false;   // offer the real layer's small-file limit to the writer
+    // The writer may gather files up to this size into its buffer instead of copying them
+    // (the real layer offers SmallCopyLimit(); a smaller value mixes both ways within the
+    // fuzzer's short inputs). 0: every file is copied.
+    int64_t gatherLimit = 0;
 
     int openForReadingCalls = 0;
     int readCalls = 0;
@@ -289,7 +293,7 @@ class TCountingLayer final : public TFileLayer {
         }
         return copyCalls != failCopyAt && real.CopyAll(in, out, count);
     }
-    int64_t SmallCopyLimit() const override { return gatherSmallFiles ? real.SmallCopyLimit() : 0; }
+    int64_t SmallCopyLimit() const override { return std::min(gatherLimit, real.SmallCopyLimit()); }
     void Close(int fd) override {
         Check(fd >= 0, "a negative descriptor closed");
         --open;

@@ -4,8 +4,9 @@
 // Input layout:
 //
 //   byte 0    bit 0: two entries; bit 1: the second entry names the first file again;
-//             bit 2: an output file exists beforehand; bit 3: the writer may gather small
-//             files into its buffer (as over the real layer) instead of copying them;
+//             bit 2: an output file exists beforehand; bit 3: the writer may gather files
+//             of up to 4096 bytes into its buffer (as over the real layer) instead of
+//             copying them;
 //             bits 4-7: the fault (TFault)
 //   byte 1    n: the call or the entry the fault aims at
 //   bytes 2-3 length of the first file (big-endian, clipped to what follows)
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Faults. Opens for reading: the probes are calls 1..count, the copies follow.
     TCountingLayer files;
-    files.gatherSmallFiles = (flags & 8) != 0;
+    files.gatherLimit = (flags & 8) != 0 ? 4096 : 0; // files above it are still copied
     int heldFd = -1;
     std::string heldPath;
     int lastOpen = 0;
@@ -275,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case TFault::FailCopy:
         if (run.n >= 1 && files.copyCalls >= run.n) {
-            if (files.gatherSmallFiles) {
+            if (files.gatherLimit > 0) {
                 onlyPrefix = true;
             } else { // every image is copied: copy n is image n - 1
                 cut = layout.streamStarts[run.n - 1];
