@@ -59,6 +59,11 @@ struct ArgumentCase {
     std::string line;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::vector<ArgumentCase> ArgumentCases = {
     {"OneArgument", {"@/images"}, "Error, Not enough parameters"},
     {"TwoArguments", {"@/images", "*.jpg"}, "Error, Not enough parameters"},

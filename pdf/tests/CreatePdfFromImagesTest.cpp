@@ -162,6 +162,11 @@ struct RejectCase {
     int32_t result;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RejectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::vector<RejectCase> RejectCases = {
     {"MissingFileBetweenGoodOnes", {"good", "missing", "good"}, "out.pdf", 1},
     {"EmptyFirstEntry", {"", "good"}, "out.pdf", 0},

@@ -19,6 +19,11 @@ struct ProbeCase {
     bool isCmyk = false;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::vector<ProbeCase> ProbeCases = {
     {"BaselineRgbAfterApp0AndApp1",
      JpegBytes().Soi().App0(16).Segment(0xFFE1, 300).Sof(0xC0, 480, 640, 3).Eoi().Bytes(), true,
