@@ -58,7 +58,8 @@ class TFileLayer {
     virtual bool WriteAll(int fd, std::span<const iovec> pieces) = 0;
 
     // Appends exactly `count` bytes from the start of `in` to `out` (at their current
-    // positions): the kernel's copy where it is offered, else a 61,440-byte buffer.
+    // positions): copy_file_range where it is offered, else sendfile, else a 61,440-byte
+    // buffer; holes of a sparse input stay holes in a regular output created here.
     // False when fewer than `count` bytes could be read or written.
     virtual bool CopyAll(int in, int out, int64_t count) = 0;
 
