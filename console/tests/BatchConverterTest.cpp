@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -221,6 +222,67 @@ TEST(MatchesMask, WildcardsIgnoringCase) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+    }
+}
+
+// The listing keeps names in a compact form; its page order must be exactly that of a
+// plain sort by name ignoring ASCII case, ties by bytes, whatever the names share.
+TEST_F(PlkcTest, PageOrderEqualsAPlainCaseInsensitiveSort) {
+    const auto plainLess = [](const std::string& a, const std::string& b) {
+        const auto fold = [](char c) {
+            return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        };
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            if (fold(a[i]) != fold(b[i])) {
+                return fold(a[i]) < fold(b[i]);
+            }
+        }
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    };
+    struct Folder {
+        const char* name;
+        std::vector<std::string> files;
+    };
+    std::vector<Folder> folders = {
+        {"shared",
+         {"IMG_1.JPG", "img_1.jpg", "IMG_10.JPG", "IMG_.JPG", "IMG_1_.JPG", "IMG_2.jpg",
+          "IMG_01.JPG", "IMG_1.JPG.JPG"}},
+        {"prefixes",
+         {"a.jpg", "ab.jpg", "a.jpgx.jpg", "A.jpg", "B.JPG", "b.jpg", "\xff.jpg", "\xc3\xa9.jpg",
+          "_.jpg", "Z.jpg", "[.jpg"}},
+        {"one", {"only.jpg"}},
+    };
+    // Random names over a small alphabet, so that starts, ends and case collide often.
+    uint32_t seed = 12345;
+    const std::string alphabet = "aAbB_.1\xe9";
+    Folder random{"random", {}};
+    for (int i = 0; i < 400; ++i) {
+        std::string name = "scan";
+        const int length = 1 + static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 6;
+        for (int j = 0; j < length; ++j) {
+            name += alphabet[((seed = seed * 1103515245u + 12345u) >> 16) % alphabet.size()];
+        }
+        random.files.push_back(name + ".jpg");
+    }
+    folders.push_back(random);
+
+    for (const Folder& folder : folders) {
+        const std::string path = Path(folder.name);
+        fs::create_directory(path);
+        std::vector<std::string> expected;
+        for (const std::string& file : folder.files) {
+            if (!fs::exists(path + "/" + file)) {
+                WriteText(path + "/" + file, "x");
+                expected.push_back(file);
+            }
+        }
+        std::sort(expected.begin(), expected.end(), plainLess);
+        for (std::string& file : expected) {
+            file = path + "/" + file;
+        }
+        std::vector<std::string> listed;
+        CollectMatchingFiles(path, "*.jpg", listed);
+        EXPECT_EQ(listed, expected) << folder.name;
     }
 }
 
