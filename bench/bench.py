@@ -73,7 +73,7 @@ def make_bases(workdir, name, width, height, block, quality):
     return [open(p, "rb").read() for p in outs]
 
 
-def make_set(root, name, count, spec):
+def make_set(root, name, count, recipe):
     """Writes `count` distinct JPEG files into root/<name>-<count>: every 10th CMYK, every
     3rd progressive, the others RGB baseline; each carries a comment segment with its
     number after SOI, so no two files have the same bytes. Kept when it exists already.
@@ -81,13 +81,13 @@ def make_set(root, name, count, spec):
     relative = f"{name}-{count}"
     folder = os.path.join(root, relative)
     stamp = folder + ".stamp"
-    want = f"{GENERATOR_VERSION} {spec}\n"
+    want = f"{GENERATOR_VERSION} {recipe}\n"
     if os.path.exists(stamp) and open(stamp).read() == want:
         return relative
     print(f"making set {name}: {count} files", file=sys.stderr, flush=True)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    width, height, block, quality = spec[2:6]
+    width, height, block, quality = recipe[2:6]
     bases = make_bases(root, name, width, height, block, quality)
     for k in range(count):
         base = bases[2] if k % 10 == 9 else bases[1] if k % 3 == 2 else bases[0]
@@ -238,10 +238,10 @@ def human_bytes(n):
 
 
 def bench_set(args, root, name):
-    spec = SETS[name]
-    count = spec[1] if args.quick else spec[0]
-    magick_count = spec[7] if args.quick else spec[6]
-    folder = make_set(root, name, count, spec)
+    recipe = SETS[name]
+    count = recipe[1] if args.quick else recipe[0]
+    magick_count = recipe[7] if args.quick else recipe[6]
+    folder = make_set(root, name, count, recipe)
     files = set_files(os.path.join(root, folder))
     paths = [os.path.join(folder, f) for f in files]  # relative to root, as plkc lists them
     total = sum(os.path.getsize(os.path.join(root, p)) for p in paths)
