@@ -75,6 +75,30 @@ std::string MakeSparseJpeg(const std::string& path, uint16_t width, uint16_t hei
     return ReadText(path);
 }
 
+// A scratch directory in /dev/shm (a tmpfs, so another file system than the test's own
+// directory), removed again however the test ends. Path() is empty where there is none.
+class TOtherFileSystem {
+  public:
+    TOtherFileSystem() {
+        std::string pattern = "/dev/shm/pagelark-fault-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~TOtherFileSystem() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    }
+    TOtherFileSystem(const TOtherFileSystem&) = delete;
+    TOtherFileSystem& operator=(const TOtherFileSystem&) = delete;
+    const std::string& Path() const { return path; }
+
+  private:
+    std::string path;
+};
+
 // ---------------------------------------------------------------------------------------
 // Entries of every kind, as the middle entry of three. Rejected ones give index 1 and
 // leave everything (an older output included) exactly as it was; none may block.
@@ -536,10 +560,10 @@ INSTANTIATE_TEST_SUITE_P(Matrix, ChangedBeforeCopying, testing::ValuesIn(ChangeC
 // on another file system, /dev/shm), with a dense file and with a sparse one, must stop
 // with -3 and leave a prefix of the document that holds the image's stream line.
 TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
+    const TOtherFileSystem other;
     std::vector<std::string> places = {dir.string()};
-    std::string shm = "/dev/shm/pagelark-fault-XXXXXX";
-    if (::mkdtemp(shm.data()) != nullptr) {
-        places.push_back(shm);
+    if (!other.Path().empty()) {
+        places.push_back(other.Path());
     }
     for (const std::string& place : places) {
         for (const bool sparse : {false, true}) {
@@ -577,9 +601,6 @@ TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
             EXPECT_LE(doc.size(), streamStart + 150'000);
             EXPECT_EQ(doc, whole.substr(0, doc.size()));
         }
-    }
-    if (places.size() > 1) {
-        fs::remove_all(shm);
     }
 }
 
@@ -630,10 +651,10 @@ TEST_F(FaultMatrix, SparseImageUnderAWriteLimit) {
 // images lie on the output's file system (kernel copy) and, where /dev/shm exists, on
 // another one.
 TEST_F(FaultMatrix, WriteLimitAtEveryByteLeavesExactlyThatPrefix) {
+    const TOtherFileSystem other;
     std::vector<std::string> places = {dir.string()};
-    std::string shm = "/dev/shm/pagelark-fault-XXXXXX";
-    if (::mkdtemp(shm.data()) != nullptr) {
-        places.push_back(shm);
+    if (!other.Path().empty()) {
+        places.push_back(other.Path());
     }
     for (const std::string& place : places) {
         const std::vector<std::string> images = {place + "/cmyk.jpg", place + "/rgb.jpg"};
@@ -655,9 +676,6 @@ TEST_F(FaultMatrix, WriteLimitAtEveryByteLeavesExactlyThatPrefix) {
             ASSERT_EQ(ReadText(out), whole.substr(0, limit)) << place << " limit " << limit;
         }
         EXPECT_EQ(OpenDescriptors(), descriptors);
-    }
-    if (places.size() > 1) {
-        fs::remove_all(shm);
     }
 }
 
