@@ -550,3 +550,9 @@ int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> im
 int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath) {
     return CreatePdfFromImagesOn(PosixFileLayer(), images, outputPath);
 }
+
+int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath,
+                            [[maybe_unused]] TPdfProgress& progress) {
+    // Not yet reported: the writer runs to its end.
+    return CreatePdfFromImages(images, outputPath);
+}

@@ -17,6 +17,7 @@ struct TJpegFrameInfo {
 constexpr int32_t PdfNoOutput = -1;      // empty output path or not creatable; disk unchanged
 constexpr int32_t PdfWritten = -2;       // complete document written, file closed
 constexpr int32_t PdfFailedWriting = -3; // failed after the output existed; partial file kept
+constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (see TPdfProgress)
 // Any value >= 0: index of the first rejected entry; nothing created or changed.
 
 // Walks the marker segments of the JPEG file at `path` up to its first baseline (FFC0)
@@ -43,3 +44,22 @@ constexpr int32_t PdfFailedWriting = -3; // failed after the output existed; par
 // Never throws; every file it opened is closed before it returns.
 [[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,
                                           const std::string& outputPath);
+
+// Told how a run of the writer goes, and asked whether it should go on. Called on the
+// writer's own thread, from inside CreatePdfFromImages.
+class TPdfProgress {
+  public:
+    virtual ~TPdfProgress() = default;
+    // Once after the check pass (pagesDone 0), then after each page's image is copied.
+    // bytesTotal is the size of all JPEG files of the list, known after the check pass.
+    virtual void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
+                          int64_t bytesTotal) = 0;
+    // Asked before each page and between the chunks of a large copy; true ends the run
+    // with PdfCancelled, the output this run created removed.
+    virtual bool StopRequested() = 0;
+};
+
+// CreatePdfFromImages with an observer: the same document, result codes and disk state,
+// plus PdfCancelled when `progress` asked to stop.
+[[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,
+                                          const std::string& outputPath, TPdfProgress& progress);
