@@ -11,6 +11,7 @@
 #include <string>
 
 class TFileLayer;
+class TPdfProgress;
 
 class TImageList {
   public:
@@ -38,6 +39,11 @@ class TSpanImageList final : public TImageList {
 // CreatePdfFromImages over any image list: the same document, result codes and disk state.
 [[nodiscard]] int32_t CreatePdfFromImageList(const TImageList& images,
                                              const std::string& outputPath);
+
+// The same with an observer, as CreatePdfFromImages with a TPdfProgress.
+[[nodiscard]] int32_t CreatePdfFromImageList(const TImageList& images,
+                                             const std::string& outputPath,
+                                             TPdfProgress& progress);
 
 // The same over an explicit file layer.
 int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,

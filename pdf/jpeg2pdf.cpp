@@ -556,3 +556,9 @@ int32_t CreatePdfFromImages(std::span<const std::string> images, const std::stri
     // Not yet reported: the writer runs to its end.
     return CreatePdfFromImages(images, outputPath);
 }
+
+int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outputPath,
+                               [[maybe_unused]] TPdfProgress& progress) {
+    // Not yet reported: the writer runs to its end.
+    return CreatePdfFromImageList(images, outputPath);
+}
