@@ -48,6 +48,7 @@ if [[ ! -f $tarball ]]; then
 fi
 
 root=$(mktemp -d /var/tmp/pagelark-root.XXXXXX)
+chmod 755 "$root" # as a real root is, so that apt can drop its privileges
 log=$(mktemp /var/tmp/pagelark-fresh-root.XXXXXX.log)
 mounted=()
 cleanup() {
