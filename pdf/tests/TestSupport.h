@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -266,7 +267,10 @@ class FaultyFileLayer : public TFileLayer {
 // seen byte for byte.
 class TFifoCapture {
   public:
-    explicit TFifoCapture(std::string path) : path(std::move(path)) {
+    // `pause`: a wait before each read of at most `chunkSize` bytes, for a slow reader.
+    explicit TFifoCapture(std::string path, std::chrono::microseconds pause = {},
+                          size_t chunkSize = 65536)
+        : path(std::move(path)), pause(pause), chunkSize(chunkSize) {
         EXPECT_EQ(::mkfifo(this->path.c_str(), 0600), 0) << this->path;
         fd = ::open(this->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         EXPECT_GE(fd, 0);
@@ -289,7 +293,8 @@ class TFifoCapture {
     void Drain() {
         std::array<char, 65536> chunk;
         for (;;) {
-            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            std::this_thread::sleep_for(pause);
+            const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), chunkSize));
             if (n > 0) {
                 bytes.append(chunk.data(), static_cast<size_t>(n));
             } else if (stopping) {
@@ -312,6 +317,8 @@ class TFifoCapture {
     }
 
     std::string path;
+    std::chrono::microseconds pause;
+    size_t chunkSize;
     int fd = -1;
     std::string bytes;
     std::atomic<bool> stopping = false;
