@@ -17,17 +17,6 @@ namespace {
 
 constexpr int64_t TwoGiB = int64_t{1} << 31;
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    std::array<char, 65536> chunk;
-    size_t n;
-    while (pipe && (n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
-        output.append(chunk.data(), n);
-    }
-    return output;
-}
-
 std::string ReadAt(const std::string& path, int64_t offset, size_t count) {
     std::string bytes(count, '\0');
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

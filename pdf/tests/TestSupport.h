@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -65,6 +67,18 @@ inline void WriteText(const std::string& path, const std::string& text) {
 inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `command` with /bin/sh and returns what it wrote to standard output.
+inline std::string RunCommand(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string output;
+    std::array<char, 65536> chunk;
+    size_t n;
+    while (pipe && (n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
+        output.append(chunk.data(), n);
+    }
+    return output;
 }
 
 // Builds JPEG marker sequences byte by byte:
