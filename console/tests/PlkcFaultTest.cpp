@@ -442,7 +442,7 @@ TEST_F(PlkcFaults, ProgressLineOnATerminalOnly) {
     std::string listing;
     std::vector<ModelImage> model;
     for (int k = 0; k < 16; ++k) {
-        const std::string path = (many / ("p" + std::to_string(10 + k) + ".jpg")).string();
+        const std::string path = (many / (std::to_string(10 + k) + ".jpg")).string();
         WriteBytes(path, TinyJpeg(100, 50, k % 4 == 3, 512 * 1024));
         listing += path + "\n";
         model.push_back({{k % 4 == 3, 100, 50}, ReadText(path)});
