@@ -7,7 +7,8 @@ system), img2pdf and ImageMagick's convert, and prints medians, min..max, the ra
 to cat and the peak RSS. plkc's output is checked byte for byte against an independent
 model of the document written here from the document layout.
 
-Usage: bench.py --plkc PATH [--quick] [--rounds N] [--dir DIR] [--sets a,b] [--no-peers]
+Usage: bench.py --plkc PATH [--baseline PATH] [--quick] [--rounds N] [--dir DIR] [--sets a,b]
+                [--no-peers]
 bench/run.sh builds plkc and calls this with the right arguments.
 """
 
@@ -26,13 +27,15 @@ import time
 GENERATOR_VERSION = "4"  # bump when the sets change, so old ones are made again
 
 # name: (files in full mode, files in quick mode, base picture width, height, block, quality,
-#        files for ImageMagick in full mode, in quick mode; 0 means ImageMagick is not run)
+#        files for ImageMagick in full mode, in quick mode; 0 means ImageMagick is not run,
+#        file names)
 SETS = {
-    "one": (1, 1, 40, 30, 2, 85, 0, 0),
-    "large": (300, 30, 2048, 1536, 2, 89, 10, 3),
-    "small": (2000, 200, 300, 225, 3, 85, 100, 20),
-    "tiny10k": (10000, 1000, 40, 30, 2, 85, 500, 100),
-    "tiny": (100000, 10000, 40, 30, 2, 85, 0, 0),
+    "one": (1, 1, 40, 30, 2, 85, 0, 0, "plain"),
+    "large": (300, 30, 2048, 1536, 2, 89, 10, 3, "plain"),
+    "small": (2000, 200, 300, 225, 3, 85, 100, 20, "plain"),
+    "tiny10k": (10000, 1000, 40, 30, 2, 85, 500, 100, "plain"),
+    "tiny": (100000, 10000, 40, 30, 2, 85, 0, 0, "plain"),
+    "camera": (100000, 10000, 40, 30, 2, 85, 0, 0, "camera"),
 }
 # Above this many files img2pdf is not run (about 1.2 ms and 1 KB of RSS per file).
 IMG2PDF_MAX_FILES = 20000
@@ -73,6 +76,16 @@ def make_bases(workdir, name, width, height, block, quality):
     return [open(p, "rb").read() for p in outs]
 
 
+def file_name(style, k):
+    """Name of file k: "plain" gives p0000123.jpg; "camera" the 23 characters a camera gives
+    a photo taken every 7 seconds from 1 January 2024 on, IMG_20240101_000021.jpg."""
+    if style == "plain":
+        return f"p{k:07d}.jpg"
+    t = 7 * k
+    day, t = divmod(t, 86400)
+    return f"IMG_202401{day + 1:02d}_{t // 3600:02d}{t // 60 % 60:02d}{t % 60:02d}.jpg"
+
+
 def make_set(root, name, count, recipe):
     """Writes `count` distinct JPEG files into root/<name>-<count>: every 10th CMYK, every
     3rd progressive, the others RGB baseline; each carries a comment segment with its
@@ -93,7 +106,7 @@ def make_set(root, name, count, recipe):
         base = bases[2] if k % 10 == 9 else bases[1] if k % 3 == 2 else bases[0]
         text = b"pagelark bench %s %07d" % (name.encode(), k)
         comment = b"\xff\xfe" + struct.pack(">H", len(text) + 2) + text
-        with open(os.path.join(folder, f"p{k:07d}.jpg"), "wb") as f:
+        with open(os.path.join(folder, file_name(recipe[8], k)), "wb") as f:
             f.write(base[:2] + comment + base[2:])
     with open(stamp, "w") as f:
         f.write(want)
@@ -101,7 +114,8 @@ def make_set(root, name, count, recipe):
 
 
 def set_files(folder):
-    # Names are lower-case digits of one length, so plain order is plkc's page order.
+    # Names of one set share their letters and differ in digits at the same places, so plain
+    # order is plkc's page order.
     return sorted(os.listdir(folder))
 
 
@@ -254,6 +268,9 @@ def bench_set(args, root, name):
         Tool("cat", ["cat", *paths], os.path.join(outdir, f"{name}-cat.out"), count,
              stdout_to_output=True),
     ]
+    if args.baseline:
+        out = os.path.join(outdir, f"{name}-baseline.pdf")
+        tools.append(Tool("plkc baseline", [args.baseline, folder, "*.jpg", out], out, count))
     notes = []
     if not args.no_peers:
         if count <= IMG2PDF_MAX_FILES:
@@ -328,14 +345,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--plkc", required=True, help="the plkc program to measure")
+    parser.add_argument("--baseline", default="",
+                        help="another plkc (an earlier build) timed in the same rounds")
     parser.add_argument("--quick", action="store_true", help="sets a tenth of the size")
     parser.add_argument("--rounds", type=int, default=0, help="timed rounds (7; quick: 3)")
     parser.add_argument("--dir", default="", help="work directory for the sets and outputs")
-    parser.add_argument("--sets", default="one,large,small,tiny10k,tiny",
+    parser.add_argument("--sets", default="one,large,small,tiny10k,tiny,camera",
                         help="comma-separated: " + ",".join(SETS))
     parser.add_argument("--no-peers", action="store_true", help="run only plkc and cat")
     args = parser.parse_args()
     args.plkc = os.path.abspath(args.plkc)
+    args.baseline = args.baseline and os.path.abspath(args.baseline)
     args.rounds = args.rounds or (3 if args.quick else 7)
     root = os.path.abspath(args.dir)
     os.makedirs(root, exist_ok=True)

@@ -8,25 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Debian tools the benchmark uses, installed only when missing.
-packages=(img2pdf imagemagick libjpeg-turbo-progs python3 time)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    sudo=""
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo="sudo"
-    fi
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-scripts/setup.sh
+# The build tools and the Debian tools the benchmark uses (img2pdf, ImageMagick, cjpeg, GNU
+# time), each installed only when missing.
+scripts/setup.sh --bench
 
 scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DPAGELARK_DESKTOP=OFF -DBUILD_TESTING=OFF
 plkc=(--plkc build-bench/console/plkc)

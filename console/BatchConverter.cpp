@@ -1,19 +1,26 @@
 // BatchConverter.cpp - the steps of plkc: argument check, folder scan, conversion.
 #include "BatchConverter.h"
 
+#include "ConsoleProgress.h"
 #include "ImageList.h"
+#include "PageOrder.h"
 #include "ResultMessage.h"
 #include "jpeg2pdf.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr char FolderUnreadable[] = "Error, images folder can not be read";
 
 constexpr std::string_view Banner = "#########################################################\n"
                                     "#                                                       #\n"
@@ -48,206 +55,142 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Lengths of the longest start and the longest end that two names share.
-size_t SharedStart(std::string_view a, std::string_view b) {
-    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
-                               a.begin());
+using TDirectory = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+TDirectory OpenDirectory(const std::string& path) {
+    return {::opendir(path.c_str()), ::closedir};
 }
 
-size_t SharedEnd(std::string_view a, std::string_view b) {
-    return static_cast<size_t>(std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend()).first -
-                               a.rbegin());
+// The next entry of `directory`; nullptr at the end and on a failure, which `failed` tells.
+const dirent* NextEntry(DIR* directory, bool& failed) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    failed = entry == nullptr && errno != 0;
+    return entry;
 }
 
-// A name as the listing keeps it: the part shared by every name at its start (`head`),
-// the entry's own middle, and the part shared by every name at its end (`tail`).
-struct TSplitName {
-    std::string_view head;
-    std::string_view middle;
-    std::string_view tail;
-
-    size_t size() const { return head.size() + middle.size() + tail.size(); }
-    char operator[](size_t i) const {
-        if (i < head.size()) {
-            return head[i];
-        }
-        i -= head.size();
-        return i < middle.size() ? middle[i] : tail[i - middle.size()];
+// True when the folder can be opened and its first entry read.
+bool CanList(const std::string& folder) {
+    TDirectory directory = OpenDirectory(folder);
+    if (!directory) {
+        return false;
     }
-};
-
-// Page order: by name compared without regard to ASCII case, shorter first when one is
-// the start of the other, ties by bytes. All names share their head and their tail, so
-// the middles decide unless one middle is the start of the other.
-bool LessIgnoringCase(const TSplitName& a, const TSplitName& b) {
-    const size_t middles = std::min(a.middle.size(), b.middle.size());
-    for (size_t i = 0; i < middles; ++i) {
-        const auto x = static_cast<unsigned char>(FoldCase(a.middle[i]));
-        const auto y = static_cast<unsigned char>(FoldCase(b.middle[i]));
-        if (x != y) {
-            return x < y;
-        }
-    }
-    if (a.middle.size() == b.middle.size()) {
-        return a.middle < b.middle; // equal but for case: by bytes
-    }
-    // One middle is the start of the other: go on through the tail.
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = a.head.size() + middles; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(FoldCase(a[i]));
-        const auto y = static_cast<unsigned char>(FoldCase(b[i]));
-        if (x != y) {
-            return x < y;
-        }
-    }
-    if (a.size() != b.size()) {
-        return a.size() < b.size();
-    }
-    for (size_t i = a.head.size(); i < common; ++i) {
-        if (a[i] != b[i]) {
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-        }
-    }
-    return false;
+    bool failed = false;
+    (void)NextEntry(directory.get(), failed);
+    return !failed;
 }
 
-// plkc's image list, kept small for 100,000 entries and more: the folder once, the start
-// and the end that all matching names share once (say "IMG_" and ".JPG"), and of each
-// name only its middle, in the order the directory lists them; an index gives the page
-// order. A path exists only while the writer or the printer asks for it.
-//   names: per entry, the middle's length, a byte that is 1 when the listing showed a
-//          regular file (not a link, directory, FIFO...), and the middle's bytes
+// plkc's image list: the folder once, then every matching name whole in one buffer, read
+// in one pass over the folder and put in page order through 4-byte offsets.
+//   names:  per entry, the name's length (a name has at most 255 bytes), a byte that is 1
+//           when the listing showed a regular file (not a link, directory, FIFO...), and
+//           the name's bytes
 //   starts: where each entry begins in `names`, in page order
 class TFolderListing final : public TImageList {
   public:
-    // Lists the folder's entries that match `mask`, in page order. An unreadable folder
-    // gives an empty list. The folder is read twice: first for the shared start and end
-    // and the sizes, then to keep the names. Should it change in between, it is read a
-    // third time and every name kept whole.
-    void Collect(const std::string& folderPath, const std::string& mask) {
-        folder = folderPath;
-        head.clear();
-        tail.clear();
+    // Keeps the names of the folder's entries that match `mask`, in page order. False,
+    // with the list empty, when the folder cannot be opened or read to its end.
+    bool Collect(const std::string& folderPath, const std::string& mask) {
         names.clear();
         starts.clear();
-        std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+        path.assign(folderPath).push_back('/');
+        folderLength = path.size();
+        TDirectory directory = OpenDirectory(folderPath);
         if (!directory) {
-            path.assign(folder).push_back('/');
-            return;
+            return false;
         }
-        size_t count = 0;
-        size_t bytes = 0;
-        size_t shortest = 0;
-        for (const dirent* entry; (entry = ::readdir(directory.get())) != nullptr;) {
+        // Room for every name at once: on ext4 and btrfs (not on tmpfs) a folder's size is
+        // at least the bytes of its names, and room reserved but never written costs no
+        // memory. Growing by doubling instead held two copies of the names for a moment:
+        // about 1 MB more at 100,000 entries.
+        struct stat st;
+        if (::fstat(::dirfd(directory.get()), &st) == 0) {
+            names.reserve(static_cast<size_t>(std::min<off_t>(st.st_size, 64 << 20)));
+        }
+        bool failed = false;
+        for (const dirent* entry; (entry = NextEntry(directory.get(), failed)) != nullptr;) {
             const std::string_view name = entry->d_name;
-            if (!MatchesMask(name, mask)) {
-                continue;
+            if (MatchesMask(name, mask)) {
+                Keep(name, entry->d_type == DT_REG);
             }
-            if (count++ == 0) {
-                head = name;
-                tail = name;
-                shortest = name.size();
-            }
-            bytes += name.size();
-            shortest = std::min(shortest, name.size());
-            head.resize(SharedStart(head, name));
-            tail.erase(0, tail.size() - SharedEnd(tail, name));
         }
-        if (tail.size() > shortest - head.size()) {
-            tail.erase(0, tail.size() - (shortest - head.size())); // head and tail never overlap
+        if (failed) {
+            names.clear();
+            starts.clear();
+            return false;
         }
-        if (!KeepNames(directory.get(), mask, count, bytes)) {
-            head.clear(); // the folder changed: keep every name whole
-            tail.clear();
-            (void)KeepNames(directory.get(), mask, count, bytes);
-        }
-        // The page order must not depend on the file system's hash order.
-        std::sort(starts.begin(), starts.end(), [this](uint32_t a, uint32_t b) {
-            return LessIgnoringCase(NameAt(a), NameAt(b));
-        });
-        path.reserve(folder.size() + 1 + head.size() + tail.size() +
-                     std::numeric_limits<uint8_t>::max());
-        path.assign(folder).push_back('/');
-        path.append(head);
+        // The page order must not depend on the file system's order.
+        std::sort(starts.begin(), starts.end(),
+                  [this](uint32_t a, uint32_t b) { return LessInPageOrder(Name(a), Name(b)); });
+        return true;
     }
 
     size_t Count() const override { return starts.size(); }
 
-    // folder + "/" + name; valid until the next call. The folder and the shared start
-    // stay in place.
+    // folder + "/" + name, valid until the next call.
     const std::string& At(size_t index) const override {
-        if (index + 8 < starts.size()) {
-            __builtin_prefetch(names.data() + starts[index + 8]); // the page order jumps
-        }
-        const TSplitName name = NameAt(starts[index]);
-        path.resize(folder.size() + 1 + head.size());
-        path.append(name.middle).append(name.tail);
+        path.resize(folderLength);
+        path.append(Name(starts[index]));
         return path;
     }
 
     bool IsKnownRegularFile(size_t index) const override { return names[starts[index] + 1] != 0; }
 
   private:
-    // Second reading: keeps every matching name's middle. False when a name lacks the
-    // shared start or end (the folder changed since the first reading).
-    bool KeepNames(DIR* directory, const std::string& mask, size_t count, size_t bytes) {
-        ::rewinddir(directory);
-        names.clear();
-        starts.clear();
-        names.reserve(bytes + 2 * count - std::min(bytes, count * (head.size() + tail.size())));
-        starts.reserve(count);
-        for (const dirent* entry; (entry = ::readdir(directory)) != nullptr;) {
-            const std::string_view name = entry->d_name;
-            if (!MatchesMask(name, mask)) {
-                continue;
-            }
-            if (name.size() < head.size() + tail.size() || !name.starts_with(head) ||
-                !name.ends_with(tail)) {
-                return false;
-            }
-            const std::string_view middle =
-                name.substr(head.size(), name.size() - head.size() - tail.size());
-            if (middle.size() > std::numeric_limits<uint8_t>::max() ||
-                names.size() + 2 + middle.size() > std::numeric_limits<uint32_t>::max()) {
-                throw std::length_error("directory listing too large");
-            }
-            starts.push_back(static_cast<uint32_t>(names.size()));
-            names.push_back(static_cast<char>(middle.size()));
-            names.push_back(entry->d_type == DT_REG ? 1 : 0);
-            names.append(middle);
+    void Keep(std::string_view name, bool regular) {
+        static_assert(sizeof(dirent::d_name) <= 256, "a name's length must fit one byte");
+        if (names.size() + 2 + name.size() > std::numeric_limits<uint32_t>::max()) {
+            throw std::length_error("directory listing too large");
         }
-        return true;
+        starts.push_back(static_cast<uint32_t>(names.size()));
+        names.push_back(static_cast<char>(name.size()));
+        names.push_back(regular ? 1 : 0);
+        names.append(name);
     }
 
-    TSplitName NameAt(uint32_t start) const {
-        return {head, {names.data() + start + 2, static_cast<unsigned char>(names[start])}, tail};
+    std::string_view Name(uint32_t start) const {
+        return {names.data() + start + 2, static_cast<unsigned char>(names[start])};
     }
 
-    std::string folder;
-    std::string head; // the start that every name shares
-    std::string tail; // the end that every name shares
     std::string names;
     std::vector<uint32_t> starts;
-    mutable std::string path;
+    size_t folderLength = 0;  // of the folder and its "/" at the start of `path`
+    mutable std::string path; // the folder, its "/", and the name At() gave last
 };
 
 // The list as plkc prints it: every entry on its own line, then one empty line. Written
 // in pieces of a fixed size, however long the list.
-void PrintList(const TImageList& images, std::ostream& out) {
+void PrintList(const TImageList& images, const TConsole& console) {
     constexpr size_t PieceSize = 64 * 1024;
     std::string piece;
     piece.reserve(PieceSize + 1);
     for (size_t k = 0; k < images.Count(); ++k) {
-        const std::string& path = images.At(k);
-        if (piece.size() + path.size() + 1 > PieceSize) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        std::string shown;
+        std::string_view line = images.At(k);
+        if (console.OutIsTerminal) {
+            shown = ShownOnTerminal(line);
+            line = shown;
+        }
+        if (piece.size() + line.size() + 1 > PieceSize) {
+            console.Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
             piece.clear();
         }
-        piece.append(path).push_back('\n');
+        piece.append(line).push_back('\n');
     }
     piece.push_back('\n');
-    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    out.flush();
+    console.Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    console.Out.flush();
+}
+
+// The writer, with the progress line when standard error is a terminal.
+int32_t WritePdf(const TImageList& images, const std::string& target, TConsole& console) {
+    if (!console.ErrIsTerminal) {
+        return CreatePdfFromImageList(images, target);
+    }
+    TConsoleProgress progress(console.Err, console.ErrColumns);
+    const int32_t result = CreatePdfFromImageList(images, target, progress);
+    progress.Finish();
+    return result;
 }
 
 } // namespace
@@ -266,6 +209,8 @@ void CheckArguments(std::span<const std::string> arguments, TRunState& state, st
         error = "Error, Too many parameters";
     } else if (!IsDirectory(arguments[0])) {
         error = "Error, images folder does not exists";
+    } else if (!CanList(arguments[0])) {
+        error = FolderUnreadable;
     } else {
         // A bare file name lies in the current directory, which exists.
         std::string directory = DirectoryPart(arguments[2]);
@@ -327,35 +272,108 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
     return m == mask.size();
 }
 
-void CollectMatchingFiles(const std::string& folder, const std::string& mask,
+bool CollectMatchingFiles(const std::string& folder, const std::string& mask,
                           std::vector<std::string>& list) {
     list.clear();
     TFolderListing listing;
-    listing.Collect(folder, mask);
+    if (!listing.Collect(folder, mask)) {
+        return false;
+    }
     list.reserve(listing.Count());
     for (size_t k = 0; k < listing.Count(); ++k) {
         list.push_back(listing.At(k));
     }
+    return true;
 }
 
-int32_t RunConversion(const TRunState& state, std::ostream& out) {
-    if (!state.ArgumentsValid) {
-        return PdfWritten;
+std::string ShownOnTerminal(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    const auto escape = [&shown](unsigned char byte) {
+        const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                              static_cast<char>('0' + ((byte >> 3) & 7)),
+                              static_cast<char>('0' + (byte & 7))};
+        shown.append(octal, sizeof octal);
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = CharacterLength(text, i);
+        if (byte == '\\') {
+            shown.append("\\\\");
+        } else if (byte < 0x20 || byte == 0x7F || (length == 1 && byte >= 0x80 && byte <= 0x9F)) {
+            escape(byte);
+        } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            escape(byte);
+            escape(static_cast<unsigned char>(text[i + 1]));
+        } else {
+            shown.append(text.substr(i, length));
+        }
+        i += length;
     }
-    out << "Processing...\n" << std::flush;
-    TFolderListing images;
-    images.Collect(state.FolderPath, state.Mask);
-    PrintList(images, out);
-    const int32_t result = CreatePdfFromImageList(images, state.TargetPdf);
-    out << ResultMessage(result, state.TargetPdf) << '\n' << std::flush;
-    return result;
+    return shown;
 }
 
-int RunPlkc(std::span<const std::string> arguments, std::ostream& out) {
+std::string RejectionReason(const std::string& path) {
+    // Only a regular file is opened: opening a FIFO or a device acts on it.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        return "cannot be opened";
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "not a regular file";
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return "cannot be opened";
+    }
+    const char* reason = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+    } else if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        reason = errno == EWOULDBLOCK ? "locked by another run" : "cannot be opened";
+    }
+    ::close(fd);
+    if (reason != nullptr) {
+        return reason;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    bool isCmyk = false;
+    if (!ReadJpegFrameInfo(path, width, height, isCmyk)) {
+        return "not a baseline or progressive JPEG with 3 or 4 components";
+    }
+    return "changed while plkc was running";
+}
+
+int RunConversion(const TRunState& state, TConsole& console) {
+    if (!state.ArgumentsValid) {
+        return ExitDone;
+    }
+    console.Out << "Processing...\n" << std::flush;
+    TFolderListing images;
+    if (!images.Collect(state.FolderPath, state.Mask)) {
+        // Readable when the arguments were checked, and no longer.
+        console.Out << FolderUnreadable << '\n' << std::flush;
+        return ExitBadArguments;
+    }
+    PrintList(images, console);
+    const int32_t result = WritePdf(images, state.TargetPdf, console);
+    if (result >= 0 && static_cast<size_t>(result) < images.Count()) {
+        const std::string& entry = images.At(static_cast<size_t>(result));
+        const std::string reason = RejectionReason(entry);
+        console.Err << "plkc: " << (console.ErrIsTerminal ? ShownOnTerminal(entry) : entry) << ": "
+                    << reason << '\n'
+                    << std::flush;
+    }
+    console.Out << ResultMessage(result, state.TargetPdf) << '\n' << std::flush;
+    return result == PdfWritten ? ExitDone : ExitFailed;
+}
+
+int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
     TRunState state;
-    CheckArguments(arguments, state, out);
+    CheckArguments(arguments, state, console.Out);
     if (!state.ArgumentsValid) {
         return arguments.empty() ? ExitDone : ExitBadArguments;
     }
-    return RunConversion(state, out) == PdfWritten ? ExitDone : ExitFailed;
+    return RunConversion(state, console);
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Exit codes of plkc.
@@ -19,8 +21,21 @@ struct TRunState {
     std::string TargetPdf;  // argument 3
 };
 
+// Where plkc writes, and what it knows of the two streams.
+struct TConsole {
+    std::ostream& Out;          // standard output: the banner, the list and every result line
+    std::ostream& Err;          // standard error: why an entry was rejected, the progress line
+    bool OutIsTerminal = false; // listed names go to Out through ShownOnTerminal
+    bool ErrIsTerminal = false; // names go to Err through ShownOnTerminal; progress is shown
+    // Width of the terminal on Err in columns, asked before each progress line; 0 if unknown.
+    std::function<int()> ErrColumns = [] { return 0; };
+};
+
 // Checks the arguments (without the program's name). Prints the banner or at most one
-// error line to `out`; on success stores the three arguments in `state`.
+// error line to `out`; on success stores the three arguments in `state`. The checks, in
+// order: the argument count, the folder exists ("Error, images folder does not exists"),
+// the folder can be listed ("Error, images folder can not be read"), the target's
+// directory exists ("Error, Output directory does not exists").
 void CheckArguments(std::span<const std::string> arguments, TRunState& state, std::ostream& out);
 
 // Directory part of a path: everything before its last "/", keeping a lone leading "/"
@@ -31,16 +46,33 @@ std::string DirectoryPart(const std::string& path);
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 // Fills `list` with folder + "/" + name for every entry of `folder` whose name matches
-// `mask`, "." and ".." and sub-directories included, ordered by name compared without
-// regard to case (ties by bytes). An unreadable folder leaves the list empty.
-void CollectMatchingFiles(const std::string& folder, const std::string& mask,
-                          std::vector<std::string>& list);
+// `mask`, "." and ".." and sub-directories included, in page order (LessInPageOrder).
+// False, with the list empty, when the folder cannot be opened or read to its end.
+[[nodiscard]] bool CollectMatchingFiles(const std::string& folder, const std::string& mask,
+                                        std::vector<std::string>& list);
 
-// When state.ArgumentsValid: scans, prints "Processing...", the list and an empty line,
-// writes the PDF and prints the result line. Returns the writer's result code, or
-// PdfWritten when there was nothing to do.
-int32_t RunConversion(const TRunState& state, std::ostream& out);
+// `text` as plkc shows it on a terminal, so that a file name cannot drive the terminal,
+// in the manner of `ls -b`: a backslash becomes "\\", and each byte of a control character
+// becomes a backslash and three octal digits ("\012" for a line break). Control characters
+// are the bytes 0x00 to 0x1F and 0x7F, the C1 controls U+0080 to U+009F written in UTF-8
+// (C2 80 to C2 9F), and the bytes 0x80 to 0x9F that are not part of a UTF-8 sequence (C1
+// controls of an 8-bit terminal). Every other byte, UTF-8 text included, is kept.
+std::string ShownOnTerminal(std::string_view text);
+
+// Why the writer rejected the entry at `path`, looked at again after the writer returned:
+// "cannot be opened", "not a regular file", "locked by another run", "not a baseline or
+// progressive JPEG with 3 or 4 components", or "changed while plkc was running" when it
+// now passes. Opens nothing but a regular file, and never blocks.
+std::string RejectionReason(const std::string& path);
+
+// When state.ArgumentsValid: prints "Processing...", scans the folder, prints the list
+// and an empty line, writes the PDF (showing progress when console.ErrIsTerminal) and
+// prints the result line. A rejected entry is named on console.Err with RejectionReason.
+// Returns the exit code: ExitDone for a written PDF, ExitFailed for any other result, and
+// ExitBadArguments, after "Error, images folder can not be read", when the folder could
+// no longer be listed; then nothing is written.
+int RunConversion(const TRunState& state, TConsole& console);
 
 // The whole program: the steps above and the exit code. Output errors escape as
-// exceptions (out's exception mask decides).
-int RunPlkc(std::span<const std::string> arguments, std::ostream& out);
+// exceptions (the streams' exception masks decide).
+int RunPlkc(std::span<const std::string> arguments, TConsole& console);

@@ -1,18 +1,36 @@
 // plkc.cpp - console batch converter: a folder's matching JPEG files into one PDF.
 #include "BatchConverter.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
+namespace {
+
+// Width of the terminal on standard error, or 0.
+int ErrorTerminalColumns() {
+    winsize size{};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) fails the write that passes it, which the writer
+    // reports, instead of ending the process without a result line.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::cerr.tie(nullptr); // the report must not wait on a standard output that fails
     try {
         // A line that cannot be written ends the run as an error, like any other.
         std::cout.exceptions(std::ios::badbit | std::ios::failbit);
         std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-        return RunPlkc(arguments, std::cout);
+        TConsole console{std::cout, std::cerr, ::isatty(STDOUT_FILENO) != 0,
+                         ::isatty(STDERR_FILENO) != 0, ErrorTerminalColumns};
+        return RunPlkc(arguments, console);
     } catch (const std::ios_base::failure&) {
         std::cerr << "plkc: cannot write to standard output\n";
     } catch (const std::exception& error) {

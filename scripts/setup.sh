@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Pagelark needs, and only those that are missing.
-# Usage: scripts/setup.sh [--tests]   (--tests adds what the test suite uses)
+# Usage: scripts/setup.sh [--tests] [--bench]
+#   --tests adds what the test suite uses, --bench what bench/run.sh uses
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libjpeg62-turbo-dev)
-if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(libgtest-dev libgmock-dev qpdf poppler-utils libjpeg-turbo-progs imagemagick
-               mupdf-tools clang libclang-rt-14-dev e2fsprogs)
-fi
+for group in "$@"; do
+    case "$group" in
+    --tests)
+        packages+=(libgtest-dev libgmock-dev qpdf poppler-utils libjpeg-turbo-progs imagemagick
+                   mupdf-tools clang libclang-rt-14-dev e2fsprogs) ;;
+    --bench)
+        packages+=(img2pdf imagemagick libjpeg-turbo-progs python3 time) ;;
+    *)
+        echo "usage: scripts/setup.sh [--tests] [--bench]" >&2
+        exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,17 @@
 // BatchConverterTest.cpp - plkc's steps: argument checks, the folder scan, the printed
-// lines and exit codes of whole runs, and the real program's output errors.
+// lines and exit codes of whole runs, names shown on a terminal, why an entry was
+// rejected, the progress line, and the real program's exit codes.
 #include "BatchConverter.h"
+#include "ConsoleProgress.h"
 
+#include "ConsoleTestSupport.h"
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -16,13 +20,17 @@ namespace {
 
 struct TRun {
     int exitCode;
-    std::string output;
+    std::string output; // standard output
+    std::string err;    // standard error
 };
 
-TRun RunCaptured(const std::vector<std::string>& arguments) {
+// A whole run of plkc's steps; `terminal` makes both streams act as terminals.
+TRun RunCaptured(const std::vector<std::string>& arguments, bool terminal = false) {
     std::ostringstream out;
-    const int exitCode = RunPlkc(arguments, out);
-    return {exitCode, out.str()};
+    std::ostringstream err;
+    TConsole console{out, err, terminal, terminal};
+    const int exitCode = RunPlkc(arguments, console);
+    return {exitCode, out.str(), err.str()};
 }
 
 TEST(RunPlkc, WithoutArgumentsPrintsTheBannerOnly) {
@@ -140,6 +148,7 @@ TEST_F(PlkcTest, StarListsDotEntriesAndSubfoldersAndIsRejected) {
     EXPECT_EQ(run.output, "Processing...\n" + folder + "/.\n" + folder + "/..\n" + folder +
                               "/A.JPG\n" + folder + "/b.jpg\n" + folder + "/c.jpeg\n" + folder +
                               "/sub\n\nProblem inserting the image !\n");
+    EXPECT_EQ(run.err, "plkc: " + folder + "/.: not a regular file\n");
     EXPECT_EQ(run.exitCode, ExitFailed);
     EXPECT_EQ(ReadText(Path("out.pdf")), "old");
 }
@@ -225,8 +234,8 @@ TEST(MatchesMask, WildcardsIgnoringCase) {
     }
 }
 
-// The listing keeps names in a compact form; its page order must be exactly that of a
-// plain sort by name ignoring ASCII case, ties by bytes, whatever the names share.
+// The listing's page order must be exactly that of a plain sort by name ignoring ASCII
+// case, ties by bytes, whatever the names share.
 TEST_F(PlkcTest, PageOrderEqualsAPlainCaseInsensitiveSort) {
     const auto plainLess = [](const std::string& a, const std::string& b) {
         const auto fold = [](char c) {
@@ -281,7 +290,7 @@ TEST_F(PlkcTest, PageOrderEqualsAPlainCaseInsensitiveSort) {
             file = path + "/" + file;
         }
         std::vector<std::string> listed;
-        CollectMatchingFiles(path, "*.jpg", listed);
+        EXPECT_TRUE(CollectMatchingFiles(path, "*.jpg", listed));
         EXPECT_EQ(listed, expected) << folder.name;
     }
 }
@@ -289,20 +298,164 @@ TEST_F(PlkcTest, PageOrderEqualsAPlainCaseInsensitiveSort) {
 // The real program: a failed write to standard output ends it with a report on standard
 // error and exit code 1; a conversion failure is no longer reported as success.
 TEST_F(PlkcTest, RealProgramExitCodes) {
-    const auto exitCode = [](const std::string& command) {
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
+    using consoletest::TSink;
     const std::string plkc = PLKC_PATH;
-    EXPECT_EQ(exitCode(plkc + " > /dev/null"), 0);
-    EXPECT_EQ(exitCode(plkc + " > /dev/full 2> " + Path("err.txt")), 1);
-    EXPECT_FALSE(ReadText(Path("err.txt")).empty());
-    EXPECT_EQ(exitCode(plkc + " a b > /dev/null"), 2);
+    EXPECT_EQ(consoletest::RunCommand({.argv = {plkc}}).exitCode, 0);
+    const consoletest::TRun full = consoletest::RunCommand({.argv = {plkc}, .out = TSink::DevFull});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_FALSE(full.err.empty());
+    EXPECT_EQ(consoletest::RunCommand({.argv = {plkc, "a", "b"}}).exitCode, 2);
+    EXPECT_EQ(consoletest::RunCommand({.argv = {plkc, Path("images"), "*.jpg", Path("out.pdf")}})
+                  .exitCode,
+              0);
     EXPECT_EQ(
-        exitCode(plkc + " '" + Path("images") + "' '*.jpg' '" + Path("out.pdf") + "' > /dev/null"),
-        0);
-    EXPECT_EQ(
-        exitCode(plkc + " '" + Path("images") + "' '*' '" + Path("out2.pdf") + "' > /dev/null"), 1);
+        consoletest::RunCommand({.argv = {plkc, Path("images"), "*", Path("out2.pdf")}}).exitCode,
+        1);
+}
+
+// On a terminal a name is shown so that it cannot drive the terminal; UTF-8 text stays.
+TEST(ShownOnTerminal, EscapesControlCharactersAndBackslashesOnly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "photos/IMG_0001.jpg", "photos/IMG_0001.jpg"},
+        {"utf8", "caf\xc3\xa9 \xe2\x82\xac.jpg", "caf\xc3\xa9 \xe2\x82\xac.jpg"},
+        {"line break", "a\nb.jpg", "a\\012b.jpg"},
+        {"escape sequence", "\x1b]0;owned\x07.jpg", "\\033]0;owned\\007.jpg"},
+        {"carriage return and tab", "\r\t", "\\015\\011"},
+        {"delete", "x\x7f", "x\\177"},
+        {"backslash", "a\\012", "a\\\\012"},
+        {"C1 control in UTF-8",
+         "\xc2\x9b"
+         "31m",
+         "\\302\\233"
+         "31m"},
+        {"first printable after C1", "\xc2\xa0", "\xc2\xa0"},
+        {"lone C1 byte",
+         "\x9b"
+         "2J",
+         "\\233"
+         "2J"},
+        {"lone Latin-1 letter", "\xe9t\xe9.jpg", "\xe9t\xe9.jpg"},
+        {"cut UTF-8 sequence", "\xc2", "\xc2"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownOnTerminal(c.text), c.shown) << c.name;
+    }
+}
+
+// Each reason names what a second look at the entry finds.
+TEST_F(PlkcTest, RejectionReasonTellsTheKindsApart) {
+    WriteBytes(Path("images/png.jpg"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    WriteBytes(Path("images/gray.jpg"),
+               JpegBytes().Soi().Sof(0xC0, 10, 10, 1).Eoi().PadTo(64).Bytes());
+    ASSERT_EQ(::mkfifo(Path("images/fifo.jpg").c_str(), 0600), 0);
+    fs::create_directory(Path("images/dir.jpg"));
+    fs::create_symlink(Path("images/none"), Path("images/dangling.jpg"));
+    const std::string locked = Path("images/locked.jpg");
+    WriteBytes(locked, TinyJpeg(10, 10, false, 100));
+    // Another run writing this file holds its exclusive lock.
+    const int holder = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"images/missing.jpg", "cannot be opened"},
+        {"images/dangling.jpg", "cannot be opened"},
+        {"notes.txt/inside.jpg", "cannot be opened"},
+        {"images/fifo.jpg", "not a regular file"},
+        {"images/dir.jpg", "not a regular file"},
+        {"images/locked.jpg", "locked by another run"},
+        {"images/png.jpg", "not a baseline or progressive JPEG with 3 or 4 components"},
+        {"images/gray.jpg", "not a baseline or progressive JPEG with 3 or 4 components"},
+        {"images/b.jpg", "changed while plkc was running"},
+    };
+    for (const auto& [name, reason] : cases) {
+        EXPECT_EQ(RejectionReason(Path(name)), reason) << name;
+    }
+    ::close(holder);
+}
+
+// A rejected entry: standard output exactly as ever, one line on standard error naming
+// the entry and why; on terminals both show the name escaped.
+TEST_F(PlkcTest, RejectedEntryIsNamedOnStandardError) {
+    const std::string folder = Path("images");
+    WriteBytes(folder + "/d\x1b[2J.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    WriteText(Path("out.pdf"), "old");
+    const std::string why = ": not a baseline or progressive JPEG with 3 or 4 components\n";
+
+    const TRun plain = RunCaptured({folder, "*.jpg", Path("out.pdf")});
+    EXPECT_EQ(plain.output, "Processing...\n" + folder + "/A.JPG\n" + folder + "/b.jpg\n" + folder +
+                                "/d\x1b[2J.jpg\n\nProblem inserting the image !\n");
+    EXPECT_EQ(plain.err, "plkc: " + folder + "/d\x1b[2J.jpg" + why);
+    EXPECT_EQ(plain.exitCode, ExitFailed);
+
+    const TRun terminal = RunCaptured({folder, "*.jpg", Path("out.pdf")}, /*terminal=*/true);
+    EXPECT_EQ(terminal.output, "Processing...\n" + folder + "/A.JPG\n" + folder + "/b.jpg\n" +
+                                   folder + "/d\\033[2J.jpg\n\nProblem inserting the image !\n");
+    EXPECT_EQ(terminal.err, "plkc: " + folder + "/d\\033[2J.jpg" + why);
+    EXPECT_EQ(ReadText(Path("out.pdf")), "old");
+}
+
+// The progress line fits the terminal whatever its width, and its bar follows the bytes.
+TEST(ProgressLine, FitsTheWidthAndFollowsTheBytes) {
+    for (const int columns : {0, 1, 10, 30, 50, 60, 80, 132, 300}) {
+        const std::string line = ProgressLine(99999, 100000, 164'900'000, 165'000'000, columns);
+        const size_t width = static_cast<size_t>(columns > 0 ? columns : 80) - 1;
+        EXPECT_LE(line.size(), width) << columns;
+        EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << columns;
+        if (columns >= 80 || columns == 0) {
+            EXPECT_TRUE(line.starts_with("Page 99999 of 100000, 164.9 MB of 165.0 MB [")) << line;
+            EXPECT_TRUE(line.ends_with("# ]  99%")) << line;
+        }
+    }
+    EXPECT_EQ(ProgressLine(1, 4, 500, 1000, 80),
+              "Page 1 of 4, 0.0 MB of 0.0 MB [####################                    ]  50%");
+    EXPECT_EQ(ProgressLine(2, 4, 0, 0, 80),
+              "Page 2 of 4, 0.0 MB of 0.0 MB [####################                    ]  50%");
+    EXPECT_EQ(ProgressLine(0, 0, 0, 0, 80),
+              "Page 0 of 0, 0.0 MB of 0.0 MB [########################################] 100%");
+}
+
+// When the line appears, how often it is drawn and how it is erased, on a clock the test
+// moves by hand.
+TEST(TConsoleProgress, QuietForASecondThenAtMostTenLinesASecondThenErased) {
+    using namespace std::chrono_literals;
+    auto time = std::chrono::steady_clock::time_point{};
+    std::ostringstream terminal;
+    TConsoleProgress progress(
+        terminal, [] { return 80; }, [&time] { return time; });
+    const std::string line = "\r" + ProgressLine(1, 9, 0, 9, 80) + "\x1b[K";
+
+    for (; time < std::chrono::steady_clock::time_point{} + 1s; time += 50ms) {
+        progress.PageDone(1, 9, 0, 9);
+    }
+    EXPECT_EQ(terminal.str(), "") << "nothing within the first second";
+    progress.PageDone(1, 9, 0, 9);
+    EXPECT_EQ(terminal.str(), line);
+    time += 99ms;
+    progress.PageDone(1, 9, 0, 9);
+    EXPECT_EQ(terminal.str(), line) << "not again within 100 ms";
+    time += 1ms;
+    progress.PageDone(2, 9, 5, 9);
+    EXPECT_EQ(terminal.str(), line + "\r" + ProgressLine(2, 9, 5, 9, 80) + "\x1b[K");
+    terminal.str("");
+    progress.Finish();
+    EXPECT_EQ(terminal.str(), "\r\x1b[K");
+    time += 1s;
+    progress.PageDone(3, 9, 9, 9);
+    progress.Finish();
+    EXPECT_EQ(terminal.str(), "\r\x1b[K") << "nothing after the end";
+
+    std::ostringstream quiet;
+    TConsoleProgress fast(
+        quiet, [] { return 80; }, [&time] { return time; });
+    fast.PageDone(9, 9, 9, 9);
+    fast.Finish();
+    EXPECT_EQ(quiet.str(), "") << "a run under a second shows and erases nothing";
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 // PlkcFaultTest.cpp - the real plkc program under faults: unwritable, busy, full and odd
-// targets, entries that are FIFOs or device nodes, names that are not UTF-8 or hold line
-// breaks, a folder of 100,000 images and a standard output that cannot be written. Each
-// row checks the printed lines, the exit code and what is on disk afterwards.
+// targets, a file-size limit, a folder it may not list, entries that are FIFOs, device
+// nodes or locked, names that are not UTF-8 or hold control characters (on a terminal and
+// off it), the progress line, a folder of 100,000 images and a standard output that cannot
+// be written. Each row checks the printed lines, the exit code and what is on disk
+// afterwards.
+#include "ConsoleTestSupport.h"
 #include "FaultSupport.h"
 #include "TestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <thread>
 
 using namespace testsupport;
@@ -18,74 +22,22 @@ namespace {
 
 constexpr char OlderOutput[] = "an older document that a failed run must leave alone\n";
 
-struct TRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using consoletest::TRun;
+using consoletest::TSink;
 
-// Where the child's standard output goes.
-enum class TStdout { Captured, DevFull, Closed };
-
-// Runs plkc with `arguments`, standard input from /dev/null, and waits at most a minute:
-// a run that blocks is killed and reported.
-TRun RunPlkcProgram(const fs::path& scratch, const std::vector<std::string>& arguments,
-                    TStdout where = TStdout::Captured) {
-    const std::string outPath = (scratch / "plkc.out").string();
-    const std::string errPath = (scratch / "plkc.err").string();
-    std::vector<char*> argv;
-    std::string program = PLKC_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        if (where == TStdout::Closed) {
-            ::close(STDOUT_FILENO);
-        } else {
-            const int out = where == TStdout::DevFull
-                                ? ::open("/dev/full", O_WRONLY)
-                                : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, STDOUT_FILENO);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    TRun run;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "plkc did not finish within a minute";
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = where == TStdout::Captured ? ReadText(outPath) : "";
-    run.err = ReadText(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return run;
+// Runs the real plkc with `arguments`, its output streams as given.
+TRun RunPlkcProgram(const std::vector<std::string>& arguments, TSink out = TSink::File,
+                    TSink err = TSink::File) {
+    std::vector<std::string> argv = {PLKC_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return consoletest::RunCommand({.argv = argv, .out = out, .err = err});
 }
 
 class PlkcFaults : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        scratch = dir / "scratch";
         images = dir / "images";
-        fs::create_directories(scratch);
         fs::create_directories(images);
         WriteBytes((images / "a.jpg").string(), TinyJpeg(10, 20, false, 200));
         WriteBytes((images / "b.jpg").string(), TinyJpeg(30, 40, true, 300));
@@ -106,14 +58,8 @@ class PlkcFaults : public TempDirTest {
         return ModelDocument({{{false, 10, 20}, ReadText((images / "a.jpg").string())},
                               {{true, 30, 40}, ReadText((images / "b.jpg").string())}});
     }
-    // The tree without the child's capture files.
-    std::map<std::string, std::string> Disk() const {
-        auto entries = Snapshot(dir);
-        entries.erase("scratch");
-        return entries;
-    }
+    std::map<std::string, std::string> Disk() const { return Snapshot(dir); }
 
-    fs::path scratch;
     fs::path images;
 };
 
@@ -146,7 +92,7 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
 
     for (const Target& t : targets) {
         const auto before = Disk();
-        const TRun run = RunPlkcProgram(scratch, {images.string(), "*.jpg", t.path});
+        const TRun run = RunPlkcProgram({images.string(), "*.jpg", t.path});
         EXPECT_EQ(run.out, Expected("Can not write to output file !")) << t.name;
         EXPECT_EQ(run.exitCode, 1) << t.name;
         EXPECT_EQ(run.err, "") << t.name;
@@ -187,7 +133,7 @@ TEST_F(PlkcFaults, TargetsAndFoldersThatTheCheckRefuses) {
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     for (const Refused& c : cases) {
         const auto before = Disk();
-        const TRun run = RunPlkcProgram(scratch, c.arguments);
+        const TRun run = RunPlkcProgram(c.arguments);
         EXPECT_EQ(run.out, c.line + "\n") << c.name;
         EXPECT_EQ(run.exitCode, 2) << c.name;
         EXPECT_EQ(Disk(), before) << c.name;
@@ -197,7 +143,7 @@ TEST_F(PlkcFaults, TargetsAndFoldersThatTheCheckRefuses) {
 // Writing fails after the target exists: "Unexpected error !", exit code 1, and what was
 // written stays. /dev/full fails the first write; a small tmpfs fills up in the middle.
 TEST_F(PlkcFaults, FullDevicesReportAnUnexpectedError) {
-    TRun run = RunPlkcProgram(scratch, {images.string(), "*.jpg", "/dev/full"});
+    TRun run = RunPlkcProgram({images.string(), "*.jpg", "/dev/full"});
     EXPECT_EQ(run.out, Expected("Unexpected error !"));
     EXPECT_EQ(run.exitCode, 1);
 
@@ -209,7 +155,7 @@ TEST_F(PlkcFaults, FullDevicesReportAnUnexpectedError) {
         GTEST_SKIP() << why;
     }
     const std::string target = (small->Path() / "out.pdf").string();
-    run = RunPlkcProgram(scratch, {images.string(), "*.jpg", target});
+    run = RunPlkcProgram({images.string(), "*.jpg", target});
     EXPECT_EQ(run.out, "Processing...\n" + (images / "a.jpg").string() + "\n" +
                            (images / "b.jpg").string() + "\n" + (images / "c.jpg").string() +
                            "\n\nUnexpected error !\n");
@@ -220,21 +166,34 @@ TEST_F(PlkcFaults, FullDevicesReportAnUnexpectedError) {
     EXPECT_TRUE(fs::is_empty(small->Path()));
 }
 
-// Entries that are not regular files: the writer rejects the first and plkc neither
-// blocks on a FIFO nor creates the target.
+// Entries that are not regular files, or that another run is writing: the writer rejects
+// the first, plkc neither blocks on a FIFO nor creates the target, and standard error
+// names the entry and why.
 TEST_F(PlkcFaults, FifoDeviceAndSocketEntriesAreRejectedWithoutBlocking) {
     struct Odd {
         const char* name;
         std::function<bool(const std::string& path)> make;
+        const char* reason;
     };
+    int holder = -1; // the locked row's descriptor, holding the lock a writing run holds
     const std::vector<Odd> odd = {
-        {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         "not a regular file"},
         {"device node",
          [](const std::string& p) {
              return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; // /dev/zero
-         }},
+         },
+         "not a regular file"},
         {"link to /dev/zero",
-         [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
+         [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+         "not a regular file"},
+        {"JPEG locked by another run",
+         [&holder](const std::string& p) {
+             WriteBytes(p, TinyJpeg(10, 20, false, 200));
+             holder = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+             return holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0;
+         },
+         "locked by another run"},
     };
     const std::string target = Path("out.pdf");
     WriteText(target, OlderOutput);
@@ -246,12 +205,16 @@ TEST_F(PlkcFaults, FifoDeviceAndSocketEntriesAreRejectedWithoutBlocking) {
             continue;
         }
         const auto before = Disk();
-        const TRun run = RunPlkcProgram(scratch, {images.string(), "*.JPG", target});
+        const TRun run = RunPlkcProgram({images.string(), "*.JPG", target});
         EXPECT_EQ(run.out, "Processing...\n" + (images / "a.jpg").string() + "\n" + entry + "\n" +
                                (images / "b.jpg").string() + "\n\nProblem inserting the image !\n")
             << o.name;
+        EXPECT_EQ(run.err, "plkc: " + entry + ": " + o.reason + "\n") << o.name;
         EXPECT_EQ(run.exitCode, 1) << o.name;
         EXPECT_EQ(Disk(), before) << o.name;
+        if (holder >= 0) {
+            ::close(std::exchange(holder, -1));
+        }
         fs::remove(entry);
     }
     if (!notMade.empty()) {
@@ -270,19 +233,42 @@ TEST_F(PlkcFaults, NamesWithLineBreaksAndNonUtf8BytesPassThroughUnchanged) {
     WriteBytes(second, TinyJpeg(30, 40, true, 300));
     const std::string target = Path("out\n\xfe.pdf");
 
-    const TRun run = RunPlkcProgram(scratch, {folder.string(), "*.jpg", target});
-    EXPECT_EQ(run.out, "Processing...\n" + first + "\n" + second +
-                           "\n\nDone, PDF saved as: " + target + "\n");
+    for (const TSink where : {TSink::File, TSink::Pipe}) {
+        const TRun run = RunPlkcProgram({folder.string(), "*.jpg", target}, where);
+        EXPECT_EQ(run.out, "Processing...\n" + first + "\n" + second +
+                               "\n\nDone, PDF saved as: " + target + "\n");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(ReadText(target), ModelDocument({{{false, 10, 20}, ReadText(first)},
+                                                   {{true, 30, 40}, ReadText(second)}}));
+        fs::remove(target);
+    }
+}
+
+// On a terminal the listed names are shown escaped, so a name cannot move the cursor,
+// clear the screen or set the title; the document and the result line are unchanged.
+TEST_F(PlkcFaults, ListedNamesAreEscapedOnATerminal) {
+    const fs::path folder = dir / "odd\nfolder \xff";
+    fs::create_directory(folder);
+    WriteBytes((folder / "a\x1b[2J\x1b]0;title\x07.jpg").string(), TinyJpeg(10, 20, false, 200));
+    WriteBytes((folder / "B\xe9\x80\\.jpg").string(), TinyJpeg(30, 40, true, 300));
+    const std::string target = Path("out.pdf");
+
+    const TRun run = RunPlkcProgram({folder.string(), "*.jpg", target}, TSink::Terminal);
+    const std::string shownFolder = dir.string() + "/odd\\012folder \xff/";
+    EXPECT_EQ(run.out, "Processing...\n" + shownFolder + "a\\033[2J\\033]0;title\\007.jpg\n" +
+                           shownFolder + "B\xe9\\200\\\\.jpg\n\nDone, PDF saved as: " + target +
+                           "\n");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(ReadText(target), ModelDocument({{{false, 10, 20}, ReadText(first)},
-                                               {{true, 30, 40}, ReadText(second)}}));
+    EXPECT_EQ(ReadText(target),
+              ModelDocument({{{false, 10, 20}, ReadText((folder / "a\x1b[2J\x1b]0;title\x07.jpg"))},
+                             {{true, 30, 40}, ReadText((folder / "B\xe9\x80\\.jpg"))}}));
 }
 
 // A dangling link as target: the document is written where the link points, as a shell's
 // redirection would, and the link stays a link.
 TEST_F(PlkcFaults, DanglingLinkTargetIsWrittenThroughTheLink) {
     fs::create_symlink(dir / "real.pdf", dir / "link.pdf");
-    const TRun run = RunPlkcProgram(scratch, {images.string(), "*.jpg", Path("link.pdf")});
+    const TRun run = RunPlkcProgram({images.string(), "*.jpg", Path("link.pdf")});
     EXPECT_EQ(run.out, Expected("Done, PDF saved as: " + Path("link.pdf")));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
@@ -292,15 +278,206 @@ TEST_F(PlkcFaults, DanglingLinkTargetIsWrittenThroughTheLink) {
 // A standard output that cannot be written is an error nothing handles: a report on
 // standard error, exit code 1, and no document, since "Processing..." comes first.
 TEST_F(PlkcFaults, UnwritableStandardOutputEndsWithExitCodeOne) {
-    for (const TStdout where : {TStdout::DevFull, TStdout::Closed}) {
+    for (const TSink where : {TSink::DevFull, TSink::Closed}) {
         const std::string target = Path("out.pdf");
-        const TRun run = RunPlkcProgram(scratch, {images.string(), "*.jpg", target}, where);
+        const TRun run = RunPlkcProgram({images.string(), "*.jpg", target}, where);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err, "");
         EXPECT_FALSE(fs::exists(target));
-        const TRun banner = RunPlkcProgram(scratch, {}, where);
+        const TRun banner = RunPlkcProgram({}, where);
         EXPECT_EQ(banner.exitCode, 1);
         EXPECT_NE(banner.err, "");
+    }
+}
+
+// A folder that exists but that the user may not list is an argument error, not an empty
+// list: one error line, exit code 2, nothing written. A real unprivileged user (nobody)
+// meets a root-owned folder of mode 0700; the target lies in a folder it may write to.
+TEST_F(PlkcFaults, FolderThatCannotBeListedIsAnArgumentError) {
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(images, fs::perms::owner_all);
+    fs::create_directory(dir / "open");
+    fs::permissions(dir / "open", fs::perms::all);
+    fs::create_directory(dir / "listable");
+    fs::permissions(dir / "listable",
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    WriteText(Path("open/out.pdf"), OlderOutput);
+    const std::string nobody[] = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                  PLKC_PATH};
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string out;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"unreadable folder",
+         {images.string(), "*.jpg", Path("open/out.pdf")},
+         "Error, images folder can not be read\n",
+         2},
+        {"unreadable folder and missing target folder: the folder first",
+         {images.string(), "*.jpg", Path("none/out.pdf")},
+         "Error, images folder can not be read\n",
+         2},
+        {"readable folder where nothing matches: as ever",
+         {Path("listable"), "*.jpg", Path("open/empty.pdf")},
+         "Processing...\n\nDone, PDF saved as: " + Path("open/empty.pdf") + "\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        const auto before = Disk();
+        std::vector<std::string> argv(std::begin(nobody), std::end(nobody));
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const TRun run = consoletest::RunCommand({.argv = argv});
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        if (c.exitCode == 2) {
+            EXPECT_EQ(Disk(), before) << c.name;
+        }
+    }
+    EXPECT_EQ(ReadText(Path("open/empty.pdf")), ModelDocument({}));
+}
+
+// A file-size limit (ulimit -f, in KiB here) makes the write that passes it fail: plkc
+// reports "Unexpected error !" with exit code 1 instead of being killed by SIGXFSZ, and the
+// file holds a start of the document no longer than the limit.
+TEST_F(PlkcFaults, FileSizeLimitIsAnUnexpectedError) {
+    WriteBytes((images / "c.jpg").string(), TinyJpeg(50, 60, false, 9000));
+    const std::string whole =
+        ModelDocument({{{false, 10, 20}, ReadText((images / "a.jpg").string())},
+                       {{true, 30, 40}, ReadText((images / "b.jpg").string())},
+                       {{false, 50, 60}, ReadText((images / "c.jpg").string())}});
+    const std::string listed = "Processing...\n" + (images / "a.jpg").string() + "\n" +
+                               (images / "b.jpg").string() + "\n" + (images / "c.jpg").string() +
+                               "\n\n";
+    ASSERT_GT(whole.size(), 9 * 1024u);
+    for (const int kib : {0, 1, 2, 9}) {
+        const std::string target = Path("limited" + std::to_string(kib) + ".pdf");
+        // Standard output is a pipe, which no file-size limit applies to.
+        const TRun run = consoletest::RunCommand(
+            {.argv = {"bash", "-c", "ulimit -f " + std::to_string(kib) + " && exec \"$@\"", "bash",
+                      PLKC_PATH, images.string(), "*.jpg", target},
+             .out = TSink::Pipe});
+        EXPECT_EQ(run.out, listed + "Unexpected error !\n") << kib << " KiB";
+        EXPECT_EQ(run.exitCode, 1) << kib << " KiB";
+        const std::string written = ReadText(target);
+        EXPECT_LE(written.size(), kib * 1024u) << kib << " KiB";
+        EXPECT_EQ(written, whole.substr(0, written.size())) << kib << " KiB";
+    }
+    // Under a limit the document fits in, the run is as ever.
+    const TRun run =
+        consoletest::RunCommand({.argv = {"bash", "-c", "ulimit -f 64 && exec \"$@\"", "bash",
+                                          PLKC_PATH, images.string(), "*.jpg", Path("fits.pdf")},
+                                 .out = TSink::Pipe});
+    EXPECT_EQ(run.out, listed + "Done, PDF saved as: " + Path("fits.pdf") + "\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(Path("fits.pdf")), whole);
+}
+
+// Reads a FIFO slowly, so that a run writing into it lasts a few seconds whatever the
+// machine's speed: at most 64 KiB every 25 ms. The FIFO is opened at once, before its
+// writer starts (the writer opens its target without waiting for a reader); Read() ends
+// when the writer has closed it, or when Stop() is called and nothing more comes.
+class TSlowFifoReader {
+  public:
+    explicit TSlowFifoReader(const std::string& fifo)
+        : fd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), thread([this] { Read(); }) {}
+    ~TSlowFifoReader() {
+        Stop();
+        ::close(fd);
+    }
+    // What was read; waits for the end.
+    const std::string& Bytes() {
+        Stop();
+        return bytes;
+    }
+
+  private:
+    void Stop() {
+        stop = true;
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    void Read() {
+        std::vector<char> buffer(64 * 1024);
+        for (;;) {
+            // No hang-up is reported before a writer has come and gone.
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) == 0) {
+                if (stop) {
+                    return;
+                }
+                continue;
+            }
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                return;
+            }
+            if (n > 0) {
+                bytes.append(buffer.data(), static_cast<size_t>(n));
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        }
+    }
+
+    int fd;
+    std::string bytes;
+    std::atomic<bool> stop = false;
+    std::thread thread;
+};
+
+// Progress on a terminal: a run that lasts more than a second shows one line on standard
+// error, redrawn in place, and erases it before the result line; standard output is as
+// ever. With standard error a pipe, nothing reaches it. The run is made long by a target
+// FIFO that the test reads slowly (8 MB at about 2.5 MB a second).
+TEST_F(PlkcFaults, ProgressLineOnATerminalOnly) {
+    const fs::path many = dir / "many";
+    fs::create_directory(many);
+    std::string listing;
+    std::vector<ModelImage> model;
+    for (int k = 0; k < 16; ++k) {
+        const std::string path = (many / (std::to_string(10 + k) + ".jpg")).string();
+        WriteBytes(path, TinyJpeg(100, 50, k % 4 == 3, 512 * 1024));
+        listing += path + "\n";
+        model.push_back({{k % 4 == 3, 100, 50}, ReadText(path)});
+    }
+    const std::string fifo = Path("out.pdf");
+    for (const TSink err : {TSink::Terminal, TSink::Pipe}) {
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        TSlowFifoReader reader(fifo);
+        const TRun run = consoletest::RunCommand({.argv = {PLKC_PATH, many.string(), "*.jpg", fifo},
+                                                  .out = TSink::File,
+                                                  .err = err,
+                                                  .columns = 60});
+        const std::string document = reader.Bytes();
+        fs::remove(fifo);
+        EXPECT_EQ(run.out, "Processing...\n" + listing + "\nDone, PDF saved as: " + fifo + "\n");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(document == ModelDocument(model)) << "the document differs";
+        if (err == TSink::Pipe) {
+            EXPECT_EQ(run.err, "");
+            continue;
+        }
+        // "\r", a line of at most 59 columns, "\x1b[K", as often as drawn; then the erase.
+        ASSERT_TRUE(run.err.ends_with("\r\x1b[K")) << run.err;
+        const std::string lines = run.err.substr(0, run.err.size() - 4);
+        ASSERT_FALSE(lines.empty()) << "a run of several seconds shows its progress";
+        size_t drawn = 0;
+        for (size_t at = 0; at < lines.size(); ++drawn) {
+            ASSERT_EQ(lines[at], '\r') << lines.substr(at);
+            const size_t end = lines.find("\x1b[K", at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = lines.substr(at + 1, end - at - 1);
+            EXPECT_LE(line.size(), 59u) << line;
+            EXPECT_TRUE(line.starts_with("Page ") && line.find(" of 16, ") != std::string::npos)
+                << line;
+            EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+            at = end + 3;
+        }
+        EXPECT_GE(drawn, 1u);
     }
 }
 
@@ -325,7 +502,7 @@ TEST_F(PlkcFaults, HundredThousandImages) {
         listing += path + "\n";
     }
     const std::string target = Path("many.pdf");
-    const TRun run = RunPlkcProgram(scratch, {many.string(), "*.jpg", target});
+    const TRun run = RunPlkcProgram({many.string(), "*.jpg", target});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out == "Processing...\n" + listing + "\nDone, PDF saved as: " + target + "\n")
         << run.out.substr(0, 300);
