@@ -8,6 +8,7 @@
 #pragma once
 
 #include "FileIo.h"
+#include "ImageList.h"
 #include "jpeg2pdf.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -239,8 +241,9 @@ inline int OpenDescriptorCount() {
 }
 
 // The real layer, counting the descriptors it hands out and failing the n-th call of a
-// kind (counted from 1; 0: never). Hooks run before an open for reading and a copy, and
-// after a size was taken.
+// kind (counted from 1; 0: never). Hooks run before an open for reading (with the path
+// and how often it was opened: 1 for its probe, 2 for its copy) and before a copy, and
+// after an open for reading took the file's status.
 class TCountingLayer final : public TFileLayer {
   public:
     int failOpenForReadingAt = 0;
@@ -248,9 +251,9 @@ class TCountingLayer final : public TFileLayer {
     int failReadAt = 0;
     int failWriteAt = 0;
     int failCopyAt = 0;
-    std::function<void(const std::string& path, int call)> beforeOpenForReading;
+    std::function<void(const std::string& path, int open)> beforeOpenForReading;
     std::function<void(int call)> beforeCopy;
-    std::function<void()> afterSize; // once a file's size has been taken
+    std::function<void(const std::string& path, int open)> afterOpenForReading;
     // The writer may gather files up to this size into its buffer instead of copying them
     // (the real layer offers SmallCopyLimit(); a smaller value mixes both ways within the
     // fuzzer's short inputs). 0: every file is copied.
@@ -260,25 +263,42 @@ class TCountingLayer final : public TFileLayer {
     int readCalls = 0;
     int writeCalls = 0;
     int copyCalls = 0;
-    int open = 0; // descriptors handed out and not yet closed
+    int open = 0; // descriptors and outputs handed out and not yet closed
 
-    bool IsRegularFile(const std::string& path) override { return real.IsRegularFile(path); }
-    int OpenForReading(const std::string& path) override {
+    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
         ++openForReadingCalls;
+        const int nth = ++opensOf[path];
         if (beforeOpenForReading) {
-            beforeOpenForReading(path, openForReadingCalls);
+            beforeOpenForReading(path, nth);
         }
-        return Count(openForReadingCalls == failOpenForReadingAt ? -1 : real.OpenForReading(path));
-    }
-    int CreateOutput(const std::string& path) override {
-        return Count(++createCalls == failCreateOutputAt ? -1 : real.CreateOutput(path));
-    }
-    int64_t Size(int fd) override {
-        const int64_t size = real.Size(fd);
-        if (afterSize) {
-            afterSize();
+        const int fd = openForReadingCalls == failOpenForReadingAt
+                           ? -1
+                           : real.OpenForReading(path, status, knownRegular);
+        if (fd >= 0) {
+            ++open;
+            if (afterOpenForReading) {
+                afterOpenForReading(path, nth);
+            }
         }
-        return size;
+        return fd;
+    }
+    bool StatusOf(const std::string& path, TFileStatus& status) override {
+        return real.StatusOf(path, status);
+    }
+    bool CreateOutput(const std::string& path, TOutput& output) override {
+        if (++createCalls == failCreateOutputAt || !real.CreateOutput(path, output)) {
+            return false;
+        }
+        ++open;
+        return true;
+    }
+    bool FinishOutput(TOutput& output) override {
+        --open;
+        return real.FinishOutput(output);
+    }
+    void DiscardOutput(TOutput& output) override {
+        --open;
+        real.DiscardOutput(output);
     }
     int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
         return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
@@ -286,27 +306,22 @@ class TCountingLayer final : public TFileLayer {
     bool WriteAll(int fd, std::span<const iovec> pieces) override {
         return ++writeCalls != failWriteAt && real.WriteAll(fd, pieces);
     }
-    bool CopyAll(int in, int out, int64_t count) override {
+    bool CopyAll(int in, int64_t from, int64_t count, TOutput& out) override {
         ++copyCalls;
         if (beforeCopy) {
             beforeCopy(copyCalls);
         }
-        return copyCalls != failCopyAt && real.CopyAll(in, out, count);
+        return copyCalls != failCopyAt && real.CopyAll(in, from, count, out);
     }
     int64_t SmallCopyLimit() const override { return std::min(gatherLimit, real.SmallCopyLimit()); }
-    void Close(int fd) override {
+    bool Close(int fd) override {
         Check(fd >= 0, "a negative descriptor closed");
         --open;
-        real.Close(fd);
+        return real.Close(fd);
     }
 
   private:
-    int Count(int fd) {
-        if (fd >= 0) {
-            ++open;
-        }
-        return fd;
-    }
+    std::map<std::string, int> opensOf;
     int createCalls = 0;
     TFileLayer& real = PosixFileLayer();
 };

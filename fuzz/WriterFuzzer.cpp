@@ -15,8 +15,9 @@
 //
 // Properties: the result code is the one the marker walk and the fault call for; a
 // written document equals the model and its cross-reference entries point at the
-// "N 0 obj" lines; a failure after creation leaves a prefix of the model (cut at the
-// exact place where the fault allows it); a rejection leaves the output as it was; no
+// "N 0 obj" lines; a failure after creation, like a rejection, leaves the output as it
+// was (absent, or the older file byte for byte) with nothing beside it; a file rewritten
+// before its copy is copied only while it carries the checked frame header; no
 // descriptor stays open.
 #include "FuzzDirectory.h"
 #include "FuzzSupport.h"
@@ -42,7 +43,7 @@ enum class TFault {
     FailCreate,          // the output cannot be created
     FailOpen,            // open-for-reading call n fails (probe or copy)
     FailRead,            // read call n fails (a probe's, or a gathered copy's)
-    ReplaceBeforeCopy,   // entry n's file gets the third bytes just before its copy
+    ReplaceBeforeCopy,   // entry n's file is rewritten with the third bytes before its copy
     DeleteBeforeCopy,    // entry n's file is removed just before its copy
     LockBeforeCopy,      // another process holds entry n's file for writing
     DirectoryBeforeCopy, // entry n's file is replaced by a directory
@@ -106,6 +107,15 @@ void CheckOutputUntouched(const std::string& output, bool existed, const char* w
     }
 }
 
+// No new file of the writer may stay beside the output.
+void CheckNothingBeside(const std::string& output) {
+    const auto folder = std::filesystem::path(output).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        Check(entry.path().filename().string().find(".pagelark-") == std::string::npos,
+              "a new file was left beside the output", entry.path().string());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -162,7 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.gatherLimit = (flags & 8) != 0 ? 4096 : 0; // files above it are still copied
     int heldFd = -1;
     std::string heldPath;
-    int lastOpen = 0;
     auto beforeCopyOf = [&](int call) { return call - count - 1; }; // entry or negative
     switch (run.fault) {
     case TFault::None:
@@ -187,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case TFault::DeleteBeforeCopy:
     case TFault::LockBeforeCopy:
     case TFault::DirectoryBeforeCopy:
-        files.beforeOpenForReading = [&](const std::string& path, int call) {
-            if (beforeCopyOf(call) != target) {
+        files.beforeOpenForReading = [&](const std::string& path, int) {
+            if (beforeCopyOf(files.openForReadingCalls) != target) {
                 return;
             }
             if (run.fault == TFault::ReplaceBeforeCopy) {
@@ -207,9 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         };
         break;
     case TFault::TruncateDuringCopy:
-        files.beforeOpenForReading = [&](const std::string&, int call) { lastOpen = call; };
-        files.afterSize = [&] {
-            if (beforeCopyOf(lastOpen) == target && heldPath.empty()) {
+        files.afterOpenForReading = [&](const std::string&, int) {
+            if (beforeCopyOf(files.openForReadingCalls) == target && heldPath.empty()) {
                 heldPath = run.entries[target];
                 Check(::truncate(heldPath.c_str(),
                                  static_cast<off_t>(run.contents[heldPath].size() / 2)) == 0,
@@ -252,77 +260,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    // Writing: the model with the bytes that each copy finds.
+    // Writing: the model with the bytes that each copy finds, or a failure that leaves
+    // the output as it was.
     std::vector<TModelPage> pages;
     for (int k = 0; k < count; ++k) {
         pages.push_back({frames[k], run.contents[run.entries[k]]});
     }
     if (run.fault == TFault::ReplaceBeforeCopy && count == 2 && run.entries[0] == run.entries[1] &&
         target == 1) {
-        pages[0].bytes = Text(firstBytes); // copied before the file was replaced
+        pages[0].bytes = Text(firstBytes); // copied before the file was rewritten
     }
-    if (run.fault == TFault::TruncateDuringCopy) {
-        pages[target].bytes = run.contents[run.entries[target]]; // its size was taken before
-    }
-    const TModelDocument layout = ModelDocument(pages);
-    const std::string& model = layout.text;
-    const std::string doc = GetFile(output);
-
-    std::optional<size_t> cut; // where the fault must have stopped the document
-    bool onlyPrefix = false;   // the fault stops it somewhere, not at a known byte
+    bool failed = false;
     switch (run.fault) {
     case TFault::FailWrite:
-        onlyPrefix = run.n >= 1 && files.writeCalls >= run.n;
+        failed = run.n >= 1 && files.writeCalls >= run.n;
         break;
     case TFault::FailCopy:
-        if (run.n >= 1 && files.copyCalls >= run.n) {
-            if (files.gatherLimit > 0) {
-                onlyPrefix = true;
-            } else { // every image is copied: copy n is image n - 1
-                cut = layout.streamStarts[run.n - 1];
-            }
-        }
+        failed = run.n >= 1 && files.copyCalls >= run.n;
         break;
     case TFault::FailRead:
-        // A probe's failed read rejects its entry (above); a gathered copy's fails the run.
-        if (result == PdfFailedWriting) {
-            Check(run.n >= 1 && files.readCalls >= run.n, "-3 without a fault");
-            onlyPrefix = true;
-        }
+        // A probe's failed read rejects its entry (above); a copy's fails the run.
+        failed = result == PdfFailedWriting;
+        Check(!failed || (run.n >= 1 && files.readCalls >= run.n), "-3 without a fault");
         break;
     case TFault::FailOpen:
-        if (run.n > count && run.n <= 2 * count) {
-            cut = layout.lengthLines[run.n - count - 1];
-        }
+        failed = run.n > count && run.n <= 2 * count;
         break;
     case TFault::DeleteBeforeCopy:
     case TFault::LockBeforeCopy:
     case TFault::DirectoryBeforeCopy:
-        cut = layout.lengthLines[target];
-        break;
     case TFault::TruncateDuringCopy:
-        onlyPrefix = !pages[target].bytes.empty();
-        if (onlyPrefix) {
-            Check(doc.size() >= layout.streamStarts[target],
-                  "truncated copy: the stream line is missing");
-        }
+        failed = true;
         break;
+    case TFault::ReplaceBeforeCopy: {
+        // Rewritten in place (the same file): copied only with the same frame header.
+        const TModelFrame now = Walk(replacement);
+        const TModelFrame& then = frames[target];
+        failed = !now.accepted || now.width != then.width || now.height != then.height ||
+                 now.cmyk != then.cmyk;
+        break;
+    }
     default:
         break;
     }
-    if (cut) {
+    if (failed) {
         Check(result == PdfFailedWriting, "failure after creation", std::to_string(result));
-        Check(doc == model.substr(0, *cut), "partial file is not the model up to the fault",
-              std::to_string(doc.size()) + " bytes, expected " + std::to_string(*cut));
-    } else if (onlyPrefix) {
-        Check(result == PdfFailedWriting, "failure after creation", std::to_string(result));
-        Check(doc.size() < model.size() && model.compare(0, doc.size(), doc) == 0,
-              "partial file is not a prefix of the model");
-    } else {
-        Check(result == PdfWritten, "complete run", std::to_string(result));
-        const std::string xref = CheckCrossReferences(doc);
-        Check(xref.empty(), "cross-reference table", xref);
-        Check(doc == model, "document differs from the model");
+        CheckOutputUntouched(output, run.outputExisted, "failed run");
+        CheckNothingBeside(output);
+        return 0;
     }
+    Check(result == PdfWritten, "complete run", std::to_string(result));
+    const TModelDocument layout = ModelDocument(pages);
+    const std::string doc = GetFile(output);
+    const std::string xref = CheckCrossReferences(doc);
+    Check(xref.empty(), "cross-reference table", xref);
+    Check(doc == layout.text, "document differs from the model");
+    CheckNothingBeside(output);
     return 0;
 }

@@ -1,9 +1,13 @@
-// ImageList.h - the image list as the writer reads it: by count and by index (internal).
+// ImageList.h - the core's internal entry points: the image list as the writer reads it
+// (by count and by index), and the probe and the writer over an explicit file layer.
+// Used by plkc, the tests and the fuzzers; the front ends otherwise need only jpeg2pdf.h.
 //
 // CreatePdfFromImages takes a span of strings. A front end that holds many entries in a
 // more compact form (plkc keeps one folder and the bare names) hands the writer this view
 // instead, so that no string per entry has to exist.
 #pragma once
+
+#include "jpeg2pdf.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +15,6 @@
 #include <string>
 
 class TFileLayer;
-class TPdfProgress;
 
 class TImageList {
   public:
@@ -45,6 +48,17 @@ class TSpanImageList final : public TImageList {
                                              const std::string& outputPath,
                                              TPdfProgress& progress);
 
-// The same over an explicit file layer.
-int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
-                                 const std::string& outputPath);
+// The writer over an explicit file layer; `progress` may be null (no observer).
+[[nodiscard]] int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
+                                               const std::string& outputPath,
+                                               TPdfProgress* progress = nullptr);
+
+// The same over a span of strings.
+[[nodiscard]] int32_t CreatePdfFromImagesOn(TFileLayer& files,
+                                            std::span<const std::string> images,
+                                            const std::string& outputPath,
+                                            TPdfProgress* progress = nullptr);
+
+// The probe over an explicit file layer.
+[[nodiscard]] bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path,
+                                       int32_t& width, int32_t& height, bool& isCmyk);

@@ -12,24 +12,20 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
-
-// Local functions and types.
-class TProbeReader;
-class TPdfWriter;
-class TFrameTable;
-int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameTable& frames,
-                      TPdfWriter& out);
-bool ProbeFile(TFileLayer& files, const std::string& path, bool knownRegular, int32_t& width,
-               int32_t& height, bool& isCmyk);
 
 constexpr std::string_view Header = "%PDF-1.2\n";
 constexpr int64_t MaxXrefOffset = 9'999'999'999; // what a 10-digit xref field can hold
 constexpr size_t ProbeWindowSize = 4096;         // the headers of most JPEGs lie within it
 constexpr size_t OutputBufferSize = 256 * 1024;  // object text (and small files) per write
 constexpr size_t MaxNumberLength = 20;           // decimal digits of any int64_t, with a sign
+// With an observer, a large file is copied in pieces of this size, so a request to stop
+// is heard within one piece.
+constexpr int64_t ObservedCopyPiece = 4 << 20;
+constexpr int32_t AllPassed = std::numeric_limits<int32_t>::min(); // no entry rejected
 
 // Reads a file through a window of its bytes. A typical JPEG's markers all lie in the
 // first window, so probing it costs one read; a large segment body is skipped by moving
@@ -64,15 +60,6 @@ class TProbeReader {
         return true;
     }
 
-    bool Read16(int64_t position, uint32_t& value) {
-        std::array<uint8_t, 2> bytes;
-        if (!Read(position, bytes)) {
-            return false;
-        }
-        value = bytes[0] * 256u + bytes[1];
-        return true;
-    }
-
   private:
     TFileLayer& files;
     int fd;
@@ -83,28 +70,155 @@ class TProbeReader {
     bool shortWindow = false;
 };
 
-// The frame table, four bytes and a bit per image: the probe's width and height are 16-bit
-// fields of the frame header.
-class TFrameTable {
+// Reads bytes already in memory (a small file read whole) as TProbeReader reads a file.
+class TMemoryReader {
+  public:
+    explicit TMemoryReader(std::span<const std::byte> bytes) : bytes(bytes) {}
+
+    bool Read(int64_t position, std::span<uint8_t> out) const {
+        if (position < 0 || position + static_cast<int64_t>(out.size()) >
+                                static_cast<int64_t>(bytes.size())) {
+            return false;
+        }
+        std::memcpy(out.data(), bytes.data() + position, out.size());
+        return true;
+    }
+
+  private:
+    std::span<const std::byte> bytes;
+};
+
+template <class Reader> bool Read16(Reader& reader, int64_t position, uint32_t& value) {
+    std::array<uint8_t, 2> bytes;
+    if (!reader.Read(position, bytes)) {
+        return false;
+    }
+    value = bytes[0] * 256u + bytes[1];
+    return true;
+}
+
+// The marker walk of the probe over any reader. Each pass reads a marker M at `position`:
+//
+//   M (2) | L (2) | body (L - 2)         any marker but the ones below: skipped
+//   FFC0/FFC2 (2) | Lf (2) | P (1) | Y (2) | X (2) | Nf (1)
+//
+// Deliberate: whatever two bytes stand at the position are the marker (no check for
+// FF, no fill-byte skipping, FF FF ends the search), SOS and RSTn are skipped by a
+// length like any segment, and L is used without a lower bound. The next position is
+// position + 2 + L, so every pass still moves on by at least 2 bytes.
+template <class Reader>
+bool WalkToFrame(Reader& reader, int32_t& width, int32_t& height, bool& isCmyk) {
+    uint32_t value = 0;
+    if (!Read16(reader, 0, value) || value != 0xFFD8) {
+        return false;
+    }
+    int64_t position = 2;
+    for (;;) {
+        uint32_t marker = 0;
+        if (!Read16(reader, position, marker)) {
+            return false;
+        }
+        if (marker == 0xFFC0 || marker == 0xFFC2) {
+            std::array<uint8_t, 5> fields; // Y, X, Nf after the length and precision
+            if (!reader.Read(position + 5, fields)) {
+                return false;
+            }
+            height = fields[0] * 256 + fields[1];
+            width = fields[2] * 256 + fields[3];
+            if (fields[4] != 3 && fields[4] != 4) {
+                return false;
+            }
+            isCmyk = fields[4] == 4;
+            return true;
+        }
+        if (marker == 0xFFFF || marker == 0xFFD9) {
+            return false;
+        }
+        uint32_t length = 0;
+        if (!Read16(reader, position + 2, length)) {
+            return false;
+        }
+        position += 2 + length;
+    }
+}
+
+// True when the bytes the reader gives still carry the frame header the check pass saw.
+template <class Reader> bool SameFrame(Reader& reader, const TJpegFrameInfo& checked) {
+    TJpegFrameInfo now;
+    return WalkToFrame(reader, now.Width, now.Height, now.IsCmyk) &&
+           now.Width == checked.Width && now.Height == checked.Height &&
+           now.IsCmyk == checked.IsCmyk;
+}
+
+// The probe: opens `path` (see TFileLayer::OpenForReading) and walks its markers.
+// `status` tells what was opened.
+bool ProbeFile(TFileLayer& files, const std::string& path, bool knownRegular, int32_t& width,
+               int32_t& height, bool& isCmyk, TFileStatus& status) {
+    TFile file(files, files.OpenForReading(path, status, knownRegular));
+    if (!file) {
+        return false;
+    }
+    TProbeReader reader(files, file.Fd(), status.Size);
+    return WalkToFrame(reader, width, height, isCmyk);
+}
+
+// What the check pass learnt of the list: per entry the frame (four bytes and a bit: the
+// width and height are 16-bit fields of the frame header) and the identity of the file
+// that was probed (its inode; devices are kept once per run of entries on one device),
+// and the size of all files together.
+class TCheckedList {
   public:
     void Reserve(size_t count) {
         sizes.reserve(count);
         cmyk.reserve(count);
+        inodes.reserve(count);
     }
-    void Append(const TJpegFrameInfo& frame) {
+    void Append(const TJpegFrameInfo& frame, const TFileStatus& status) {
         sizes.push_back(static_cast<uint32_t>(frame.Width) << 16 |
                         static_cast<uint32_t>(frame.Height));
         cmyk.push_back(frame.IsCmyk);
+        if (devices.empty() || devices.back().second != status.Device) {
+            devices.emplace_back(inodes.size(), status.Device);
+        }
+        inodes.push_back(status.Inode);
+        totalBytes += status.Size;
     }
     size_t Count() const { return sizes.size(); }
+    int64_t TotalBytes() const { return totalBytes; }
     TJpegFrameInfo operator[](size_t k) const {
         return {cmyk[k], static_cast<int32_t>(sizes[k] >> 16),
                 static_cast<int32_t>(sizes[k] & 0xFFFF)};
+    }
+    // True when `status` names the file that was probed for entry k.
+    bool SameFile(size_t k, const TFileStatus& status) const {
+        if (inodes[k] != status.Inode) {
+            return false;
+        }
+        const auto run = std::upper_bound(
+            devices.begin(), devices.end(), k,
+            [](size_t index, const std::pair<size_t, uint64_t>& d) { return index < d.first; });
+        return std::prev(run)->second == status.Device;
+    }
+    // True when `status` names the file of any entry.
+    bool Holds(const TFileStatus& status) const {
+        for (size_t r = 0; r < devices.size(); ++r) {
+            const size_t end = r + 1 < devices.size() ? devices[r + 1].first : inodes.size();
+            if (devices[r].second == status.Device &&
+                std::find(inodes.begin() + static_cast<std::ptrdiff_t>(devices[r].first),
+                          inodes.begin() + static_cast<std::ptrdiff_t>(end),
+                          status.Inode) != inodes.begin() + static_cast<std::ptrdiff_t>(end)) {
+                return true;
+            }
+        }
+        return false;
     }
 
   private:
     std::vector<uint32_t> sizes; // Width << 16 | Height
     std::vector<bool> cmyk;
+    std::vector<uint64_t> inodes;
+    std::vector<std::pair<size_t, uint64_t>> devices; // first entry on it, device
+    int64_t totalBytes = 0;
 };
 
 // Where the image objects start, kept as the length of each (4 bytes per image); an
@@ -158,18 +272,49 @@ class TLengthCounter {
     int64_t length = 0;
 };
 
-// The output file with its logical position. Object text, and small JPEG files where the
+// The output with its logical position. Object text, and small JPEG files where the
 // file layer allows it, are gathered in a buffer and written in large pieces; other JPEG
 // files go straight from file to file. The position counts buffered bytes too, so it is the
-// offset at which the next byte will stand. After the first failure nothing more is
-// written, so the file keeps exactly what reached it before; Ok() tells.
+// offset at which the next byte will stand. After the first failure (or a request to stop)
+// nothing more is written; Ok() tells. Everything it needs is allocated when it is made,
+// before the output exists; an output that is not finished is discarded.
 class TPdfWriter {
   public:
-    TPdfWriter(TFileLayer& files, int fd)
-        : files(files), file(files, fd), buffer(new char[OutputBufferSize]) {}
+    TPdfWriter(TFileLayer& files, TPdfProgress* progress)
+        : files(files), progress(progress), buffer(new char[OutputBufferSize]) {}
+    TPdfWriter(const TPdfWriter&) = delete;
+    TPdfWriter& operator=(const TPdfWriter&) = delete;
+    ~TPdfWriter() { Discard(); }
+
+    // Creates the output (TFileLayer::CreateOutput). False: nothing was created.
+    bool Create(const std::string& path) { return files.CreateOutput(path, output); }
+
+    // Writes what is buffered, then closes and puts the output in place. False when any
+    // of that failed; the output is discarded then.
+    bool Finish() {
+        if (!Flush()) {
+            Discard();
+            return false;
+        }
+        return files.FinishOutput(output);
+    }
+
+    // Ends a run that did not finish. An output written in place keeps what was written
+    // before a failure; a new file is removed.
+    void Discard() {
+        if (output.Fd < 0) {
+            return;
+        }
+        if (!cancelled && output.NewName.empty()) {
+            failed = false; // let the text before the failure reach the file
+            (void)Flush();
+        }
+        files.DiscardOutput(output);
+    }
 
     int64_t Position() const { return position; }
     bool Ok() const { return !failed; }
+    bool Cancelled() const { return cancelled; }
 
     void Text(std::string_view text) {
         if (Room(text.size())) {
@@ -200,32 +345,36 @@ class TPdfWriter {
         }
     }
 
-    // Appends the `count` bytes of `in` from its start: read into the buffer when the
-    // layer prefers that for a file this small, else copied from file to file.
-    bool Copy(int in, int64_t count) {
+    // Appends the `count` bytes of `in` from its start, once they are seen to begin with
+    // the frame header `frame` still: read into the buffer when the layer prefers that for
+    // a file this small (the header is then checked in the bytes read), else checked by a
+    // read of the file's first bytes and copied from file to file.
+    bool Copy(int in, int64_t count, const TJpegFrameInfo& frame) {
         if (failed) {
             return false;
         }
         if (count <= files.SmallCopyLimit() && static_cast<size_t>(count) <= OutputBufferSize) {
-            const auto size = static_cast<size_t>(count);
-            if (!Room(size)) {
+            return Gather(in, static_cast<size_t>(count), frame);
+        }
+        TProbeReader reader(files, in, count);
+        if (!SameFrame(reader, frame)) {
+            return Fail();
+        }
+        if (!Flush()) {
+            return false;
+        }
+        const int64_t piece = progress != nullptr ? ObservedCopyPiece : count;
+        for (int64_t done = 0; done < count; done += piece) {
+            if (done > 0 && StopRequested()) {
                 return false;
             }
-            if (files.ReadAt(in, std::span(reinterpret_cast<std::byte*>(buffer.get() + used), size),
-                             0) != count) {
-                // As on the copying path, the text before the image's bytes is written.
-                (void)Flush();
+            if (!files.CopyAll(in, done, std::min(piece, count - done), output)) {
                 failed = true;
                 return false;
             }
-            Advance(size);
-            return true;
-        }
-        if (!Flush() || !files.CopyAll(in, file.Fd(), count)) {
-            failed = true;
-            return false;
         }
         position += count;
+        copied += count;
         return true;
     }
 
@@ -236,7 +385,7 @@ class TPdfWriter {
         }
         if (used > 0) {
             iovec piece{buffer.get(), used};
-            if (!files.WriteAll(file.Fd(), std::span(&piece, 1))) {
+            if (!files.WriteAll(output.Fd, std::span(&piece, 1))) {
                 failed = true;
                 return false;
             }
@@ -245,7 +394,47 @@ class TPdfWriter {
         return true;
     }
 
+    // Asks the observer, if any; true (and nothing more is written) when it wants to stop.
+    bool StopRequested() {
+        if (progress != nullptr && !cancelled && progress->StopRequested()) {
+            cancelled = true;
+            failed = true;
+        }
+        return cancelled;
+    }
+
+    // Tells the observer, if any, that `pagesDone` of `pageCount` pages are written.
+    void PageDone(int64_t pagesDone, int64_t pageCount, int64_t bytesTotal) const {
+        if (progress != nullptr) {
+            progress->PageDone(static_cast<int32_t>(pagesDone), static_cast<int32_t>(pageCount),
+                               copied, bytesTotal);
+        }
+    }
+
   private:
+    // The small-file path of Copy.
+    bool Gather(int in, size_t size, const TJpegFrameInfo& frame) {
+        if (!Room(size)) {
+            return false;
+        }
+        const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used), size);
+        TMemoryReader reader(bytes);
+        if (files.ReadAt(in, bytes, 0) != static_cast<int64_t>(size) || !SameFrame(reader, frame)) {
+            return Fail();
+        }
+        Advance(size);
+        copied += static_cast<int64_t>(size);
+        return true;
+    }
+
+    // Ends the run as when the file could not be read: the text before its bytes is
+    // written, nothing after.
+    bool Fail() {
+        (void)Flush();
+        failed = true;
+        return false;
+    }
+
     // True when `size` more bytes fit into the buffer, flushing it first if needed.
     bool Room(size_t size) {
         if (failed) {
@@ -260,11 +449,14 @@ class TPdfWriter {
     }
 
     TFileLayer& files;
-    TFile file;
+    TPdfProgress* progress;
+    TOutput output;
     std::unique_ptr<char[]> buffer;
     size_t used = 0;
     int64_t position = 0;
+    int64_t copied = 0; // JPEG bytes appended so far
     bool failed = false;
+    bool cancelled = false;
 };
 
 // The text of each object, written to a sink: TPdfWriter writes it, TLengthCounter
@@ -323,11 +515,15 @@ int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount) {
     return pageTree;
 }
 
-// Image object: its head, then the JPEG file's bytes as they are now. The file was
-// probed earlier and is not probed again. False when it cannot be opened or copied, or a
-// write failed; the head up to the colour space has been written by then.
-bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, int64_t pageCount,
-              int64_t k, const TJpegFrameInfo& frame) {
+// Image object: its head, then the bytes of the file that the check pass probed for
+// entry k. False when that file cannot be opened, is no longer the file that was probed
+// (another file, or no regular file, at the path now) or no longer begins with the same
+// frame header, when a read or write failed, or when the observer asked to stop; the head
+// up to the colour space has been written by then.
+bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path,
+              const TCheckedList& checked, int64_t k) {
+    const auto pageCount = static_cast<int64_t>(checked.Count());
+    const TJpegFrameInfo frame = checked[static_cast<size_t>(k)];
     out.Number(pageCount + 3 + k);
     out.Text(" 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width ");
     out.Number(frame.Width);
@@ -336,18 +532,18 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, int64
     out.Text("\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n");
     out.Text(frame.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
                           : "/ColorSpace /DeviceRGB\n");
-    int64_t size = 0;
-    TFile jpeg(files, files.OpenForReadingSized(path, size, /*knownRegular=*/false));
-    if (!jpeg || !out.Ok()) {
+    TFileStatus status;
+    TFile jpeg(files, files.OpenForReading(path, status));
+    if (!jpeg || !checked.SameFile(static_cast<size_t>(k), status) || !out.Ok()) {
         return false;
     }
     out.Text("/Length ");
-    out.Number(size);
+    out.Number(status.Size);
     out.Text(" >>\nstream\n");
-    if (!out.Copy(jpeg.Fd(), size)) {
+    if (!out.Copy(jpeg.Fd(), status.Size, frame)) {
         return false;
     }
-    jpeg.Close();
+    (void)jpeg.Close(); // only read: its close loses nothing
     out.Text("endstream\nendobj\n");
     return out.Ok();
 }
@@ -361,7 +557,7 @@ bool ObjectStartFits(const TPdfWriter& out) {
 // Cross-reference table and trailer. Offsets of page and content objects are computed
 // from their lengths; only the image objects' offsets, which depend on the file sizes,
 // were kept.
-void PutXrefAndTrailer(TPdfWriter& out, const TFrameTable& frames, int64_t pageTree,
+void PutXrefAndTrailer(TPdfWriter& out, const TCheckedList& frames, int64_t pageTree,
                        int64_t firstPage, const TImageTable& images, int64_t firstImage,
                        int64_t firstContents, int64_t xref) {
     const auto pageCount = static_cast<int64_t>(frames.Count());
@@ -389,13 +585,11 @@ void PutXrefAndTrailer(TPdfWriter& out, const TFrameTable& frames, int64_t pageT
     out.Text("\n%%EOF");
 }
 
-// Writing phase: the output exists. Returns PdfWritten or PdfFailedWriting.
-int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameTable& frames,
-                      TPdfWriter& out) {
-    const auto pageCount = static_cast<int64_t>(frames.Count());
-    TImageTable imageTable;
-    imageTable.Reserve(frames.Count());
-
+// Writing phase: the output exists. Returns PdfWritten (the document complete in the
+// buffer or the file, not yet finished), PdfFailedWriting or PdfCancelled.
+int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TCheckedList& checked,
+                      TImageTable& imageTable, TPdfWriter& out) {
+    const auto pageCount = static_cast<int64_t>(checked.Count());
     out.Text(Header);
     const int64_t pageTree = PutCatalogAndPageTree(out, pageCount);
     const int64_t firstPage = out.Position();
@@ -403,92 +597,101 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TFrameT
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
-        PutPage(out, pageCount, k, frames[k]);
+        PutPage(out, pageCount, k, checked[static_cast<size_t>(k)]);
     }
     const int64_t firstImage = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
+        if (out.StopRequested()) {
+            return PdfCancelled;
+        }
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
         const int64_t start = out.Position();
-        if (!PutImage(files, out, images.At(static_cast<size_t>(k)), pageCount, k, frames[k])) {
-            return PdfFailedWriting;
+        if (!PutImage(files, out, images.At(static_cast<size_t>(k)), checked, k)) {
+            return out.Cancelled() ? PdfCancelled : PdfFailedWriting;
         }
         imageTable.Append(out.Position() - start);
+        out.PageDone(k + 1, pageCount, checked.TotalBytes());
     }
     const int64_t firstContents = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
-        PutContents(out, pageCount, k, frames[k]);
+        PutContents(out, pageCount, k, checked[static_cast<size_t>(k)]);
     }
     const int64_t xref = out.Position();
     if (xref > MaxXrefOffset) {
         return PdfFailedWriting;
     }
-    PutXrefAndTrailer(out, frames, pageTree, firstPage, imageTable, firstImage, firstContents,
+    PutXrefAndTrailer(out, checked, pageTree, firstPage, imageTable, firstImage, firstContents,
                       xref);
-    return out.Flush() ? PdfWritten : PdfFailedWriting;
+    return out.Ok() ? PdfWritten : PdfFailedWriting;
 }
 
-// The probe; `knownRegular` as for TFileLayer::OpenForReadingSized.
-bool ProbeFile(TFileLayer& files, const std::string& path, bool knownRegular, int32_t& width,
-               int32_t& height, bool& isCmyk) {
-    int64_t size = 0;
-    TFile file(files, files.OpenForReadingSized(path, size, knownRegular));
-    if (!file) {
-        return false;
+// Check pass: probes every entry in order. Returns the index of the first one rejected,
+// or AllPassed. Nothing on disk is touched.
+int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked) {
+    const size_t count = images.Count();
+    checked.Reserve(count);
+    const size_t checkable = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
+    for (size_t k = 0; k < checkable; ++k) {
+        TJpegFrameInfo frame;
+        TFileStatus status;
+        const std::string& path = images.At(k);
+        // The probe opens only regular files, so it is also the existence test.
+        if (path.empty() || !ProbeFile(files, path, images.IsKnownRegularFile(k), frame.Width,
+                                       frame.Height, frame.IsCmyk, status)) {
+            return static_cast<int32_t>(k);
+        }
+        checked.Append(frame, status);
     }
-    TProbeReader reader(files, file.Fd(), size);
-    uint32_t value = 0;
-    if (!reader.Read16(0, value) || value != 0xFFD8) {
-        return false;
+    // No result code can name an entry beyond the last int32_t.
+    return checkable < count ? static_cast<int32_t>(checkable) : AllPassed;
+}
+
+// The whole run after the output path was found not empty; `created` tells a caller that
+// catches an allocation failure whether the output had been created.
+int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string& outputPath,
+                  TPdfProgress* progress, bool& created) {
+    TCheckedList checked;
+    const int32_t rejected = CheckList(files, images, checked);
+    if (rejected != AllPassed) {
+        return rejected;
     }
-    // Search loop. Each pass reads a marker M at `position`:
-    //
-    //   M (2) | L (2) | body (L - 2)         any marker but the ones below: skipped
-    //   FFC0/FFC2 (2) | Lf (2) | P (1) | Y (2) | X (2) | Nf (1)
-    //
-    // Deliberate: whatever two bytes stand at the position are the marker (no check for
-    // FF, no fill-byte skipping, FF FF ends the search), SOS and RSTn are skipped by a
-    // length like any segment, and L is used without a lower bound. The next position is
-    // position + 2 + L, so every pass still moves on by at least 2 bytes.
-    int64_t position = 2;
-    for (;;) {
-        uint32_t marker = 0;
-        if (!reader.Read16(position, marker)) {
-            return false;
-        }
-        if (marker == 0xFFC0 || marker == 0xFFC2) {
-            std::array<uint8_t, 5> fields; // Y, X, Nf after the length and precision
-            if (!reader.Read(position + 5, fields)) {
-                return false;
-            }
-            height = fields[0] * 256 + fields[1];
-            width = fields[2] * 256 + fields[3];
-            if (fields[4] != 3 && fields[4] != 4) {
-                return false;
-            }
-            isCmyk = fields[4] == 4;
-            return true;
-        }
-        if (marker == 0xFFFF || marker == 0xFFD9) {
-            return false;
-        }
-        uint32_t length = 0;
-        if (!reader.Read16(position + 2, length)) {
-            return false;
-        }
-        position += 2 + length;
+    const auto pageCount = static_cast<int64_t>(checked.Count());
+    // Everything the writing needs is allocated before the output exists.
+    TPdfWriter out(files, progress);
+    TImageTable imageTable;
+    imageTable.Reserve(checked.Count());
+    out.PageDone(0, pageCount, checked.TotalBytes());
+    if (out.StopRequested()) {
+        return PdfCancelled;
     }
+    // An output that is one of the entries (by any name or link) would destroy it.
+    TFileStatus existing;
+    if (files.StatusOf(outputPath, existing) && checked.Holds(existing)) {
+        return PdfNoOutput;
+    }
+    if (!out.Create(outputPath)) {
+        return PdfNoOutput;
+    }
+    created = true;
+    const int32_t result = WriteDocument(files, images, checked, imageTable, out);
+    if (result != PdfWritten) {
+        out.Discard();
+        return result;
+    }
+    return out.Finish() ? PdfWritten : PdfFailedWriting;
 }
 
 } // namespace
 
 bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
                          int32_t& height, bool& isCmyk) {
-    return ProbeFile(files, path, /*knownRegular=*/false, width, height, isCmyk);
+    TFileStatus status;
+    return ProbeFile(files, path, /*knownRegular=*/false, width, height, isCmyk, status);
 }
 
 bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height, bool& isCmyk) {
@@ -496,44 +699,15 @@ bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
 }
 
 int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
-                                 const std::string& outputPath) {
+                                 const std::string& outputPath, TPdfProgress* progress) {
     if (outputPath.empty()) {
         return PdfNoOutput;
     }
     bool created = false;
     try {
-        // Validation pass: nothing on disk has been touched yet. The probe accepts only
-        // regular files, so it is also the existence test.
-        TFrameTable frames;
-        const size_t count = images.Count();
-        frames.Reserve(count);
-        const size_t checkable = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
-        for (size_t k = 0; k < checkable; ++k) {
-            TJpegFrameInfo frame;
-            const std::string& path = images.At(k);
-            if (path.empty() || !ProbeFile(files, path, images.IsKnownRegularFile(k), frame.Width,
-                                           frame.Height, frame.IsCmyk)) {
-                return static_cast<int32_t>(k);
-            }
-            frames.Append(frame);
-        }
-        if (checkable < count) {
-            return static_cast<int32_t>(checkable); // no result code can name a later entry
-        }
-
-        // Writing phase: from here on a failure leaves the partial file.
-        const int fd = files.CreateOutput(outputPath);
-        if (fd < 0) {
-            return PdfNoOutput;
-        }
-        created = true;
-        TPdfWriter out(files, fd);
-        const int32_t result = WriteDocument(files, images, frames, out);
-        if (result != PdfWritten) {
-            (void)out.Flush(); // keep what was written before the failure
-        }
-        return result;
+        return WriteList(files, images, outputPath, progress, created);
     } catch (const std::bad_alloc&) {
+        // The writer discarded its output on the way out.
         return created ? PdfFailedWriting : PdfNoOutput;
     }
 }
@@ -542,9 +716,14 @@ int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outp
     return CreatePdfFromImageListOn(PosixFileLayer(), images, outputPath);
 }
 
+int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outputPath,
+                               TPdfProgress& progress) {
+    return CreatePdfFromImageListOn(PosixFileLayer(), images, outputPath, &progress);
+}
+
 int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> images,
-                              const std::string& outputPath) {
-    return CreatePdfFromImageListOn(files, TSpanImageList(images), outputPath);
+                              const std::string& outputPath, TPdfProgress* progress) {
+    return CreatePdfFromImageListOn(files, TSpanImageList(images), outputPath, progress);
 }
 
 int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath) {
@@ -552,13 +731,6 @@ int32_t CreatePdfFromImages(std::span<const std::string> images, const std::stri
 }
 
 int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath,
-                            [[maybe_unused]] TPdfProgress& progress) {
-    // Not yet reported: the writer runs to its end.
-    return CreatePdfFromImages(images, outputPath);
-}
-
-int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outputPath,
-                               [[maybe_unused]] TPdfProgress& progress) {
-    // Not yet reported: the writer runs to its end.
-    return CreatePdfFromImageList(images, outputPath);
+                            TPdfProgress& progress) {
+    return CreatePdfFromImagesOn(PosixFileLayer(), images, outputPath, &progress);
 }

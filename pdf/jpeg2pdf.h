@@ -16,7 +16,7 @@ struct TJpegFrameInfo {
 
 constexpr int32_t PdfNoOutput = -1;      // empty output path or not creatable; disk unchanged
 constexpr int32_t PdfWritten = -2;       // complete document written, file closed
-constexpr int32_t PdfFailedWriting = -3; // failed after the output existed; partial file kept
+constexpr int32_t PdfFailedWriting = -3; // failed after the output was created; see below
 constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (see TPdfProgress)
 // Any value >= 0: index of the first rejected entry; nothing created or changed.
 
@@ -32,16 +32,31 @@ constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (s
                                      bool& isCmyk);
 
 // Writes `images` (entry k becomes page k + 1) as one PDF 1.2 document at `outputPath`.
+// The document goes to a new file beside the target, in the folder of the file that a
+// symbolic link finally names (the link stays a link), and is renamed over the target
+// only once complete and closed. It takes the previous file's permission bits and, where
+// allowed, its owner and group; a new document gets 0666 less the umask. Where renaming
+// cannot work (the target is not a regular file, such as /dev/null or a FIFO, or its
+// folder does not let us create a file) the target itself is written.
 // Returns:
-//   PdfNoOutput (-1)      empty output path (the list is not looked at), or the output
-//                         cannot be created or is locked by another run; disk unchanged.
+//   PdfNoOutput (-1)      empty output path (the list is not looked at), the output is
+//                         one of the entries (same file by any name, link or hard link),
+//                         or it cannot be created or is locked by another run; disk
+//                         unchanged.
 //   k >= 0                entry k is empty, no existing regular file, or not accepted by
 //                         ReadJpegFrameInfo; nothing created, an existing output untouched.
-//   PdfWritten (-2)       the complete document is on disk and closed.
-//   PdfFailedWriting (-3) a JPEG could not be opened or read for copying, a write
-//                         failed, or an offset outgrew the 10-digit cross-reference
-//                         field; the output keeps what was written before the failure.
-// Never throws; every file it opened is closed before it returns.
+//   PdfWritten (-2)       the complete document is at the output path, closed.
+//   PdfFailedWriting (-3) after the check pass: a JPEG could not be opened or read for
+//                         copying, or is no longer the regular file that was checked
+//                         (another file at its path) or no longer begins with the frame
+//                         header that was checked; a write, the close or the rename
+//                         failed; or an offset outgrew the 10-digit cross-reference field.
+//                         The new file is removed: a previous file at the output path is
+//                         byte for byte as it was, and no file is left where there was
+//                         none. Written in place, the target keeps what reached it.
+// A file being written is held with an exclusive lock (the previous file too), so another
+// run neither writes it nor reads it as an entry meanwhile. Only regular files are ever
+// read. Never throws; every file it opened is closed before it returns.
 [[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,
                                           const std::string& outputPath);
 
@@ -54,8 +69,10 @@ class TPdfProgress {
     // bytesTotal is the size of all JPEG files of the list, known after the check pass.
     virtual void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
                           int64_t bytesTotal) = 0;
-    // Asked before each page and between the chunks of a large copy; true ends the run
-    // with PdfCancelled, the output this run created removed.
+    // Asked after the check pass, before each page and between the pieces (4 MiB) of a
+    // large copy; true ends the run with PdfCancelled. The new file is removed then, so
+    // the disk is as it was before the run (written in place, the target keeps what
+    // reached it).
     virtual bool StopRequested() = 0;
 };
 

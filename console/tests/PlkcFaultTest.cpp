@@ -214,13 +214,10 @@ TEST_F(PlkcFaults, FullDevicesReportAnUnexpectedError) {
                            (images / "b.jpg").string() + "\n" + (images / "c.jpg").string() +
                            "\n\nUnexpected error !\n");
     EXPECT_EQ(run.exitCode, 1);
-    const std::string whole =
-        ModelDocument({{{false, 10, 20}, ReadText((images / "a.jpg").string())},
-                       {{true, 30, 40}, ReadText((images / "b.jpg").string())},
-                       {{false, 50, 60}, ReadText((images / "c.jpg").string())}});
-    const std::string partial = ReadText(target);
-    EXPECT_EQ(partial.size(), 4096u);
-    EXPECT_EQ(partial, whole.substr(0, partial.size()));
+    // The core writes a new file and renames it over the target only when complete: a
+    // failed run leaves no file behind.
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_empty(small->Path()));
 }
 
 // Entries that are not regular files: the writer rejects the first and plkc neither

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,67 +235,104 @@ TEST_F(CreatePdf, OutputHeldByAnotherRunIsNotTouched) {
     EXPECT_EQ(ReadText(out), "being written");
 }
 
-// An entry that disappears between validation and copying: the file stops just before
-// that image's "/Length" line, after its colour-space lines.
-TEST_F(CreatePdf, EntryDeletedBeforeCopyingLeavesThePartialFile) {
+// An entry that disappears between validation and copying: -3. A previous output is
+// byte for byte as it was and no other file is left; an output written in place (a FIFO)
+// stops just before that image's "/Length" line, after its colour-space lines.
+TEST_F(CreatePdf, EntryDeletedBeforeCopyingKeepsThePreviousFile) {
     for (const bool cmyk : {false, true}) {
-        const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500),
-                                                 Jpeg("b.jpg", 20, 30, cmyk, 700)};
-        const std::string out = Path("partial.pdf");
-        const std::string whole = ModelDocument(
-            {{{false, 10, 10}, ReadText(images[0])}, {{cmyk, 20, 30}, ReadText(images[1])}});
-        FaultyFileLayer files;
-        files.beforeOpenForReading = [&](const std::string& path, int call) {
-            if (call == 4) { // two probes, the copy of a.jpg, then the copy of b.jpg
-                fs::remove(path);
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(cmyk ? "cmyk" : "rgb") + (inPlace ? ", FIFO" : ", file"));
+            const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500),
+                                                     Jpeg("b.jpg", 20, 30, cmyk, 700)};
+            const std::string out = Path("partial.pdf");
+            const std::string whole = ModelDocument(
+                {{{false, 10, 10}, ReadText(images[0])}, {{cmyk, 20, 30}, ReadText(images[1])}});
+            std::optional<TFifoCapture> fifo;
+            if (inPlace) {
+                fifo.emplace(out);
+            } else {
+                WriteText(out, "the previous document");
             }
-        };
-        ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting) << cmyk;
-        EXPECT_EQ(files.openDescriptors, 0);
-
-        const std::string doc = ReadText(out);
-        const size_t imageStart = whole.find("6 0 obj\n");
-        const size_t lengthLine = whole.find("/Length 700 >>\n", imageStart);
-        ASSERT_EQ(doc.size(), lengthLine) << cmyk;
-        EXPECT_TRUE(
-            doc.ends_with(cmyk ? "/Decode[1 0 1 0 1 0 1 0]\n" : "/ColorSpace /DeviceRGB\n"));
-        EXPECT_EQ(doc, whole.substr(0, doc.size()));
+            FaultyFileLayer files;
+            files.beforeOpenForReading = [&](const std::string& path, int open) {
+                if (path == images[1] && open == 2) { // the copy of b.jpg
+                    fs::remove(path);
+                }
+            };
+            ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting);
+            EXPECT_EQ(files.openDescriptors, 0);
+            if (!inPlace) {
+                EXPECT_EQ(ReadText(out), "the previous document");
+                EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+                fs::remove(out);
+                continue;
+            }
+            const std::string doc = fifo->Bytes();
+            const size_t imageStart = whole.find("6 0 obj\n");
+            const size_t lengthLine = whole.find("/Length 700 >>\n", imageStart);
+            ASSERT_EQ(doc.size(), lengthLine);
+            EXPECT_TRUE(
+                doc.ends_with(cmyk ? "/Decode[1 0 1 0 1 0 1 0]\n" : "/ColorSpace /DeviceRGB\n"));
+            EXPECT_EQ(doc, whole.substr(0, doc.size()));
+        }
     }
 }
 
-// A failed write or copy at any point: -3, every descriptor closed, and the file holds a
-// prefix of the complete document.
+// A failed write, copy or close at any point: -3, every descriptor closed, the previous
+// output byte for byte and nothing else left in the folder; written in place (a FIFO),
+// the output holds a prefix of the complete document.
 TEST_F(CreatePdf, FailureAtAnyWriteOrCopyGivesMinusThree) {
     // Many pages, so the object text needs several buffer flushes.
+    fs::create_directory(Path("images"));
     std::vector<std::string> images;
     std::vector<ModelImage> model;
     for (int k = 0; k < 700; ++k) {
-        images.push_back(Jpeg("p" + std::to_string(k) + ".jpg", static_cast<uint16_t>(k + 1), 7,
-                              k % 2 == 1, 60 + k));
+        images.push_back(Jpeg("images/p" + std::to_string(k) + ".jpg",
+                              static_cast<uint16_t>(k + 1), 7, k % 2 == 1, 60 + k));
         model.push_back({{k % 2 == 1, k + 1, 7}, ReadText(images.back())});
     }
     const std::string whole = ModelDocument(model);
     const std::string out = Path("out.pdf");
+    const std::string fifoPath = Path("fifo.pdf");
 
     FaultyFileLayer counting;
     ASSERT_EQ(CreatePdfFromImagesOn(counting, images, out), PdfWritten);
     ASSERT_EQ(ReadText(out), whole);
     ASSERT_GT(counting.writeCalls, 3);
+    WriteText(out, "the previous document");
+    const auto entries = [&] {
+        return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+    };
+    const auto entriesBefore = entries();
 
+    const auto run = [&](const std::function<void(FaultyFileLayer&)>& fault, int n) {
+        for (const bool inPlace : {false, true}) {
+            std::optional<TFifoCapture> fifo;
+            if (inPlace) {
+                fifo.emplace(fifoPath);
+            }
+            FaultyFileLayer files;
+            fault(files);
+            ASSERT_EQ(CreatePdfFromImagesOn(files, images, inPlace ? fifoPath : out),
+                      PdfFailedWriting)
+                << n << (inPlace ? " in place" : "");
+            EXPECT_EQ(files.openDescriptors, 0) << n;
+            if (inPlace) {
+                const std::string doc = fifo->Bytes();
+                EXPECT_EQ(doc, whole.substr(0, doc.size())) << n;
+            } else {
+                EXPECT_EQ(ReadText(out), "the previous document") << n;
+                EXPECT_EQ(entries(), entriesBefore) << n;
+            }
+        }
+    };
     for (int n = 1; n <= counting.writeCalls; ++n) {
-        FaultyFileLayer files;
-        files.failWriteAt = n;
-        ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting) << n;
-        EXPECT_EQ(files.openDescriptors, 0) << n;
-        const std::string doc = ReadText(out);
-        EXPECT_EQ(doc, whole.substr(0, doc.size())) << n;
+        run([n](FaultyFileLayer& files) { files.failWriteAt = n; }, n);
     }
     for (int n : {1, counting.copyCalls / 2, counting.copyCalls}) {
-        FaultyFileLayer files;
-        files.failCopyAt = n;
-        ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting) << n;
-        EXPECT_EQ(files.openDescriptors, 0) << n;
+        run([n](FaultyFileLayer& files) { files.failCopyAt = n; }, n);
     }
+    run([](FaultyFileLayer& files) { files.failFinish = true; }, 0);
 }
 
 // A layer whose JPEG files claim a size they do not have, and whose copy writes nothing:
@@ -302,8 +340,12 @@ TEST_F(CreatePdf, FailureAtAnyWriteOrCopyGivesMinusThree) {
 class HugeImageLayer : public FaultyFileLayer {
   public:
     explicit HugeImageLayer(int64_t size) : size(size) {}
-    int64_t Size(int) override { return size; }
-    bool CopyAll(int, int, int64_t) override { return true; }
+    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
+        const int fd = FaultyFileLayer::OpenForReading(path, status, knownRegular);
+        status.Size = size;
+        return fd;
+    }
+    bool CopyAll(int, int64_t, int64_t, TOutput&) override { return true; }
 
   private:
     int64_t size;

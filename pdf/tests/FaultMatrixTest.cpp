@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,7 +28,7 @@ class FaultMatrix : public TempDirTest {
     void TearDown() override {
         // Paths deeper than PATH_MAX are beyond std::filesystem; rm walks them itself.
         (void)std::system(
-            ("chattr -R -i '" + dir.string() + "' 2>/dev/null; rm -rf '" + dir.string() + "'")
+            ("chattr -R -ia '" + dir.string() + "' 2>/dev/null; rm -rf '" + dir.string() + "'")
                 .c_str());
         TempDirTest::TearDown();
     }
@@ -98,6 +99,30 @@ class TOtherFileSystem {
   private:
     std::string path;
 };
+
+// The fault layer, gathering small files into the writer's buffer as the real layer
+// does when `gather` is set, else copying every file.
+class TGatheringLayer : public FaultyFileLayer {
+  public:
+    explicit TGatheringLayer(bool gather) : gather(gather) {}
+    int64_t SmallCopyLimit() const override {
+        return gather ? PosixFileLayer().SmallCopyLimit() : 0;
+    }
+
+  private:
+    bool gather;
+};
+
+// Names in `folder` that a run may have left behind: new files beside an output.
+std::vector<std::string> LeftBehind(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".pagelark-") != std::string::npos) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
 
 // ---------------------------------------------------------------------------------------
 // Entries of every kind, as the middle entry of three. Rejected ones give index 1 and
@@ -432,32 +457,50 @@ TEST_F(FaultMatrix, OutputsThroughLinksAndWithOddNamesAreWritten) {
     EXPECT_TRUE(fs::is_symlink(Path("link.pdf")));
 }
 
-// The output names one of the entries. Its probe passes; creating the output empties it
-// and holds it exclusively, so its copy cannot be opened: -3, and the file keeps the
-// document up to that image's "/Length" line. The JPEG is lost, as when a shell
-// redirects a file onto itself.
-TEST_F(FaultMatrix, OutputNamingAnEntryEndsWithMinusThree) {
-    const std::vector<std::string> images = {Jpeg("a.jpg", 10, 20, false, 200),
-                                             Jpeg("b.jpg", 30, 40, false, 300)};
-    const std::string whole = ModelDocument(
-        {{{false, 10, 20}, ReadText(images[0])}, {{false, 30, 40}, ReadText(images[1])}});
+// The output names one of the entries, by the same path or another spelling, a hard link
+// or a symbolic link: -1 before anything is created, every file as it was.
+TEST_F(FaultMatrix, OutputNamingAnEntryIsRefusedBeforeAnythingChanges) {
+    fs::create_directory(dir / "photos");
+    const std::vector<std::string> images = {Jpeg("photos/a.jpg", 10, 20, false, 200),
+                                             Jpeg("photos/b.jpg", 30, 40, false, 300)};
+    fs::create_hard_link(images[1], dir / "hard.pdf");
+    fs::create_symlink(images[1], dir / "soft.pdf");
+    fs::create_symlink(dir / "soft.pdf", dir / "softer.pdf");
+    const std::vector<std::string> outputs = {
+        images[1],           Path("photos/./b.jpg"), Path("photos/../photos/b.jpg"),
+        Path("hard.pdf"),    Path("soft.pdf"),       Path("softer.pdf"),
+        Path("photos/a.jpg")};
+    const auto before = Snapshot(dir);
     const auto descriptors = OpenDescriptors();
-    ASSERT_EQ(CreatePdfFromImages(images, images[1]), PdfFailedWriting);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    const size_t lengthLine = whole.find("/Length 300 >>\n");
-    EXPECT_EQ(ReadText(images[1]), whole.substr(0, lengthLine));
+    for (const std::string& output : outputs) {
+        EXPECT_EQ(CreatePdfFromImages(images, output), PdfNoOutput) << output;
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(Snapshot(dir), before) << output;
+    }
+    // Relative to the working directory too.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "photos");
+    EXPECT_EQ(CreatePdfFromImages(images, "./b.jpg"), PdfNoOutput);
+    EXPECT_EQ(CreatePdfFromImages(std::vector<std::string>{"a.jpg"}, "a.jpg"), PdfNoOutput);
+    fs::current_path(cwd);
+    EXPECT_EQ(Snapshot(dir), before);
 }
 
 // ---------------------------------------------------------------------------------------
 // Files that change between validation and copying, through the layer's hooks but by
 // real file operations. The middle entry (a CMYK image) is the one that changes.
 
+enum class TCut {
+    None,        // -2: the whole document
+    LengthLine,  // the file is refused at its open: the output ends before "/Length"
+    StreamStart, // its bytes no longer carry the checked header: it ends after "stream"
+};
+
 struct ChangeCase {
     const char* name;
     // Runs just before the entry's copy is opened.
-    std::function<void(const std::string& path, int& heldFd)> change;
-    int32_t result;
-    bool cutAtLengthLine;    // -3 rows: the file ends just before the "/Length" line
+    std::function<void(const fs::path& dir, const std::string& path, int& heldFd)> change;
+    TCut cut;
     std::string bytesAtCopy; // -2 rows: what the copy finds
 };
 
@@ -465,44 +508,82 @@ std::string Bytes(const std::vector<uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
+// Replaces `path` by a new file of `bytes` (another inode), as a rename over it does.
+void RenameOver(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteBytes(path + ".new", bytes);
+    fs::rename(path + ".new", path);
+}
+
 const std::vector<ChangeCase> ChangeCases = {
-    {"Deleted", [](const std::string& path, int&) { fs::remove(path); }, PdfFailedWriting, true,
-     ""},
+    {"Deleted", [](const fs::path&, const std::string& path, int&) { fs::remove(path); },
+     TCut::LengthLine, ""},
     {"ReplacedByADirectory",
-     [](const std::string& path, int&) {
+     [](const fs::path&, const std::string& path, int&) {
          fs::remove(path);
          fs::create_directory(path);
      },
-     PdfFailedWriting, true, ""},
+     TCut::LengthLine, ""},
     {"ReplacedByAFifo",
-     [](const std::string& path, int&) {
+     [](const fs::path&, const std::string& path, int&) {
          fs::remove(path);
          EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
      },
-     PdfFailedWriting, true, ""},
+     TCut::LengthLine, ""},
     {"ReplacedByALinkToDevZero",
-     [](const std::string& path, int&) {
+     [](const fs::path&, const std::string& path, int&) {
          fs::remove(path);
          fs::create_symlink("/dev/zero", path);
      },
-     PdfFailedWriting, true, ""},
+     TCut::LengthLine, ""},
+    // A file the user never listed, whatever it holds, is never copied.
+    {"ReplacedByALinkToAFileOutsideTheFolder",
+     [](const fs::path& dir, const std::string& path, int&) {
+         WriteBytes((dir / "secret").string(), TinyJpeg(20, 30, true, 700));
+         fs::remove(path);
+         fs::create_symlink(dir / "secret", path);
+     },
+     TCut::LengthLine, ""},
+    {"RenamedOverBySameSizedJpeg",
+     [](const fs::path&, const std::string& path, int&) {
+         RenameOver(path, TinyJpeg(20, 30, true, 900));
+     },
+     TCut::LengthLine, ""},
     {"LockedForWritingByAnotherRun",
-     [](const std::string& path, int& heldFd) {
+     [](const fs::path&, const std::string& path, int& heldFd) {
          heldFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
          EXPECT_EQ(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
      },
-     PdfFailedWriting, true, ""},
-    // Deliberate: the file is not probed again; whatever it holds now is copied.
-    {"TruncatedToNothing", [](const std::string& path, int&) { fs::resize_file(path, 0); },
-     PdfWritten, false, ""},
+     TCut::LengthLine, ""},
+    // The same file rewritten: copied only while it still carries the frame header that
+    // was checked.
+    {"TruncatedToNothing",
+     [](const fs::path&, const std::string& path, int&) { fs::resize_file(path, 0); },
+     TCut::StreamStart, ""},
     {"RewrittenWithOtherBytes",
-     [](const std::string& path, int&) { WriteText(path, "not a JPEG any more"); }, PdfWritten,
-     false, "not a JPEG any more"},
+     [](const fs::path&, const std::string& path, int&) {
+         WriteText(path, "not a JPEG any more");
+     },
+     TCut::StreamStart, ""},
+    {"RewrittenAsAJpegOfAnotherSize",
+     [](const fs::path&, const std::string& path, int&) {
+         WriteBytes(path, TinyJpeg(21, 30, true, 700));
+     },
+     TCut::StreamStart, ""},
+    {"RewrittenAsRgb",
+     [](const fs::path&, const std::string& path, int&) {
+         WriteBytes(path, TinyJpeg(20, 30, false, 700));
+     },
+     TCut::StreamStart, ""},
+    {"RewrittenWithTheSameHeader",
+     [](const fs::path&, const std::string& path, int&) {
+         WriteBytes(path, TinyJpeg(20, 30, true, 100'000));
+     },
+     TCut::None, Bytes(TinyJpeg(20, 30, true, 100'000))},
     {"Grown",
-     [](const std::string& path, int&) {
+     [](const fs::path&, const std::string& path, int&) {
          std::ofstream(path, std::ios::binary | std::ios::app) << std::string(70000, 'g');
      },
-     PdfWritten, false, Bytes(TinyJpeg(20, 30, true, 700)) + std::string(70000, 'g')},
+     TCut::None, Bytes(TinyJpeg(20, 30, true, 700)) + std::string(70000, 'g')},
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) {
@@ -511,44 +592,72 @@ void PrintTo(const ChangeCase& c, std::ostream* os) {
 
 class ChangedBeforeCopying : public FaultMatrix, public testing::WithParamInterface<ChangeCase> {};
 
+// The middle entry changes before its copy; the file layer gathers small files as the
+// real one does, so both ways of reading an image are met (the row's sizes decide). A
+// regular output is left as it was before the run (absent here); a FIFO written in place
+// shows exactly where the run stopped.
 TEST_P(ChangedBeforeCopying, GivesTheCodeAndTheFileTheChangeCallsFor) {
     const ChangeCase& c = GetParam();
-    const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500),
-                                             Jpeg("b.jpg", 20, 30, true, 700),
-                                             Jpeg("c.jpg", 5, 5, false, 300)};
-    const std::string out = Path("out.pdf");
-    const auto descriptors = OpenDescriptors();
-    int heldFd = -1;
-    FaultyFileLayer files;
-    files.beforeOpenForReading = [&](const std::string& path, int call) {
-        if (call == 5) { // three probes, the copy of a.jpg, then the copy of b.jpg
-            ASSERT_EQ(path, images[1]);
-            c.change(path, heldFd);
-        }
-    };
-    int32_t result;
-    {
-        TWatchdog watchdog(20);
-        result = CreatePdfFromImagesOn(files, images, out);
-    }
-    if (heldFd >= 0) {
-        ::close(heldFd);
-    }
-    EXPECT_EQ(files.openDescriptors, 0);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    ASSERT_EQ(result, c.result);
+    for (const bool inPlace : {false, true}) {
+        for (const bool gather : {false, true}) {
+            SCOPED_TRACE(std::string(inPlace ? "FIFO" : "file") + (gather ? ", gathered" : ""));
+            const std::vector<std::string> images = {Jpeg("a.jpg", 10, 10, false, 500),
+                                                     Jpeg("b.jpg", 20, 30, true, 700),
+                                                     Jpeg("c.jpg", 5, 5, false, 300)};
+            const std::string out = Path("out.pdf");
+            std::optional<TFifoCapture> fifo;
+            if (inPlace) {
+                fifo.emplace(out);
+            }
+            const auto descriptors = OpenDescriptors();
+            int heldFd = -1;
+            TGatheringLayer files(gather);
+            files.beforeOpenForReading = [&](const std::string& path, int open) {
+                if (path == images[1] && open == 2) { // the copy of b.jpg
+                    c.change(dir, path, heldFd);
+                }
+            };
+            int32_t result;
+            {
+                TWatchdog watchdog(20);
+                result = CreatePdfFromImagesOn(files, images, out);
+            }
+            if (heldFd >= 0) {
+                ::close(heldFd);
+            }
+            EXPECT_EQ(files.openDescriptors, 0);
+            EXPECT_EQ(OpenDescriptors(), descriptors);
+            ASSERT_EQ(result, c.cut == TCut::None ? PdfWritten : PdfFailedWriting);
 
-    const std::string doc = ReadText(out);
-    const std::string whole =
-        ModelDocument({{{false, 10, 10}, ReadText(images[0])},
-                       {{true, 20, 30}, c.cutAtLengthLine ? "" : c.bytesAtCopy},
-                       {{false, 5, 5}, ReadText(images[2])}});
-    if (c.cutAtLengthLine) {
-        const size_t lengthLine = whole.find("/Length", whole.find("\n7 0 obj\n"));
-        EXPECT_EQ(doc, whole.substr(0, lengthLine));
-        EXPECT_TRUE(doc.ends_with("/Decode[1 0 1 0 1 0 1 0]\n"));
-    } else {
-        EXPECT_EQ(doc, whole);
+            const std::string whole =
+                ModelDocument({{{false, 10, 10}, ReadText(images[0])},
+                               {{true, 20, 30}, c.cut == TCut::None ? c.bytesAtCopy : ""},
+                               {{false, 5, 5}, ReadText(images[2])}});
+            const std::string doc = inPlace ? fifo->Bytes() : ReadText(out);
+            const size_t lengthLine = whole.find("/Length", whole.find("\n7 0 obj\n"));
+            switch (c.cut) {
+            case TCut::None:
+                EXPECT_TRUE(doc == whole);
+                break;
+            case TCut::LengthLine:
+                EXPECT_EQ(doc, inPlace ? whole.substr(0, lengthLine) : "");
+                break;
+            case TCut::StreamStart: {
+                const size_t streamStart = doc.find("stream\n", lengthLine) + 7;
+                EXPECT_EQ(doc, inPlace ? doc.substr(0, streamStart) : "");
+                EXPECT_EQ(doc.substr(0, lengthLine), inPlace ? whole.substr(0, lengthLine) : "");
+                break;
+            }
+            }
+            EXPECT_EQ(inPlace || c.cut == TCut::None, fs::exists(out));
+            fifo.reset();
+            std::error_code ignored;
+            for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "out.pdf", "secret"}) {
+                fs::remove_all(dir / name, ignored);
+            }
+            EXPECT_TRUE(fs::is_empty(dir)) << "left behind: "
+                                           << fs::directory_iterator(dir)->path().string();
+        }
     }
 }
 
@@ -558,7 +667,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, ChangedBeforeCopying, testing::ValuesIn(ChangeC
 // A file cut short after its size was taken: the copy runs out of bytes in the middle.
 // Both the kernel's copy (same file system) and sendfile or the buffered copy (the image
 // on another file system, /dev/shm), with a dense file and with a sparse one, must stop
-// with -3 and leave a prefix of the document that holds the image's stream line.
+// with -3 and leave the previous output as it was, with nothing left beside it.
 TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
     const TOtherFileSystem other;
     std::vector<std::string> places = {dir.string()};
@@ -581,32 +690,26 @@ TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
             const std::string whole =
                 ModelDocument({{{false, 10, 10}, ReadText(images[0])}, {{false, 640, 480}, bytes}});
             const std::string out = Path("out.pdf");
+            WriteText(out, OlderOutput);
             const auto descriptors = OpenDescriptors();
             FaultyFileLayer files;
-            int lastOpen = 0;
-            bool cut = false;
-            files.beforeOpenForReading = [&](const std::string&, int call) { lastOpen = call; };
-            files.afterSize = [&](int) {
-                if (lastOpen == 4 && !cut) { // two probes, the copy of a.jpg, then big.jpg's
+            files.afterOpenForReading = [&](const std::string& path, int open) {
+                if (path == big && open == 2) { // its size for the copy is taken
                     fs::resize_file(big, 150'000);
-                    cut = true;
                 }
             };
             ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting);
             EXPECT_EQ(files.openDescriptors, 0);
             EXPECT_EQ(OpenDescriptors(), descriptors);
-            const std::string doc = ReadText(out);
-            const size_t streamStart = whole.find("stream\n", whole.find("/Length 300000")) + 7;
-            EXPECT_GE(doc.size(), streamStart);
-            EXPECT_LE(doc.size(), streamStart + 150'000);
-            EXPECT_EQ(doc, whole.substr(0, doc.size()));
+            EXPECT_EQ(ReadText(out), OlderOutput);
+            EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{});
         }
     }
 }
 
 // A sparse image (its holes read as zeros) gives the same document as a dense one; under a
-// file size limit anywhere in it, the run ends with -3 and a prefix of that document no
-// longer than the limit, whether the limit falls in data or in a hole.
+// file size limit anywhere in it, whether the limit falls in data or in a hole, the run
+// ends with -3 and the previous document stays as it was.
 TEST_F(FaultMatrix, SparseImageUnderAWriteLimit) {
     const std::string sparse = Path("sparse.jpg");
     const std::string bytes = MakeSparseJpeg(sparse, 300, 200, 1'000'000, 512 * 1024);
@@ -637,20 +740,19 @@ TEST_F(FaultMatrix, SparseImageUnderAWriteLimit) {
             result = CreatePdfFromImages(images, out);
         }
         ASSERT_EQ(result, PdfFailedWriting) << "limit " << limit;
-        const std::string doc = ReadText(out);
-        ASSERT_LE(doc.size(), limit);
-        ASSERT_TRUE(doc == whole.substr(0, doc.size())) << "limit " << limit;
+        ASSERT_TRUE(ReadText(out) == whole) << "limit " << limit;
+        ASSERT_EQ(LeftBehind(dir), std::vector<std::string>{}) << "limit " << limit;
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // ---------------------------------------------------------------------------------------
 // Write failures from the kernel. With a file size limit every write beyond it fails
-// (EFBIG), so a limit at each byte of the document ends the run there: -3 and exactly
-// that many bytes of the document, or -2 once the limit admits the whole document. The
-// images lie on the output's file system (kernel copy) and, where /dev/shm exists, on
-// another one.
-TEST_F(FaultMatrix, WriteLimitAtEveryByteLeavesExactlyThatPrefix) {
+// (EFBIG), so a limit at each byte of the document ends the run there: -3 and the
+// previous output byte for byte (none the first time round), or -2 once the limit admits
+// the whole document. The images lie on the output's file system (kernel copy) and, where
+// /dev/shm exists, on another one.
+TEST_F(FaultMatrix, WriteLimitAtEveryByteKeepsThePreviousFile) {
     const TOtherFileSystem other;
     std::vector<std::string> places = {dir.string()};
     if (!other.Path().empty()) {
@@ -665,15 +767,24 @@ TEST_F(FaultMatrix, WriteLimitAtEveryByteLeavesExactlyThatPrefix) {
         ASSERT_EQ(whole.size(), 3560u);
         const std::string out = Path("out.pdf");
         const auto descriptors = OpenDescriptors();
-        for (size_t limit = 0; limit <= whole.size(); ++limit) {
-            int32_t result;
-            {
-                TFileSizeLimit sizeLimit(static_cast<int64_t>(limit));
-                result = CreatePdfFromImages(images, out);
+        for (const bool previous : {false, true}) {
+            fs::remove(out);
+            if (previous) {
+                WriteText(out, OlderOutput);
             }
-            const int32_t expected = limit < whole.size() ? PdfFailedWriting : PdfWritten;
-            ASSERT_EQ(result, expected) << place << " limit " << limit;
-            ASSERT_EQ(ReadText(out), whole.substr(0, limit)) << place << " limit " << limit;
+            for (size_t limit = 0; limit <= whole.size(); ++limit) {
+                int32_t result;
+                {
+                    TFileSizeLimit sizeLimit(static_cast<int64_t>(limit));
+                    result = CreatePdfFromImages(images, out);
+                }
+                const int32_t expected = limit < whole.size() ? PdfFailedWriting : PdfWritten;
+                ASSERT_EQ(result, expected) << place << " limit " << limit;
+                ASSERT_EQ(ReadText(out), limit < whole.size() ? (previous ? OlderOutput : "") : whole)
+                    << place << " limit " << limit;
+                ASSERT_EQ(fs::exists(out), previous || limit == whole.size());
+                ASSERT_EQ(LeftBehind(dir), std::vector<std::string>{}) << "limit " << limit;
+            }
         }
         EXPECT_EQ(OpenDescriptors(), descriptors);
     }
@@ -682,7 +793,8 @@ TEST_F(FaultMatrix, WriteLimitAtEveryByteLeavesExactlyThatPrefix) {
 // A small tmpfs that fills up: the output is allowed one more page of the file system each
 // round, so the run fails at each 4096-byte boundary of a long document - in the page
 // tree, the pages, the image dictionaries and JPEG bytes, the content streams, the
-// cross-reference table and (arranged by the last image's size) the trailer.
+// cross-reference table and (arranged by the last image's size) the trailer. Each failed
+// run leaves no file behind.
 TEST_F(FaultMatrix, FullFileSystemAtEveryPhase) {
     constexpr int64_t Page = 4096;
     std::string why;
@@ -739,17 +851,18 @@ TEST_F(FaultMatrix, FullFileSystemAtEveryPhase) {
             ::close(fd);
 
             const int32_t result = CreatePdfFromImages(images, out);
-            const std::string doc = ReadText(out);
             if (result == PdfWritten) {
-                EXPECT_EQ(doc, whole);
+                EXPECT_EQ(ReadText(out), whole);
                 EXPECT_EQ(pages, static_cast<int64_t>((whole.size() + Page - 1) / Page));
                 break;
             }
             ASSERT_EQ(result, PdfFailedWriting) << pages;
-            ASSERT_EQ(doc, whole.substr(0, doc.size())) << pages;
-            ASSERT_LE(static_cast<int64_t>(doc.size()), pages * Page);
+            ASSERT_FALSE(fs::exists(out)) << pages;
+            ASSERT_EQ(LeftBehind(small->Path()), std::vector<std::string>{}) << pages;
+            // The room ends at the page boundary: that is where the write failed.
+            const auto failedAt = static_cast<size_t>(pages * Page);
             for (size_t p = 0; p < 8; ++p) {
-                if (doc.size() >= phases[p] && doc.size() < phases[p + 1]) {
+                if (failedAt >= phases[p] && failedAt < phases[p + 1]) {
                     failedIn.insert(phaseNames[p]);
                 }
             }

@@ -212,18 +212,19 @@ TEST_F(LargeDocument, PastTwoGiBTheOffsetsAreExactAndQpdfAndPopplerReadIt) {
 class HugeFirstImageLayer : public FaultyFileLayer {
   public:
     explicit HugeFirstImageLayer(std::string huge) : huge(std::move(huge)) {}
-    int OpenForReading(const std::string& path) override {
-        opened = path;
-        return FaultyFileLayer::OpenForReading(path);
+    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
+        const int fd = FaultyFileLayer::OpenForReading(path, status, knownRegular);
+        if (path == huge) {
+            status.Size = HugeSize;
+        }
+        return fd;
     }
-    int64_t Size(int fd) override { return opened == huge ? HugeSize : FaultyFileLayer::Size(fd); }
-    bool CopyAll(int, int, int64_t) override { return true; }
+    bool CopyAll(int, int64_t, int64_t, TOutput&) override { return true; }
 
     static constexpr int64_t HugeSize = 5'000'000'000;
 
   private:
     std::string huge;
-    std::string opened;
 };
 
 TEST_F(LargeDocument, AnImageObjectOfMoreThan4GiBKeepsTheOffsetsBehindIt) {
@@ -274,23 +275,19 @@ TEST_F(GatheredCopy, SizesAroundTheLimitGiveTheModelDocument) {
 // its size and reading it.
 class CutShortLayer : public FaultyFileLayer {
   public:
-    explicit CutShortLayer(std::string victim) : victim(std::move(victim)) {}
-    int64_t SmallCopyLimit() const override { return PosixFileLayer().SmallCopyLimit(); }
-    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
-        if (openForReadingCalls == 4 && !cut) { // two probes, a.jpg's copy, then b.jpg's
-            cut = true;
-            fs::resize_file(victim, 100);
-        }
-        return FaultyFileLayer::ReadAt(fd, buffer, offset);
+    explicit CutShortLayer(const std::string& victim) {
+        afterOpenForReading = [victim](const std::string& path, int open) {
+            if (path == victim && open == 2) { // its copy: the size is taken
+                fs::resize_file(victim, 100);
+            }
+        };
     }
-
-  private:
-    std::string victim;
-    bool cut = false;
+    int64_t SmallCopyLimit() const override { return PosixFileLayer().SmallCopyLimit(); }
 };
 
-// As when the kernel's copy runs short: -3, nothing left open, and the file ends after the
-// text that precedes the image's bytes ("stream" and its line end).
+// As when the kernel's copy runs short: -3, nothing left open, and the output (a FIFO,
+// written in place) ends after the text that precedes the image's bytes ("stream" and its
+// line end).
 TEST_F(GatheredCopy, FileCutShortLeavesTheTextBeforeItsBytes) {
     const std::vector<std::string> images = {Path("a.jpg"), Path("b.jpg")};
     WriteBytes(images[0], TinyJpeg(10, 10, false, 500));
@@ -298,12 +295,13 @@ TEST_F(GatheredCopy, FileCutShortLeavesTheTextBeforeItsBytes) {
     const std::string whole = ModelDocument(
         {{{false, 10, 10}, ReadText(images[0])}, {{true, 20, 30}, ReadText(images[1])}});
     const std::string out = Path("out.pdf");
+    TFifoCapture fifo(out);
     CutShortLayer files(images[1]);
     ASSERT_GT(files.SmallCopyLimit(), 3000);
     ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting);
     EXPECT_EQ(files.openDescriptors, 0);
     const size_t streamStart = whole.find("stream\n", whole.find("/Length 3000 >>\n")) + 7;
-    EXPECT_EQ(ReadText(out), whole.substr(0, streamStart));
+    EXPECT_EQ(fifo.Bytes(), whole.substr(0, streamStart));
 }
 
 } // namespace

@@ -4,15 +4,25 @@
 #pragma once
 
 #include "FileIo.h"
+#include "ImageList.h"
 #include "jpeg2pdf.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +30,8 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-// Gives each test a fresh directory, removed again afterwards (immutable flags included).
+// Gives each test a fresh directory, removed again afterwards (immutable and
+// append-only flags cleared first).
 class TempDirTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -29,7 +40,7 @@ class TempDirTest : public testing::Test {
         dir = pattern;
     }
     void TearDown() override {
-        std::string command = "chattr -R -i '" + dir.string() + "' 2>/dev/null";
+        std::string command = "chattr -R -ia '" + dir.string() + "' 2>/dev/null";
         (void)std::system(command.c_str());
         std::error_code ignored;
         fs::remove_all(dir, ignored);
@@ -171,46 +182,65 @@ inline std::string ModelDocument(const std::vector<ModelImage>& images) {
     return doc;
 }
 
-// The real file layer, with faults on demand. Calls of each kind are counted from 1;
-// a fault set for call n of a kind makes that call fail. Hooks run before a call.
+// The real file layer, with faults on demand. Opens for reading are told apart by path
+// and by how often that path was opened (1: its probe, 2: its copy, for an entry listed
+// once), so an extra call elsewhere moves no fault. Other calls of each kind are counted
+// from 1; a fault set for call n of a kind makes that call fail.
 class FaultyFileLayer : public TFileLayer {
   public:
-    int failOpenForReadingAt = 0; // 0: never
-    int failCreateOutputAt = 0;
+    int failCreateOutputAt = 0; // 0: never
     int failWriteAt = 0;
     int failCopyAt = 0;
     int failReadAt = 0;
-    std::function<void(const std::string& path, int call)> beforeOpenForReading;
-    // Runs once a file's size has been taken, before its bytes are copied.
-    std::function<void(int call)> afterSize;
+    bool failFinish = false; // closing and renaming the finished output fails
+    // Runs before the `open`-th open of `path` for reading.
+    std::function<void(const std::string& path, int open)> beforeOpenForReading;
+    // Runs once the `open`-th open of `path` succeeded and its status was taken.
+    std::function<void(const std::string& path, int open)> afterOpenForReading;
 
     int openForReadingCalls = 0;
     int createOutputCalls = 0;
     int writeCalls = 0;
     int copyCalls = 0;
     int readCalls = 0;
-    int sizeCalls = 0;
-    int openDescriptors = 0;
+    int openDescriptors = 0; // descriptors and outputs handed out and not yet closed
 
-    bool IsRegularFile(const std::string& path) override { return real.IsRegularFile(path); }
-    int OpenForReading(const std::string& path) override {
+    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
         ++openForReadingCalls;
+        const int open = ++opensOf[path];
         if (beforeOpenForReading) {
-            beforeOpenForReading(path, openForReadingCalls);
+            beforeOpenForReading(path, open);
         }
-        return Track(openForReadingCalls == failOpenForReadingAt ? -1 : real.OpenForReading(path));
-    }
-    int CreateOutput(const std::string& path) override {
-        ++createOutputCalls;
-        return Track(createOutputCalls == failCreateOutputAt ? -1 : real.CreateOutput(path));
-    }
-    int64_t Size(int fd) override {
-        const int64_t size = real.Size(fd);
-        ++sizeCalls;
-        if (afterSize) {
-            afterSize(sizeCalls);
+        const int fd = real.OpenForReading(path, status, knownRegular);
+        if (fd >= 0) {
+            ++openDescriptors;
+            if (afterOpenForReading) {
+                afterOpenForReading(path, open);
+            }
         }
-        return size;
+        return fd;
+    }
+    bool StatusOf(const std::string& path, TFileStatus& status) override {
+        return real.StatusOf(path, status);
+    }
+    bool CreateOutput(const std::string& path, TOutput& output) override {
+        if (++createOutputCalls == failCreateOutputAt || !real.CreateOutput(path, output)) {
+            return false;
+        }
+        ++openDescriptors;
+        return true;
+    }
+    bool FinishOutput(TOutput& output) override {
+        --openDescriptors;
+        if (failFinish) {
+            real.DiscardOutput(output);
+            return false;
+        }
+        return real.FinishOutput(output);
+    }
+    void DiscardOutput(TOutput& output) override {
+        --openDescriptors;
+        real.DiscardOutput(output);
     }
     int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
         return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
@@ -218,22 +248,74 @@ class FaultyFileLayer : public TFileLayer {
     bool WriteAll(int fd, std::span<const iovec> pieces) override {
         return ++writeCalls != failWriteAt && real.WriteAll(fd, pieces);
     }
-    bool CopyAll(int in, int out, int64_t count) override {
-        return ++copyCalls != failCopyAt && real.CopyAll(in, out, count);
+    bool CopyAll(int in, int64_t from, int64_t count, TOutput& out) override {
+        return ++copyCalls != failCopyAt && real.CopyAll(in, from, count, out);
     }
-    void Close(int fd) override {
+    bool Close(int fd) override {
         --openDescriptors;
-        real.Close(fd);
+        return real.Close(fd);
     }
 
   private:
-    int Track(int fd) {
-        if (fd >= 0) {
-            ++openDescriptors;
-        }
-        return fd;
-    }
+    std::map<std::string, int> opensOf;
     TFileLayer& real = PosixFileLayer();
+};
+
+// A FIFO at `path` with a reader on the other end that keeps everything written to it:
+// an output the writer must write in place, so what reached it before a failure can be
+// seen byte for byte.
+class TFifoCapture {
+  public:
+    explicit TFifoCapture(std::string path) : path(std::move(path)) {
+        EXPECT_EQ(::mkfifo(this->path.c_str(), 0600), 0) << this->path;
+        fd = ::open(this->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        reader = std::thread([this] { Drain(); });
+    }
+    ~TFifoCapture() {
+        Stop();
+        ::unlink(path.c_str());
+    }
+    TFifoCapture(const TFifoCapture&) = delete;
+    TFifoCapture& operator=(const TFifoCapture&) = delete;
+
+    // Everything written so far; call once the writer has closed the FIFO.
+    std::string Bytes() {
+        Stop();
+        return bytes;
+    }
+
+  private:
+    void Drain() {
+        std::array<char, 65536> chunk;
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n > 0) {
+                bytes.append(chunk.data(), static_cast<size_t>(n));
+            } else if (stopping) {
+                return; // no writer and nothing left
+            } else {
+                pollfd wait{fd, POLLIN, 0};
+                (void)::poll(&wait, 1, 5);
+                if (n == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no writer yet
+                }
+            }
+        }
+    }
+    void Stop() {
+        if (reader.joinable()) {
+            stopping = true;
+            reader.join();
+            ::close(fd);
+        }
+    }
+
+    std::string path;
+    int fd = -1;
+    std::string bytes;
+    std::atomic<bool> stopping = false;
+    std::thread reader;
 };
 
 } // namespace testsupport
