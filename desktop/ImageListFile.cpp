@@ -208,8 +208,8 @@ void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
     // No file can be made beside the target, or the target is no regular file (a device, a
     // FIFO): written in place.
     if (!exists) {
-        file.Reset(OpenRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                                0666));
+        file.Reset(
+            OpenRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
         if (file.Fd() < 0 || !LockRetrying(file.Fd(), LOCK_EX) || ::fstat(file.Fd(), &old) != 0) {
             ThrowFileError("Cannot create file", path, errno);
         }

@@ -177,8 +177,8 @@ uint64_t JpegDecodeBytes(const jpeg_decompress_struct& info) {
     if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info))) {
         for (int c = 0; c < info.num_components; ++c) {
             const jpeg_component_info& component = info.comp_info[c];
-            bytes += uint64_t(component.width_in_blocks) * component.height_in_blocks *
-                     DCTSIZE2 * sizeof(JCOEF);
+            bytes += uint64_t(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2 *
+                     sizeof(JCOEF);
         }
     }
     return bytes;

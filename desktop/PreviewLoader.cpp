@@ -71,8 +71,7 @@ void TPreviewLoader::Run() {
     }
 }
 
-void TPreviewLoader::Deliver(uint64_t generation, const QImage& picture,
-                             std::exception_ptr error) {
+void TPreviewLoader::Deliver(uint64_t generation, const QImage& picture, std::exception_ptr error) {
     if (generation != requested) {
         return; // stale: a later request or a drop came meanwhile
     }

@@ -46,8 +46,8 @@ class TPreviewLoader : public QObject {
     void Run();
     void Deliver(uint64_t generation, const QImage& picture, std::exception_ptr error);
 
-    uint64_t requested = 0; // the latest request's generation (window's thread)
-    uint64_t finished = 0;  // the last generation delivered or dropped (window's thread)
+    uint64_t requested = 0;          // the latest request's generation (window's thread)
+    uint64_t finished = 0;           // the last generation delivered or dropped (window's thread)
     std::atomic<uint64_t> wanted{0}; // the generation the worker should still be decoding
     std::mutex mutex;
     std::condition_variable wake;

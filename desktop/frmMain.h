@@ -83,19 +83,19 @@ class TForm1 : public QWidget {
     // The export runs on a worker thread over a copy of the list, with this writer (tests
     // put a slowed one in its place). While it runs, the list and its commands are off;
     // after ExportProgressDelay the status bar shows the progress and a Cancel button.
-    using TExportFunction = std::function<int32_t(std::span<const std::string> images,
-                                                  const std::string& outputPath,
-                                                  TPdfProgress& progress)>;
+    using TExportFunction =
+        std::function<int32_t(std::span<const std::string> images, const std::string& outputPath,
+                              TPdfProgress& progress)>;
     TExportFunction ExportFunction;
     static constexpr int ExportProgressDelay = 500; // milliseconds
     bool Exporting() const { return exportThread.joinable(); }
     // Asked when the window is closed during an export: true cancels the export, and the
     // window closes once it has stopped. Tests put their answer in its place.
     std::function<bool()> ConfirmCancelExport;
-    QWidget* ExportBox;          // the progress in the status bar: shown late, and only while exporting
-    QProgressBar* ExportBar;     // pages written of all pages
-    QLabel* ExportPage;          // "Page k of N"
-    QPushButton* ExportCancel;   // "Cancel"
+    QWidget* ExportBox;      // the progress in the status bar: shown late, and only while exporting
+    QProgressBar* ExportBar; // pages written of all pages
+    QLabel* ExportPage;      // "Page k of N"
+    QPushButton* ExportCancel; // "Cancel"
 
   protected:
     void closeEvent(QCloseEvent* event) override;

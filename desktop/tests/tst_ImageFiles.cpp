@@ -65,9 +65,8 @@ class tst_ImageFiles : public QObject {
     void folderGivesItsJpegFilesInPageOrder() {
         QVERIFY(QDir(dir->path()).mkdir("photos"));
         const QByteArray folder = Path("photos");
-        for (const QByteArray name :
-             {"b.jpg", "A.JPEG", "a.jpg", "c.Jpg", "B.jpg", "notes.txt", "photo.jpg.bak",
-              "jpg", "caf\xe9.jpeg", "z.png"}) {
+        for (const QByteArray name : {"b.jpg", "A.JPEG", "a.jpg", "c.Jpg", "B.jpg", "notes.txt",
+                                      "photo.jpg.bak", "jpg", "caf\xe9.jpeg", "z.png"}) {
             QVERIFY(WriteBytes(folder + '/' + name, "x"));
         }
         QVERIFY(QDir(QFile::decodeName(folder)).mkdir("folder.jpg"));
@@ -77,8 +76,8 @@ class tst_ImageFiles : public QObject {
         QVERIFY(QFile::link(QFile::decodeName(folder + "/gone"),
                             QFile::decodeName(folder + "/dangling.jpg")));
 
-        const Entries expected{folder + "/A.JPEG", folder + "/a.jpg",     folder + "/B.jpg",
-                               folder + "/b.jpg",  folder + "/c.Jpg",     folder + "/caf\xe9.jpeg",
+        const Entries expected{folder + "/A.JPEG",  folder + "/a.jpg", folder + "/B.jpg",
+                               folder + "/b.jpg",   folder + "/c.Jpg", folder + "/caf\xe9.jpeg",
                                folder + "/link.jpg"};
         QCOMPARE(ImageFilesInFolder(folder), expected);
         QCOMPARE(ImageFilesInFolder(folder + '/'), expected); // no doubled slash
@@ -96,12 +95,12 @@ class tst_ImageFiles : public QObject {
         const QByteArray current = QFile::encodeName(QDir(dir->path()).canonicalPath());
         TCurrentFolder here(QFile::decodeName(current));
 
-        const char* argv[] = {"plkw", "a.jpg", "b c.JPG", "folder/", "./caf\xe9.jpg",
-                              "/p/other name.txt", "."};
+        const char* argv[] = {
+            "plkw", "a.jpg", "b c.JPG", "folder/", "./caf\xe9.jpg", "/p/other name.txt", "."};
         QCOMPARE(CommandLineEntries(int(std::size(argv)), argv),
                  (Entries{current + "/a.jpg", current + "/b c.JPG", current + "/folder/1.JPG",
-                          current + "/folder/2.jpg", current + "/caf\xe9.jpg",
-                          "/p/other name.txt", current + "/b c.JPG", current + "/caf\xe9.jpg"}));
+                          current + "/folder/2.jpg", current + "/caf\xe9.jpg", "/p/other name.txt",
+                          current + "/b c.JPG", current + "/caf\xe9.jpg"}));
         const char* none[] = {"plkw"};
         QCOMPARE(CommandLineEntries(1, none), Entries{});
     }

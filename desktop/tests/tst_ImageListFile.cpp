@@ -5,10 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -92,8 +92,8 @@ template <typename Body> QByteArray RunInChild(Body body) {
         }
         qsizetype done = 0;
         while (done < answer.size()) {
-            const ssize_t n = ::write(channel[1], answer.constData() + done,
-                                      size_t(answer.size() - done));
+            const ssize_t n =
+                ::write(channel[1], answer.constData() + done, size_t(answer.size() - done));
             if (n <= 0) {
                 break;
             }
@@ -368,8 +368,7 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(QFileInfo(link).symLinkTarget(), real);
         QCOMPARE(ReadBytes(real), QByteArray("a\r\n"));
         QCOMPARE(FileNames(), (QStringList{"chain.txt", "link.txt"}));
-        QCOMPARE(QDir(Path("real")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"list.txt"});
+        QCOMPARE(QDir(Path("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"});
 
         // A link to a file that does not exist yet creates that file.
         const QString dangling = Path("dangling.txt");

@@ -18,8 +18,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -684,10 +684,12 @@ void tst_frmMain::PreviewErrors_data() {
     QTest::newRow("FIFO") << QByteArray("fifo.jpg") << "fifo"
                           << "Cannot open file \"%1\". No such device or address.";
     QTest::newRow("link to an endless device")
-        << QByteArray("zero.jpg") << "zero" << "Cannot open file \"%1\". No such device or address.";
+        << QByteArray("zero.jpg") << "zero"
+        << "Cannot open file \"%1\". No such device or address.";
     // A small file that declares a picture far beyond the decoding budget.
     QTest::newRow("progressive JPEG of 65500 x 65500")
-        << QByteArray("huge.jpg") << "huge" << QString("JPEG error #%1.").arg(int(JERR_OUT_OF_MEMORY));
+        << QByteArray("huge.jpg") << "huge"
+        << QString("JPEG error #%1.").arg(int(JERR_OUT_OF_MEMORY));
 }
 
 void tst_frmMain::PreviewErrors() {
@@ -904,7 +906,8 @@ void tst_frmMain::ExportStatusTexts() {
 
 void tst_frmMain::Export_data() {
     QTest::addColumn<QStringList>("entries"); // rgb, cmyk, small, missing, blank, folder, latin1
-    QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full)
+    QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full),
+                                              // entry (rgb.jpg itself)
     QTest::addColumn<QString>("status");      // %1 is the target path
     QTest::addColumn<QStringList>("pages");   // page sizes poppler reads; empty: no file
 
@@ -926,6 +929,9 @@ void tst_frmMain::Export_data() {
                                               << "Problem inserting the image !" << QStringList{};
     QTest::newRow("writing fails") << QStringList{"rgb"} << "full"
                                    << "Unexpected error !" << QStringList{};
+    // An easy slip: the target is one of the pictures. Refused, the picture untouched.
+    QTest::newRow("target is an entry") << QStringList{"small", "rgb"} << "entry"
+                                        << "Can not write to output file !" << QStringList{};
 }
 
 void tst_frmMain::Export() {
@@ -958,8 +964,10 @@ void tst_frmMain::Export() {
     }
     SetEntries(list);
     List()->SetItemIndex(0);
+    const QByteArray rgbBytes = ReadFile(dir->filePath("rgb.jpg"));
     const QString output = target == "file"      ? dir->filePath("out.pdf")
                            : target == "blocked" ? dir->filePath("blocker/out.pdf")
+                           : target == "entry"   ? dir->filePath("rgb.jpg")
                                                  : QStringLiteral("/dev/full");
     form->dlgSave1.runFileDialog = Answer({output});
     QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
@@ -973,6 +981,7 @@ void tst_frmMain::Export() {
             QCOMPARE(PdfPageSizes(output), pages);
         }
     }
+    QCOMPARE(ReadFile(dir->filePath("rgb.jpg")), rgbBytes);
     // Nothing else changes.
     QCOMPARE(Entries(), list);
     QCOMPARE(List()->ItemIndex(), 0);
@@ -1143,8 +1152,8 @@ void tst_frmMain::DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropActio
         QApplication::sendEvent(viewport, &leave);
         return;
     }
-    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
-                    Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
 }
 
@@ -1163,8 +1172,8 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
     QFETCH(int, target);
     QFETCH(QByteArrayList, result);
     QVERIFY(QDir(dir->path()).mkdir("folder"));
-    for (const char* name : {"a.jpg", "B.JPEG", "notes.txt", "folder/2.JPG", "folder/1.jpeg",
-                             "folder/readme.txt"}) {
+    for (const char* name :
+         {"a.jpg", "B.JPEG", "notes.txt", "folder/2.JPG", "folder/1.jpeg", "folder/readme.txt"}) {
         WriteFile(Path(name), "x");
     }
     SetEntries({Path("x"), Path("y")});
@@ -1222,8 +1231,8 @@ void tst_frmMain::StartsWithTheFilesOfTheCommandLine() {
     const QByteArray folder = Path("folder");
     const char* argv[] = {"plkw", latin1.constData(), folder.constData(), "/p/z.jpg"};
     form->AddEntries(CommandLineEntries(4, argv));
-    QCOMPARE(Entries(), (QByteArrayList{latin1, Path("folder/A.jpg"), Path("folder/b.jpg"),
-                                        "/p/z.jpg"}));
+    QCOMPARE(Entries(),
+             (QByteArrayList{latin1, Path("folder/A.jpg"), Path("folder/b.jpg"), "/p/z.jpg"}));
     QCOMPARE(form->StatusText(), QStringLiteral("4 Images are ready to export"));
     QCOMPARE(ListCommands(), 1);
 
@@ -1237,7 +1246,8 @@ void tst_frmMain::StartsWithTheFilesOfTheCommandLine() {
 
 // A hostile name shows what it is; its bytes are what is saved and exported.
 void tst_frmMain::ListShowsEveryEntryVisibly() {
-    const QByteArray spoof = Path("invoice\xe2\x80\xae" "fdp.jpg");
+    const QByteArray spoof = Path("invoice\xe2\x80\xae"
+                                  "fdp.jpg");
     const QByteArray controls = Path("bell\a\x1b[31m.jpg");
     QByteArray longName = Path("");
     longName.append(QByteArray(4 << 20, 'n')).append("-end.jpg");
@@ -1248,9 +1258,11 @@ void tst_frmMain::ListShowsEveryEntryVisibly() {
     const QString shown = model->index(0, 0).data().toString();
     QVERIFY2(shown.endsWith(QStringLiteral("invoice<U+202E>fdp.jpg")), qPrintable(shown));
     QVERIFY(!shown.contains(QChar(0x202E)));
-    QVERIFY(model->index(1, 0).data().toString().endsWith(QStringLiteral("bell\u2407\u241b[31m.jpg")));
+    QVERIFY(
+        model->index(1, 0).data().toString().endsWith(QStringLiteral("bell\u2407\u241b[31m.jpg")));
     const QString longShown = model->index(2, 0).data().toString();
-    QVERIFY2(longShown.size() <= 2 * ShownEndBytes + 1, qPrintable(QString::number(longShown.size())));
+    QVERIFY2(longShown.size() <= 2 * ShownEndBytes + 1,
+             qPrintable(QString::number(longShown.size())));
     QVERIFY(longShown.endsWith(QStringLiteral("-end.jpg")));
     QVERIFY(longShown.contains(QChar(0x2026)));
     QVERIFY(!List()->grab().isNull()); // paints
