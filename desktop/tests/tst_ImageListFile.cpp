@@ -10,13 +10,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -451,6 +454,57 @@ class tst_ImageListFile : public QObject {
         std::signal(SIGPIPE, oldSignal);
         QCOMPARE(error, QString("Stream write error"));
         QCOMPARE(FileNames(), QStringList{"pipe.txt"});
+    }
+
+    // A write that a signal interrupts before it wrote anything (EINTR) is tried again: the
+    // reader waits until the pipe is full, so the writer is blocked in write(), interrupts it
+    // with a signal that restarts no call, several times, and only then reads everything.
+    void saveRetriesWritesInterruptedBySignals() {
+        const QByteArray fifo = QFile::encodeName(Path("pipe.txt"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        struct sigaction interrupt {};
+        interrupt.sa_handler = [](int) {};
+        sigemptyset(&interrupt.sa_mask);
+        interrupt.sa_flags = 0; // no SA_RESTART
+        struct sigaction old {};
+        QCOMPARE(::sigaction(SIGUSR1, &interrupt, &old), 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+        QVERIFY(capacity > 0);
+
+        const pthread_t writer = ::pthread_self();
+        int interrupts = 0;
+        QByteArray received;
+        std::thread reading([&] {
+            for (int wait = 0; wait < 2000 && interrupts < 5; ++wait) {
+                int queued = 0;
+                if (::ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity) {
+                    ::pthread_kill(writer, SIGUSR1);
+                    ++interrupts;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::fcntl(reader, F_SETFL, 0);
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) != 0;) {
+                if (n > 0) {
+                    received.append(buffer, n);
+                } else if (errno != EINTR) {
+                    break;
+                }
+            }
+            ::close(reader);
+        });
+        const Entries entries(20000, "/p/a-name-long-enough.jpg");
+        const auto error = ErrorOf([&] { SaveImageListFile(entries, Path("pipe.txt")); });
+        reading.join();
+        ::sigaction(SIGUSR1, &old, nullptr);
+
+        QCOMPARE(error, std::nullopt);
+        QCOMPARE(interrupts, 5);
+        QCOMPARE(received.size(), qsizetype(entries.size()) * (entries[0].size() + 2));
+        QCOMPARE(SplitImageListText(received), entries);
     }
 
     void loadReadFailureIsStreamReadError() {
