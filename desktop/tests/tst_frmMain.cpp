@@ -767,12 +767,16 @@ void tst_frmMain::PreviewShowsOnlyTheLatestSelection() {
     }
     SetEntries(entries);
     ClickEntry(0);
-    // Holding Down: every press selects the next entry long before its picture is decoded.
+    const qint64 first = form->ui.img1->Picture().cacheKey();
+    // Holding Down: every press selects the next entry long before its picture is decoded;
+    // no press waits for a decode.
     List()->setFocus();
     for (int i = 1; i < entries.size(); ++i) {
         QTest::keyClick(List(), Qt::Key_Down);
     }
     QCOMPARE(List()->ItemIndex(), 11);
+    QVERIFY(form->PreviewBusy());
+    QCOMPARE(form->ui.img1->Picture().cacheKey(), first);
     QTRY_VERIFY(!form->PreviewBusy());
     const QColor shown = form->ui.img1->Picture().pixelColor(0, 0);
     QVERIFY2(shown.blue() > 200 && shown.red() < 60, qPrintable(shown.name()));
