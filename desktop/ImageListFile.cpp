@@ -4,7 +4,11 @@
 #include "PlatformError.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -17,6 +21,9 @@ namespace {
 
 constexpr char LineEnd[] = "\r\n";
 constexpr qsizetype ReadChunk = 65536;
+constexpr off_t MaxReserve = off_t(64) << 20; // what the size alone may make us allocate
+constexpr int MaxLinkHops = 40;               // as the system's own limit (ELOOP)
+constexpr int MaxNameAttempts = 100;
 
 // The system's description of an error number, without trailing full stops and blanks
 // (the error box adds the sentence's own full stop).
@@ -45,6 +52,12 @@ class TDescriptor {
         }
     }
     int Fd() const { return fd; }
+    void Reset(int fileDescriptor) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = fileDescriptor;
+    }
     // Closes now; false when the close reported an error (data not stored).
     bool Close() { return ::close(std::exchange(fd, -1)) == 0; }
 
@@ -52,8 +65,7 @@ class TDescriptor {
     int fd;
 };
 
-int OpenRetrying(const QString& path, int flags, mode_t mode = 0) {
-    const QByteArray name = QFile::encodeName(path);
+int OpenRetrying(const QByteArray& name, int flags, mode_t mode = 0) {
     int fd;
     do {
         fd = ::open(name.constData(), flags, mode);
@@ -90,6 +102,74 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
+// The error a file that is not a regular one is reported with: a folder is a folder, any
+// other kind (FIFO, device, socket) is not a file that can be read or replaced here.
+int NotRegularError(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+}
+
+// Follows symbolic links from `path` to the name that is not a link (which need not exist
+// yet). A relative link target counts from the link's own folder. A loop is left to the
+// open that follows, which reports it.
+QByteArray ResolveLinks(const QByteArray& path) {
+    QByteArray name = path;
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return name;
+        }
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (n <= 0 || n >= link.size()) {
+            return path;
+        }
+        link.truncate(n);
+        if (link.startsWith('/')) {
+            name = link;
+        } else {
+            name = name.left(name.lastIndexOf('/') + 1) + link;
+        }
+    }
+    return path;
+}
+
+// Writes `text` to a new file beside `target` and renames it over `target` once it is
+// complete and stored. The new file takes the permission bits of `old` (the file being
+// replaced, if any) and, where the system allows, its owner and group; without `old` it
+// gets the usual 0666 less the umask. Answers false, with nothing created, when no file can
+// be made beside the target (a folder without write access, a read-only file system, a
+// name too long for a suffix). Throws EPlatformError("Stream write error") when writing,
+// storing or renaming fails; the new file is removed and the target is as it was.
+bool ReplaceFile(const QByteArray& target, QByteArrayView text, const struct stat* old) {
+    QByteArray name;
+    int fd = -1;
+    for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
+        name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    TDescriptor file(fd);
+    if (old != nullptr) {
+        // The owner first: changing it may clear the set-user-ID and set-group-ID bits.
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), old->st_gid);
+        }
+    }
+    const bool written = (old == nullptr || ::fchmod(fd, old->st_mode & 07777) == 0) &&
+                         WriteAll(fd, text) && ::fsync(fd) == 0 && file.Close() &&
+                         ::rename(name.constData(), target.constData()) == 0;
+    if (!written) {
+        ::unlink(name.constData());
+        throw EPlatformError("Stream write error");
+    }
+    return true;
+}
+
 } // namespace
 
 void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
@@ -104,46 +184,69 @@ void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
         text.append(entry).append(LineEnd);
     }
 
-    // Create or open without truncating: an existing file is emptied only once the
-    // exclusive lock is ours, so a file that another run holds stays as it was.
-    // O_NONBLOCK: a FIFO without a reader must not hang the window.
-    TDescriptor file(
-        OpenRetrying(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-    if (file.Fd() < 0 || !LockRetrying(file.Fd(), LOCK_EX)) {
+    // The file a link points to is the one replaced; the link stays.
+    const QByteArray target = ResolveLinks(QFile::encodeName(path));
+
+    // An existing file is opened for writing and locked first, without truncating: a file
+    // that cannot be written or that another run holds stops the save with the disk
+    // unchanged. O_NONBLOCK: a FIFO without a reader must not hang the window.
+    TDescriptor file(OpenRetrying(target, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const bool exists = file.Fd() >= 0;
+    if (!exists && errno != ENOENT) {
         ThrowFileError("Cannot create file", path, errno);
     }
-    struct stat st;
-    if (::fstat(file.Fd(), &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(file.Fd(), 0) != 0) ||
-        !ClearNonBlocking(file.Fd())) {
+    struct stat old {};
+    if (exists && (!LockRetrying(file.Fd(), LOCK_EX) || ::fstat(file.Fd(), &old) != 0)) {
         ThrowFileError("Cannot create file", path, errno);
     }
 
-    // A failed write or close leaves whatever reached the file; the descriptor is
-    // closed on the way out either way.
+    // A regular file, or none yet, is replaced by a complete new one written beside it.
+    if ((!exists || S_ISREG(old.st_mode)) && ReplaceFile(target, text, exists ? &old : nullptr)) {
+        return;
+    }
+
+    // No file can be made beside the target, or the target is no regular file (a device, a
+    // FIFO): written in place.
+    if (!exists) {
+        file.Reset(
+            OpenRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+        if (file.Fd() < 0 || !LockRetrying(file.Fd(), LOCK_EX) || ::fstat(file.Fd(), &old) != 0) {
+            ThrowFileError("Cannot create file", path, errno);
+        }
+    }
+    if ((S_ISREG(old.st_mode) && ::ftruncate(file.Fd(), 0) != 0) || !ClearNonBlocking(file.Fd())) {
+        ThrowFileError("Cannot create file", path, errno);
+    }
+    // A failed write or close leaves whatever reached the file; the descriptor is closed
+    // on the way out either way.
     if (!WriteAll(file.Fd(), text) || !file.Close()) {
         throw EPlatformError("Stream write error");
     }
 }
 
 QList<QByteArray> LoadImageListFile(const QString& path) {
+    // Only a regular file is read: a folder, FIFO, device or socket is refused before it is
+    // opened, and again after, should one have been swapped in meanwhile.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        ThrowFileError("Cannot open file", path, NotRegularError(st));
+    }
     // Others may read the file while it is open here, but not write it (shared lock).
-    TDescriptor file(OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.Fd() < 0 || !LockRetrying(file.Fd(), LOCK_SH) || !ClearNonBlocking(file.Fd())) {
+    TDescriptor file(OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.Fd() < 0 || ::fstat(file.Fd(), &st) != 0) {
         ThrowFileError("Cannot open file", path, errno);
     }
-    struct stat st;
-    if (::fstat(file.Fd(), &st) != 0) {
-        ThrowFileError("Cannot open file", path, errno);
+    if (!S_ISREG(st.st_mode)) {
+        ThrowFileError("Cannot open file", path, NotRegularError(st));
     }
-    if (S_ISDIR(st.st_mode)) {
-        ThrowFileError("Cannot open file", path, EISDIR);
+    if (!LockRetrying(file.Fd(), LOCK_SH) || !ClearNonBlocking(file.Fd())) {
+        ThrowFileError("Cannot open file", path, errno);
     }
 
-    // From the start to the end in one piece.
+    // From the start to the end in one piece, or to the first NUL byte, where the text ends.
     QByteArray text;
-    if (S_ISREG(st.st_mode)) {
-        text.reserve(static_cast<qsizetype>(st.st_size) + ReadChunk);
-    }
+    text.reserve(static_cast<qsizetype>(std::min<off_t>(st.st_size, MaxReserve)) + ReadChunk);
     for (;;) {
         const qsizetype used = text.size();
         text.resize(used + ReadChunk);
@@ -156,7 +259,7 @@ QList<QByteArray> LoadImageListFile(const QString& path) {
             throw EPlatformError("Stream read error");
         }
         text.resize(used + n);
-        if (n == 0) {
+        if (n == 0 || std::memchr(text.constData() + used, 0, size_t(n)) != nullptr) {
             break;
         }
     }

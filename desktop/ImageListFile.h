@@ -13,18 +13,27 @@
 #include <QList>
 #include <QString>
 
-// Writes every entry followed by CR LF; an empty list gives a file of 0 bytes. The file
-// is created, or an existing one emptied, only once an exclusive lock on it is held, and
-// the whole text is written as one block.
+// Writes every entry followed by CR LF; an empty list gives a file of 0 bytes.
+// An existing file is replaced, never damaged: the text goes to a new file beside it
+// (in the folder of the file a symbolic link points to; the link stays), which takes the
+// old file's permission bits and, where allowed, its owner and group, and is renamed over
+// it only once complete. An existing file is locked exclusively (another run that holds it
+// stops the save) and stays locked until then. Where no file can be made beside the
+// target (a folder without write access) or the target is not a regular file (a device,
+// a FIFO), the file is emptied and written in place, as one block.
 // Throws EPlatformError("Cannot create file \"<path>\". <system description>") when the
 // file cannot be created, opened or locked; the disk is then unchanged.
-// Throws EPlatformError("Stream write error") when writing or closing fails after the
-// file was created; the file is closed and keeps whatever reached it.
+// Throws EPlatformError("Stream write error") when writing, storing or renaming fails:
+// the new file is removed and the previous file, if any, is byte for byte as it was; a
+// file written in place is closed and keeps whatever reached it.
 void SaveImageListFile(const QList<QByteArray>& entries, const QString& path);
 
-// Reads the whole file under a shared lock and returns its lines (SplitImageListText).
+// Reads the file under a shared lock, up to its end or its first NUL byte (where the text
+// ends), and returns its lines (SplitImageListText). Only a regular file is read; the open
+// never blocks.
 // Throws EPlatformError("Cannot open file \"<path>\". <system description>") when the
-// file cannot be opened or locked, or is a directory.
+// file cannot be opened or locked, or is not a regular file ("Is a directory" for a
+// folder, "No such device or address" for a FIFO, device or socket).
 // Throws EPlatformError("Stream read error") when reading fails after opening.
 // The file is closed on every path.
 QList<QByteArray> LoadImageListFile(const QString& path);

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -25,7 +27,41 @@ constexpr int AutoScrollMilliseconds = 50;
     throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+// Whether `c` is a character that would steer or hide the text instead of showing itself:
+// the C0 and C1 controls, DEL, and the marks and embeddings that change the direction of
+// what follows.
+bool IsHiddenControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 } // namespace
+
+QString ShownText(const QByteArray& entry) {
+    // Very long entries show their start and their end (where the file name is).
+    QString text;
+    if (entry.size() <= 2 * ShownEndBytes) {
+        text = QFile::decodeName(entry);
+    } else {
+        text = QFile::decodeName(entry.first(ShownEndBytes)) + QChar(0x2026) +
+               QFile::decodeName(entry.last(ShownEndBytes));
+    }
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x20) {
+            shown.append(QChar(char16_t(0x2400 + c))); // the control pictures: U+2400 for NUL
+        } else if (c == 0x7F) {
+            shown.append(QChar(char16_t(0x2421)));
+        } else if (IsHiddenControl(c)) {
+            shown.append(QStringLiteral("<U+%1>").arg(
+                QString::number(uint(c), 16).toUpper().rightJustified(4, u'0')));
+        } else {
+            shown.append(QString::fromUcs4(&c, 1));
+        }
+    }
+    return shown;
+}
 
 // ---- Entries -------------------------------------------------------------------------
 
@@ -111,7 +147,7 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const {
     const TEntry& entry = entries[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return QFile::decodeName(entry.text);
+        return ShownText(entry.text);
     case BytesRole:
         return entry.text;
     case ObjectRole:
@@ -357,6 +393,52 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event) {
         popupMenu->popup(event->globalPos());
         event->accept();
     }
+}
+
+// ---- Files from other programs ---------------------------------------------------------
+
+void TListBox::SetAcceptFileDrops(bool accept) {
+    acceptFileDrops = accept;
+    setAcceptDrops(accept);
+}
+
+bool TListBox::AcceptsFiles(const QDropEvent* event) const {
+    if (!acceptFileDrops || !event->mimeData()->hasUrls()) {
+        return false;
+    }
+    const QList<QUrl> urls = event->mimeData()->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+void TListBox::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void TListBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!AcceptsFiles(event)) {
+        SetDropMark(-2);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    SetDropMark(ItemAtPos(event->position().toPoint()));
+}
+
+void TListBox::dragLeaveEvent(QDragLeaveEvent* event) {
+    SetDropMark(-2);
+    event->accept();
+}
+
+void TListBox::dropEvent(QDropEvent* event) {
+    SetDropMark(-2);
+    if (!AcceptsFiles(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit FilesDropped(event->mimeData()->urls(), ItemAtPos(event->position().toPoint()));
 }
 
 // ---- The drag --------------------------------------------------------------------------

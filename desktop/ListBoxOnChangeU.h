@@ -8,14 +8,23 @@
 #include <QListView>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 #include <functional>
 
 #include <QMenu>
 
+// How the list shows an entry: QFile::decodeName of its bytes, with the first and the last
+// ShownEndBytes bytes joined by an ellipsis when the entry is longer than twice that, and
+// every character that would steer or hide text made visible: C0 controls as their control
+// pictures (U+2400 to U+241F), DEL as U+2421, C1 controls and bidirectional marks, embeddings,
+// overrides and isolates as "<U+XXXX>". Only the shown text changes; the entry keeps its bytes.
+constexpr qsizetype ShownEndBytes = 512;
+QString ShownText(const QByteArray& entry);
+
 // The entries of a TListBox: 8-bit strings, kept as the exact bytes they were given, each
 // with an optional associated object that travels with it. The list shows each entry as
-// QFile::decodeName of its bytes.
+// ShownText gives it.
 class TListBoxItems : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -113,6 +122,15 @@ class TListBox : public QListView {
     QMenu* PopupMenu() const { return popupMenu.data(); }
 
     bool Dragging() const { return dragState == TDragState::Active; }
+    // Where the drop mark shows: -2 nowhere, -1 below the last entry, else on that entry.
+    int DropMark() const { return dropMark; }
+
+    // Files dragged from another program (text/uri-list naming at least one local file) are
+    // accepted when this is on, off at construction: the pointer shows copy feedback and the
+    // list the same drop mark as for a dragged entry, and a drop raises FilesDropped. Drags
+    // between lists keep their own rules.
+    bool AcceptFileDrops() const { return acceptFileDrops; }
+    void SetAcceptFileDrops(bool accept);
 
     // Whether this list accepts a drag from `source` at `point` (viewport coordinates): the
     // OnDragOver answer (refused without one) when this list has no partner; otherwise
@@ -134,6 +152,9 @@ class TListBox : public QListView {
     void Change(TListBox* sender);
     void Click();
     void DragDropped(TListBox* sender, TListBox* source, QPoint point); // OnDragDrop
+    // Files dropped from another program: their URLs in the order given, and the entry under
+    // the drop point (-1 below the last entry). The list itself changes nothing.
+    void FilesDropped(const QList<QUrl>& urls, int index);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -142,6 +163,10 @@ class TListBox : public QListView {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
@@ -158,10 +183,12 @@ class TListBox : public QListView {
     int ScrollStep(QPoint globalPoint) const; // entries per tick for scrollList, signed
     void SetDropMark(int row);                // -2 none, -1 below the last entry, else that entry
     static TListBox* ListAt(QPoint globalPoint);
+    bool AcceptsFiles(const QDropEvent* event) const;
 
     TListBoxItems items;
     QPointer<TListBox> partner;
     bool allowInternalDrag = true;
+    bool acceptFileDrops = false;
     bool mouseDown = false;
     TDragMode dragMode = TDragMode::Manual;
     int itemHeight = 13;

@@ -10,14 +10,22 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 // jpeglib.h expects FILE and size_t to be declared before it.
 #include <jpeglib.h>
+// jerror.h after jpeglib.h gives the message codes as an enum.
+#include <jerror.h>
 
 namespace {
+
+constexpr unsigned JpegScaleDenominator = 8;
+// The most memory one preview may need: Qt's own limit for decoding a picture.
+constexpr uint64_t MaxDecodeBytes = uint64_t(256) << 20;
 
 // Local functions and types.
 enum class TDecoder { Jpeg, Png, Bmp };
@@ -29,7 +37,7 @@ using TFile = std::unique_ptr<FILE, TFileCloser>;
 QByteArray FileExtension(const QByteArray& path);
 bool FindDecoder(const QByteArray& extension, TDecoder& decoder);
 TFile OpenPicture(const QByteArray& path);
-QImage DecodeJpeg(FILE* file, QSize fitSize);
+QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested);
 QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format);
 QImage Reduce(const QImage& image, QSize fitSize);
 
@@ -82,18 +90,32 @@ QString SystemErrorText(int errorNumber) {
     throw EPlatformError(message.toStdString());
 }
 
-// Opens the file for reading; a folder counts as a file that cannot be opened.
+// Opens the file for reading. Only a regular file is opened, and the open never blocks: a
+// folder, FIFO, device or socket is refused before it is opened and again after, should one
+// have been swapped in meanwhile.
 TFile OpenPicture(const QByteArray& path) {
-    TFile file(std::fopen(path.constData(), "rbe"));
-    if (!file) {
-        ThrowCannotOpen(path, errno);
-    }
     struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0) {
+    if (stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        ThrowCannotOpen(path, S_ISDIR(status.st_mode) ? EISDIR : ENXIO);
+    }
+    int fd;
+    do {
+        fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
         ThrowCannotOpen(path, errno);
     }
-    if (S_ISDIR(status.st_mode)) {
-        ThrowCannotOpen(path, EISDIR);
+    TFile file(fdopen(fd, "rb"));
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        ThrowCannotOpen(path, error);
+    }
+    if (fstat(fd, &status) != 0) {
+        ThrowCannotOpen(path, errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ThrowCannotOpen(path, S_ISDIR(status.st_mode) ? EISDIR : ENXIO);
     }
     return file;
 }
@@ -128,22 +150,41 @@ struct TJpegDecode {
     }
 };
 
-// The largest libjpeg reduction (1/1 to 1/8) whose result still covers twice the area in
-// which the picture will be drawn.
-unsigned JpegScaleDenominator(QSize imageSize, QSize fitSize) {
+// The smallest libjpeg scale M/8 (M = 1 to 8) whose result still covers twice the area in
+// which the picture will be drawn: the picture is decoded no larger than needed, and
+// Reduce brings it to exactly twice that area. An 800 x 600 picture drawn in 80 x 63 is
+// drawn at 1/10, needs 1/5, decodes at 2/8 (200 x 150) and is reduced to 160 x 120.
+unsigned JpegScaleNumerator(QSize imageSize, QSize fitSize) {
     if (fitSize.isEmpty() || imageSize.isEmpty()) {
-        return 1;
+        return JpegScaleDenominator;
     }
     const double drawScale = std::min(double(fitSize.width()) / imageSize.width(),
                                       double(fitSize.height()) / imageSize.height());
-    unsigned denominator = 8;
-    while (denominator > 1 && 2.0 * drawScale * denominator > 1.0) {
-        denominator /= 2;
+    unsigned numerator = 1;
+    while (numerator < JpegScaleDenominator &&
+           double(numerator) < 2.0 * drawScale * JpegScaleDenominator) {
+        ++numerator;
     }
-    return denominator;
+    return numerator;
 }
 
-QImage DecodeJpeg(FILE* file, QSize fitSize) {
+// What decoding at the chosen output size needs: the output picture itself, plus the
+// whole image's DCT coefficients for a progressive (multi-scan) file, which libjpeg keeps
+// at full size whatever the scale.
+uint64_t JpegDecodeBytes(const jpeg_decompress_struct& info) {
+    const uint64_t pixelBytes = info.out_color_space == JCS_GRAYSCALE ? 1 : 4;
+    uint64_t bytes = uint64_t(info.output_width) * info.output_height * pixelBytes;
+    if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info))) {
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            bytes += uint64_t(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2 *
+                     sizeof(JCOEF);
+        }
+    }
+    return bytes;
+}
+
+QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested) {
     const auto state = std::make_unique<TJpegDecode>();
     jpeg_decompress_struct& info = state->info;
     info.err = jpeg_std_error(&state->error.manager);
@@ -168,9 +209,16 @@ QImage DecodeJpeg(FILE* file, QSize fitSize) {
     } else {
         info.out_color_space = JCS_EXT_RGBX;
     }
-    info.scale_num = 1;
-    info.scale_denom =
-        JpegScaleDenominator(QSize(int(info.image_width), int(info.image_height)), fitSize);
+    info.scale_num =
+        JpegScaleNumerator(QSize(int(info.image_width), int(info.image_height)), fitSize);
+    info.scale_denom = JpegScaleDenominator;
+    // Bounded: a picture whose decode needs more than the budget is refused before
+    // anything is allocated for it, and libjpeg itself keeps to the budget as well.
+    info.mem->max_memory_to_use = long(MaxDecodeBytes);
+    jpeg_calc_output_dimensions(&info);
+    if (JpegDecodeBytes(info) > MaxDecodeBytes) {
+        throw EPlatformError("JPEG error #" + std::to_string(int(JERR_OUT_OF_MEMORY)));
+    }
     jpeg_start_decompress(&info);
 
     state->image = QImage(int(info.output_width), int(info.output_height),
@@ -186,6 +234,9 @@ QImage DecodeJpeg(FILE* file, QSize fitSize) {
     // Rows. Deliberate: every 4-component file is read as the inverted Adobe form, the
     // one the PDF export places with an inverting decode array, so R = C * K / 255.
     while (info.output_scanline < info.output_height) {
+        if (stopRequested && stopRequested()) {
+            throw TPictureStale();
+        }
         uchar* line = state->image.scanLine(int(info.output_scanline));
         if (!isCmyk) {
             JSAMPROW row = line;
@@ -207,21 +258,29 @@ QImage DecodeJpeg(FILE* file, QSize fitSize) {
     return std::move(state->image);
 }
 
+[[noreturn]] void ThrowNotValid(const QByteArray& path, const char* format) {
+    const QString message = QStringLiteral("Picture file \"%1\" is not a valid %2 image")
+                                .arg(QFile::decodeName(path), QString::fromLatin1(format));
+    throw EPlatformError(message.toStdString());
+}
+
 QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format) {
     struct stat status {};
     if (fstat(fileno(file), &status) != 0) {
         throw EPlatformError("Stream read error");
+    }
+    if (uint64_t(status.st_size) > MaxDecodeBytes) {
+        ThrowNotValid(path, format);
     }
     QByteArray data;
     data.resize(qsizetype(status.st_size));
     if (std::fread(data.data(), 1, size_t(data.size()), file) != size_t(data.size())) {
         throw EPlatformError("Stream read error");
     }
+    // Qt's reader refuses a picture that needs more than its allocation limit (256 MB).
     QImage image;
     if (!image.loadFromData(data, format)) {
-        const QString message = QStringLiteral("Picture file \"%1\" is not a valid %2 image")
-                                    .arg(QFile::decodeName(path), QString::fromLatin1(format));
-        throw EPlatformError(message.toStdString());
+        ThrowNotValid(path, format);
     }
     return image;
 }
@@ -240,7 +299,8 @@ QImage Reduce(const QImage& image, QSize fitSize) {
 
 } // namespace
 
-QImage LoadPicture(const QByteArray& path, QSize fitSize) {
+QImage LoadPicture(const QByteArray& path, QSize fitSize,
+                   const std::function<bool()>& stopRequested) {
     const QByteArray extension = FileExtension(path);
     TDecoder decoder = TDecoder::Jpeg;
     if (!FindDecoder(extension, decoder)) {
@@ -251,7 +311,7 @@ QImage LoadPicture(const QByteArray& path, QSize fitSize) {
     const TFile file = OpenPicture(path);
     switch (decoder) {
     case TDecoder::Jpeg:
-        return Reduce(DecodeJpeg(file.get(), fitSize), fitSize);
+        return Reduce(DecodeJpeg(file.get(), fitSize, stopRequested), fitSize);
     case TDecoder::Png:
         return Reduce(DecodeWithQt(file.get(), path, "PNG"), fitSize);
     case TDecoder::Bmp:

@@ -4,20 +4,35 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <functional>
+
+// Thrown by LoadPicture when its caller asked it to stop: the picture is no longer wanted.
+struct TPictureStale {};
 
 // Loads the picture file at `path` (bytes exactly as the file system has them). The
 // extension (the text after the last "." of the file name, any case) chooses the decoder:
 //   jpg jpeg jpe jfif   libjpeg; 3-component files as RGB, 4-component ones as the
 //                       inverted Adobe CMYK form that the PDF export places, grey ones as grey
 //   png bmp             Qt's own decoders
-// With a non-empty `fitSize` the picture may be decoded or reduced to a size that still
-// covers twice `fitSize` at its own aspect ratio; an empty `fitSize` keeps the full size.
+// Only a regular file is opened, and opening never blocks (a FIFO, device or socket is
+// refused at once). With a non-empty `fitSize` a picture larger than twice `fitSize` comes
+// back reduced to fit twice `fitSize` at its own aspect ratio; a JPEG is decoded at the
+// smallest libjpeg scale (M/8) that still covers that. An empty `fitSize` keeps the full size.
+// Decoding is bounded: a picture that would need more than 256 MB is refused before it is
+// decoded. `stopRequested`, when given, is asked between the rows of a JPEG; true ends the
+// load with TPictureStale. Safe to call on any thread.
 // Throws EPlatformError, the file closed again, with:
 //   "Unknown picture file extension (.<ext>)"   any other extension, or none (empty <ext>);
 //                                               the file is not opened
-//   "Cannot open file \"<path>\". <reason>"     the file cannot be opened or is a folder;
-//                                               <reason> is the system's description
-//   "JPEG error #<n>"                           libjpeg rejected the data with error n
+//   "Cannot open file \"<path>\". <reason>"     the file cannot be opened or is not a
+//                                               regular file; <reason> is the system's
+//                                               description ("Is a directory" for a folder,
+//                                               "No such device or address" for a FIFO,
+//                                               device or socket)
+//   "JPEG error #<n>"                           libjpeg rejected the data with error n;
+//                                               JERR_OUT_OF_MEMORY for a picture over budget
 //   "Stream read error"                         reading failed after the file was opened
-//   "Picture file \"<path>\" is not a valid <KIND> image"   Qt's decoder refused the data
-QImage LoadPicture(const QByteArray& path, QSize fitSize = {});
+//   "Picture file \"<path>\" is not a valid <KIND> image"   Qt's decoder refused the data,
+//                                               or the file or picture is over budget
+QImage LoadPicture(const QByteArray& path, QSize fitSize = {},
+                   const std::function<bool()>& stopRequested = {});

@@ -4,14 +4,21 @@
 #include "About.h"
 #include "Application.h"
 #include "CommandPictures.h"
+#include "ImageFiles.h"
 #include "ImageListFile.h"
-#include "PictureLoader.h"
-#include "jpeg2pdf.h"
+#include "ResultMessage.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,20 +28,27 @@ namespace {
 
 constexpr int FontPixels = 11; // Tahoma 8 pt at 96 dpi
 constexpr int ListItemHeight = 13;
+constexpr int ExportTickMilliseconds = 100;
+
+int32_t WriteDocument(std::span<const std::string> images, const std::string& outputPath,
+                      TPdfProgress& progress) {
+    return CreatePdfFromImages(images, outputPath, progress);
+}
+
+bool AskToCancelExport(QWidget* window) {
+    return QMessageBox::question(window, QString::fromLatin1(ApplicationTitle),
+                                 QStringLiteral("An export is running. Cancel it and close the "
+                                                "window?")) == QMessageBox::Yes;
+}
 
 } // namespace
 
 QString ExportStatusText(int32_t result, const QString& outputPath) {
-    if (result == PdfFailedWriting) {
-        return QStringLiteral("Unexpected error !");
+    if (result == PdfCancelled) {
+        return QStringLiteral("Export cancelled");
     }
-    if (result == PdfWritten) {
-        return QStringLiteral("Done, PDF saved as: ") + outputPath;
-    }
-    if (result == PdfNoOutput) {
-        return QStringLiteral("Can not write to output file !");
-    }
-    return QStringLiteral("Problem inserting the image !");
+    return QFile::decodeName(QByteArray::fromStdString(
+        ResultMessage(result, QFile::encodeName(outputPath).toStdString())));
 }
 
 QString ImageCountText(int count) {
@@ -56,6 +70,36 @@ TForm1::TForm1(QWidget* parent)
     ui.Panel1->SetCaptionColour(palette().color(QPalette::Mid));
     ui.lst1->SetItemHeight(ListItemHeight);
     ui.stat1->setSizeGripEnabled(true);
+
+    // The export's progress, at the status bar's right end; shown only during a long export.
+    ExportBox = new QWidget(ui.stat1);
+    ExportBox->setObjectName(QStringLiteral("ExportBox"));
+    auto* exportLayout = new QHBoxLayout(ExportBox);
+    exportLayout->setContentsMargins(0, 0, 0, 0);
+    ExportPage = new QLabel(ExportBox);
+    ExportPage->setObjectName(QStringLiteral("ExportPage"));
+    ExportBar = new QProgressBar(ExportBox);
+    ExportBar->setObjectName(QStringLiteral("ExportBar"));
+    ExportBar->setTextVisible(false);
+    ExportBar->setMaximumHeight(ListItemHeight);
+    ExportCancel = new QPushButton(QStringLiteral("Cancel"), ExportBox);
+    ExportCancel->setObjectName(QStringLiteral("ExportCancel"));
+    exportLayout->addWidget(ExportPage);
+    exportLayout->addWidget(ExportBar);
+    exportLayout->addWidget(ExportCancel);
+    ui.stat1->addPermanentWidget(ExportBox);
+    ExportBox->hide();
+    ExportFunction = WriteDocument;
+    ConfirmCancelExport = [this] { return AskToCancelExport(this); };
+    exportTimer.setInterval(ExportTickMilliseconds);
+    connect(&exportTimer, &QTimer::timeout, this, &TForm1::ExportTick);
+    connect(ExportCancel, &QPushButton::clicked, this, &TForm1::CancelExport);
+
+    // Previews arrive from the loader's worker; an error goes to the error report.
+    preview.OnLoaded = [this](const QImage& picture) { ShowPreview(picture); };
+    preview.OnFailed = [](std::exception_ptr error) {
+        RunHandler([error] { std::rethrow_exception(error); });
+    };
 
     // The context menu, its items in this order (the refresh uses indexes 1 to 4).
     pm1 = new QMenu(this);
@@ -127,6 +171,10 @@ TForm1::TForm1(QWidget* parent)
     connect(ui.btn5, &QToolButton::clicked, this, Handler(this, &TForm1::btn5Click));
     connect(ui.btn4, &QToolButton::clicked, this, Handler(this, &TForm1::btn4Click));
     connect(ui.lst1, &TListBox::Click, this, Handler(this, &TForm1::lst1Click));
+    ui.lst1->SetAcceptFileDrops(true);
+    connect(ui.lst1, &TListBox::FilesDropped, this, [this](const QList<QUrl>& urls, int index) {
+        RunHandler([&] { FilesDropped(urls, index); });
+    });
 
     // First shown centred on the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -135,6 +183,15 @@ TForm1::TForm1(QWidget* parent)
     }
 
     RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    if (exportProgress != nullptr) {
+        exportProgress->stop = true;
+    }
+    if (exportThread.joinable()) {
+        exportThread.join();
+    }
 }
 
 void TForm1::FormCreate() {
@@ -167,17 +224,33 @@ void TForm1::UpdateCommands() {
     }
 }
 
+void TForm1::AddEntries(const QList<QByteArray>& paths, int index) {
+    TListBoxItems& items = ui.lst1->Items();
+    if (index < 0 || index >= items.Count()) {
+        items.AddStrings(paths);
+    } else {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            items.Insert(index + int(i), paths[i]);
+        }
+    }
+    UpdateCommands();
+    SetStatusText(ImageCountText(items.Count()));
+}
+
 void TForm1::btn1Click() {
+    QList<QByteArray> paths;
     if (dlgOpen1.Execute()) {
-        QList<QByteArray> paths;
         paths.reserve(dlgOpen1.Files.size());
         for (const QString& file : dlgOpen1.Files) {
             paths.append(QFile::encodeName(file));
         }
-        ui.lst1->Items().AddStrings(paths);
     }
-    UpdateCommands();
-    SetStatusText(ImageCountText(ui.lst1->Items().Count()));
+    AddEntries(paths);
+}
+
+// Local JPEG files and the JPEG files of folders, before the entry under the drop point.
+void TForm1::FilesDropped(const QList<QUrl>& urls, int index) {
+    AddEntries(ImageFileEntries(LocalPaths(urls), /*jpegOnly=*/true), index);
 }
 
 void TForm1::btn2Click() {
@@ -185,6 +258,7 @@ void TForm1::btn2Click() {
         return;
     }
     ui.lst1->DeleteSelected();
+    preview.Drop();
     ui.img1->SetPicture({});
     SetStatusText(QStringLiteral("Image removed from list"));
     UpdateCommands();
@@ -198,6 +272,7 @@ void TForm1::Remove1Click() {
 
 void TForm1::btn6Click() {
     ui.lst1->Items().Clear();
+    preview.Drop();
     ui.img1->SetPicture({});
     SetStatusText(QStringLiteral("Ready"));
     UpdateCommands();
@@ -208,8 +283,13 @@ void TForm1::lst1Click() {
     if (index < 0) {
         return;
     }
-    // The picture is replaced only when loading succeeds; an error ends the handler first.
-    ui.img1->SetPicture(LoadPicture(ui.lst1->Items().Strings(index), ui.img1->size()));
+    // Decoded on the loader's worker; the picture is replaced only when loading succeeds,
+    // and only the latest selection's picture is shown.
+    preview.Request(ui.lst1->Items().Strings(index), ui.img1->size());
+}
+
+void TForm1::ShowPreview(const QImage& picture) {
+    ui.img1->SetPicture(picture);
 }
 
 void TForm1::btn4Click() {
@@ -217,18 +297,90 @@ void TForm1::btn4Click() {
 }
 
 void TForm1::btn3Click() {
-    if (!dlgSave1.Execute()) {
+    if (!dlgSave1.Execute() || Exporting()) {
         return;
     }
-    // The list's own bytes, in display order, are the pages.
+    // A copy of the list's own bytes, in display order, are the pages.
     std::vector<std::string> images;
     images.reserve(size_t(ui.lst1->Items().Count()));
     for (const QByteArray& entry : ui.lst1->Items().StringList()) {
         images.emplace_back(entry.constData(), size_t(entry.size()));
     }
-    const int32_t result =
-        CreatePdfFromImages(images, QFile::encodeName(dlgSave1.FileName).toStdString());
+    const std::string output = QFile::encodeName(dlgSave1.FileName).toStdString();
+    exportPages = int(images.size());
+    exportProgress = std::make_unique<TExportProgress>();
+    SetExporting(true);
+    exportClock.start();
+    exportTimer.start();
+    exportThread = std::thread([this, images = std::move(images), output,
+                                progress = exportProgress.get(), write = ExportFunction] {
+        int32_t result = PdfFailedWriting;
+        try {
+            result = write(images, output, *progress);
+        } catch (...) {
+        }
+        QMetaObject::invokeMethod(
+            this, [this, result] { ExportFinished(result); }, Qt::QueuedConnection);
+    });
+}
+
+// During an export the list and every command that reads or changes it are off.
+void TForm1::SetExporting(bool exporting) {
+    ui.lst1->setEnabled(!exporting);
+    for (QToolButton* button : {ui.btn1, ui.btn2, ui.btn3, ui.btn6, ui.btn7, ui.btn8}) {
+        button->setEnabled(!exporting);
+    }
+    for (QAction* item : pm1->actions()) {
+        item->setEnabled(!exporting);
+    }
+    if (!exporting) {
+        UpdateCommands();
+    }
+}
+
+void TForm1::ExportTick() {
+    if (exportClock.elapsed() < ExportProgressDelay || exportProgress == nullptr) {
+        return;
+    }
+    const int count = std::max(int(exportProgress->pageCount), exportPages);
+    const int done = std::min(int(exportProgress->pagesDone), count);
+    ExportBar->setRange(0, count);
+    ExportBar->setValue(done);
+    ExportPage->setText(QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
+    ExportBox->show();
+}
+
+void TForm1::CancelExport() {
+    if (exportProgress != nullptr) {
+        exportProgress->stop = true;
+        ExportCancel->setEnabled(false);
+    }
+}
+
+void TForm1::ExportFinished(int32_t result) {
+    exportThread.join();
+    exportTimer.stop();
+    exportProgress.reset();
+    ExportBox->hide();
+    ExportCancel->setEnabled(true);
+    SetExporting(false);
     SetStatusText(ExportStatusText(result, dlgSave1.FileName));
+    if (closeAfterExport) {
+        close();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!Exporting()) {
+        event->accept();
+        return;
+    }
+    // Closing during an export asks first; the window closes once the export has stopped.
+    event->ignore();
+    if (!closeAfterExport && ConfirmCancelExport()) {
+        closeAfterExport = true;
+        CancelExport();
+    }
 }
 
 void TForm1::btn7Click() {

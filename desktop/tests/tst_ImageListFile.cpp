@@ -5,14 +5,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using Entries = QList<QByteArray>;
@@ -63,6 +77,51 @@ class TLockHolder {
     int fd;
 };
 
+// Runs `body` in a child process and returns what it answered; the child ends with _exit,
+// so it leaves the parent's objects and files alone.
+template <typename Body> QByteArray RunInChild(Body body) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QByteArray answer;
+        try {
+            answer = body();
+        } catch (const std::exception& error) {
+            answer = QByteArray("exception: ") + error.what();
+        }
+        qsizetype done = 0;
+        while (done < answer.size()) {
+            const ssize_t n =
+                ::write(channel[1], answer.constData() + done, size_t(answer.size() - done));
+            if (n <= 0) {
+                break;
+            }
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            break;
+        }
+        answer.append(buffer, n);
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child < 0 ? QByteArray("no child") : answer;
+}
+
 } // namespace
 
 class tst_ImageListFile : public QObject {
@@ -72,6 +131,10 @@ class tst_ImageListFile : public QObject {
     std::optional<QTemporaryDir> dir;
     QString immutablePath; // a file made immutable by a test; made mutable again in cleanup
     QString Path(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
+    // The files of the test's folder, hidden ones included: what a save left behind.
+    QStringList FileNames() const {
+        return QDir(dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
 
   private slots:
     void init() {
@@ -113,6 +176,8 @@ class tst_ImageListFile : public QObject {
         QTest::newRow("LF LF ends two lines") << QByteArray("a\n\nb") << Entries{"a", "", "b"};
         QTest::newRow("NUL ends the text")
             << QByteArray("a\r\nb\0c\r\nd\r\n", 11) << Entries{"a", "b"};
+        QTest::newRow("two NULs: the text ends at the first")
+            << QByteArray("a\r\nb\0c\r\nd\0e\r\n", 14) << Entries{"a", "b"};
         QTest::newRow("NUL right after a line end")
             << QByteArray("a\r\n\0b\r\n", 7) << Entries{"a"};
         QTest::newRow("NUL first") << QByteArray("\0a\r\n", 4) << Entries{};
@@ -222,9 +287,19 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(ErrorOf([] { SaveImageListFile({}, "/dev/full"); }), std::nullopt);
     }
 
-    void saveFailingHalfwayKeepsWhatWasWritten() {
+    void saveFailingHalfwayKeepsThePreviousFile_data() {
+        QTest::addColumn<QByteArray>("previous"); // "<none>": no file there before
+        QTest::newRow("previous list") << QByteArray("/p/old.jpg\r\n");
+        QTest::newRow("no previous file") << QByteArray("<none>");
+    }
+
+    void saveFailingHalfwayKeepsThePreviousFile() {
         // A file size limit of 10 bytes: the first write stops short, the next one fails.
+        QFETCH(QByteArray, previous);
         const QString path = Path("limited.txt");
+        if (previous != "<none>") {
+            QVERIFY(WriteBytes(path, previous));
+        }
         rlimit old{};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit limited = old;
@@ -236,7 +311,200 @@ class tst_ImageListFile : public QObject {
         std::signal(SIGXFSZ, oldSignal);
 
         QCOMPARE(error, QString("Stream write error"));
-        QCOMPARE(ReadBytes(path), QByteArray("/p/a.jpg\r\n"));
+        QCOMPARE(ReadBytes(path), previous == "<none>" ? QByteArray("<missing>") : previous);
+        QCOMPARE(FileNames(), previous == "<none>" ? QStringList{} : QStringList{"limited.txt"});
+    }
+
+    // A really full file system: a small tmpfs in a mount namespace of a child process, so
+    // nothing outlives the test whatever happens.
+    void saveOnFullFileSystemKeepsThePreviousList() {
+        const QString mountPoint = Path("small");
+        QVERIFY(QDir(dir->path()).mkdir("small"));
+        const QByteArray report = RunInChild([&]() -> QByteArray {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                        "size=64k") != 0) {
+                return "skip";
+            }
+            const QString list = mountPoint + "/list.txt";
+            if (!WriteBytes(list, "/p/old.jpg\r\n")) {
+                return "cannot write the previous list";
+            }
+            // Fill what is left.
+            QFile filler(mountPoint + "/filler");
+            if (!filler.open(QIODevice::WriteOnly)) {
+                return "cannot create the filler";
+            }
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            const Entries longer(1000, "/p/a-rather-long-name-for-a-photo.jpg");
+            const auto replacing = ErrorOf([&] { SaveImageListFile(longer, list); });
+            const auto creating =
+                ErrorOf([&] { SaveImageListFile(longer, mountPoint + "/new.txt"); });
+            return "replacing: " + replacing.value_or("no error").toUtf8() +
+                   "; creating: " + creating.value_or("no error").toUtf8() +
+                   "; previous: " + ReadBytes(list) + "; files: " +
+                   QDir(mountPoint).entryList(QDir::Files | QDir::Hidden).join(' ').toUtf8();
+        });
+        if (report == "skip") {
+            QSKIP("no private mount namespace here (needs root)");
+        }
+        QCOMPARE(report, QByteArray("replacing: Stream write error; creating: Stream write "
+                                    "error; previous: /p/old.jpg\r\n; files: filler list.txt"));
+    }
+
+    // Replacing keeps what the old file had: its link, its permission bits, its owner.
+    void saveThroughSymbolicLinkReplacesTheFileItPointsTo() {
+        QVERIFY(QDir(dir->path()).mkdir("real"));
+        const QString real = Path("real/list.txt");
+        QVERIFY(WriteBytes(real, "old\r\n"));
+        const QString link = Path("link.txt");
+        QVERIFY(QFile::link("real/list.txt", link)); // relative to the link's folder
+        const QString chain = Path("chain.txt");
+        QVERIFY(QFile::link(link, chain));
+
+        SaveImageListFile({"a"}, chain);
+        QCOMPARE(QFileInfo(chain).symLinkTarget(), link);
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        QCOMPARE(ReadBytes(real), QByteArray("a\r\n"));
+        QCOMPARE(FileNames(), (QStringList{"chain.txt", "link.txt"}));
+        QCOMPARE(QDir(Path("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"list.txt"});
+
+        // A link to a file that does not exist yet creates that file.
+        const QString dangling = Path("dangling.txt");
+        QVERIFY(QFile::link("real/new.txt", dangling));
+        SaveImageListFile({"b"}, dangling);
+        QVERIFY(QFileInfo(dangling).isSymLink());
+        QCOMPARE(ReadBytes(Path("real/new.txt")), QByteArray("b\r\n"));
+    }
+
+    void saveKeepsPermissionsAndOwner_data() {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<uint>("owner"); // and group
+        QTest::newRow("private file") << 0600u << uint(::getuid());
+        QTest::newRow("group and others may read") << 0644u << uint(::getuid());
+        QTest::newRow("another user's file, group-writable") << 0664u << 65534u;
+    }
+
+    void saveKeepsPermissionsAndOwner() {
+        QFETCH(uint, mode);
+        QFETCH(uint, owner);
+        const QByteArray path = QFile::encodeName(Path("list.txt"));
+        QVERIFY(WriteBytes(Path("list.txt"), "old\r\n"));
+        if (owner != ::getuid() && ::chown(path.constData(), owner, owner) != 0) {
+            QSKIP("cannot give the file to another user here");
+        }
+        QCOMPARE(::chmod(path.constData(), mode), 0);
+        struct stat before {};
+        QCOMPARE(::stat(path.constData(), &before), 0);
+
+        SaveImageListFile({"a", "b"}, Path("list.txt"));
+        struct stat after {};
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        QCOMPARE(ReadBytes(Path("list.txt")), QByteArray("a\r\nb\r\n"));
+        QVERIFY(after.st_ino != before.st_ino); // a new file took the old one's place
+        QCOMPARE(uint(after.st_mode & 07777), mode);
+        QCOMPARE(uint(after.st_uid), owner);
+        QCOMPARE(uint(after.st_gid), owner);
+        QCOMPARE(FileNames(), QStringList{"list.txt"});
+    }
+
+    // Where no file can be made beside the target, it is written in place.
+    void saveInFolderThatForbidsNewFilesWritesInPlace() {
+        QVERIFY(QDir(dir->path()).mkdir("frozen"));
+        const QString path = Path("frozen/list.txt");
+        QVERIFY(WriteBytes(path, QByteArray(100, 'x')));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        if (QProcess::execute("chattr", {"+i", Path("frozen")}) != 0) {
+            QSKIP("chattr +i is not available here");
+        }
+        immutablePath = Path("frozen");
+        SaveImageListFile({"a"}, path);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(ReadBytes(path), QByteArray("a\r\n"));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(Path("frozen")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"list.txt"});
+    }
+
+    // A FIFO is written in place; a reader that goes away is a failed write, not a signal.
+    void saveIntoFifoWhoseReaderQuitsIsStreamWriteError() {
+        const QByteArray fifo = QFile::encodeName(Path("pipe.txt"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const auto oldSignal = std::signal(SIGPIPE, SIG_IGN);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        // The reader takes one byte once the writer has written, then goes away.
+        std::thread quitter([reader] {
+            pollfd wait{reader, POLLIN, 0};
+            ::poll(&wait, 1, -1);
+            char byte;
+            [[maybe_unused]] const ssize_t n = ::read(reader, &byte, 1);
+            ::close(reader);
+        });
+        const auto error = ErrorOf([&] {
+            SaveImageListFile(Entries(20000, "/p/a-name-long-enough.jpg"), Path("pipe.txt"));
+        });
+        quitter.join();
+        std::signal(SIGPIPE, oldSignal);
+        QCOMPARE(error, QString("Stream write error"));
+        QCOMPARE(FileNames(), QStringList{"pipe.txt"});
+    }
+
+    // A write that a signal interrupts before it wrote anything (EINTR) is tried again: the
+    // reader waits until the pipe is full, so the writer is blocked in write(), interrupts it
+    // with a signal that restarts no call, several times, and only then reads everything.
+    void saveRetriesWritesInterruptedBySignals() {
+        const QByteArray fifo = QFile::encodeName(Path("pipe.txt"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        struct sigaction interrupt {};
+        interrupt.sa_handler = [](int) {};
+        sigemptyset(&interrupt.sa_mask);
+        interrupt.sa_flags = 0; // no SA_RESTART
+        struct sigaction old {};
+        QCOMPARE(::sigaction(SIGUSR1, &interrupt, &old), 0);
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+        QVERIFY(capacity > 0);
+
+        const pthread_t writer = ::pthread_self();
+        int interrupts = 0;
+        QByteArray received;
+        std::thread reading([&] {
+            for (int wait = 0; wait < 2000 && interrupts < 5; ++wait) {
+                int queued = 0;
+                if (::ioctl(reader, FIONREAD, &queued) == 0 && queued >= capacity) {
+                    ::pthread_kill(writer, SIGUSR1);
+                    ++interrupts;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::fcntl(reader, F_SETFL, 0);
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) != 0;) {
+                if (n > 0) {
+                    received.append(buffer, n);
+                } else if (errno != EINTR) {
+                    break;
+                }
+            }
+            ::close(reader);
+        });
+        const Entries entries(20000, "/p/a-name-long-enough.jpg");
+        const auto error = ErrorOf([&] { SaveImageListFile(entries, Path("pipe.txt")); });
+        reading.join();
+        ::sigaction(SIGUSR1, &old, nullptr);
+
+        QCOMPARE(error, std::nullopt);
+        QCOMPARE(interrupts, 5);
+        QCOMPARE(received.size(), qsizetype(entries.size()) * (entries[0].size() + 2));
+        QCOMPARE(SplitImageListText(received), entries);
     }
 
     void loadReadFailureIsStreamReadError() {
@@ -256,6 +524,13 @@ class tst_ImageListFile : public QObject {
                                           << "Not a directory";
         QTest::newRow("being written by another run") << "busy.txt"
                                                       << "Resource temporarily unavailable";
+        // Never opened, so a FIFO without a writer cannot block the window.
+        QTest::newRow("FIFO") << "fifo.txt"
+                              << "No such device or address";
+        QTest::newRow("link to an endless device") << "zero.txt"
+                                                   << "No such device or address";
+        QTest::newRow("socket") << "socket.txt"
+                                << "No such device or address";
     }
 
     void loadCannotOpen() {
@@ -266,10 +541,32 @@ class tst_ImageListFile : public QObject {
         QVERIFY(WriteBytes(Path("busy.txt"), "a\r\n"));
         TLockHolder writer(Path("busy.txt"), LOCK_EX);
         QVERIFY(writer.locked);
+        QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo.txt")).constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", Path("zero.txt")));
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listening >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(Path("socket.txt"));
+        QVERIFY(size_t(socketPath.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        const int bound = ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::close(listening);
+        QCOMPARE(bound, 0);
 
         const QString path = dir->filePath(name);
         QCOMPARE(ErrorOf([&] { LoadImageListFile(path); }),
                  QString("Cannot open file \"%1\". %2").arg(path, description));
+    }
+
+    // Reading stops at the first NUL: a sparse file of a terabyte loads at once.
+    void loadStopsReadingAtTheFirstNul() {
+        const QString path = Path("sparse.txt");
+        QVERIFY(WriteBytes(path, QByteArray("a\r\nb\0c\r\n", 8)));
+        if (::truncate(QFile::encodeName(path).constData(), off_t(1) << 40) != 0) {
+            QSKIP("no sparse files of a terabyte here");
+        }
+        QCOMPARE(LoadImageListFile(path), (Entries{"a", "b"}));
     }
 
     void loadWhileAnotherRunReads() {

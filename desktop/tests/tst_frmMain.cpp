@@ -5,23 +5,34 @@
 #include "About.h"
 #include "Application.h"
 #include "PlatformError.h"
+#include "StartUp.h"
 
 #include <QBitmap>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h gives the message codes as an enum.
@@ -69,10 +80,52 @@ void WriteCmykJpeg(const QByteArray& path, QSize size, std::array<JSAMPLE, 4> st
     std::fclose(file);
 }
 
+// A small JPEG of 16 x 16 pixels whose frame header declares `declared` instead.
+QByteArray JpegDeclaring(QSize declared, bool progressive) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(16 * 3, 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    // The frame header: FFC0 or FFC2, length (2), precision (1), height (2), width (2).
+    const qsizetype frame = bytes.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
+    if (frame < 0) {
+        return {};
+    }
+    bytes[frame + 5] = char(declared.height() >> 8);
+    bytes[frame + 6] = char(declared.height() & 0xff);
+    bytes[frame + 7] = char(declared.width() >> 8);
+    bytes[frame + 8] = char(declared.width() & 0xff);
+    return bytes;
+}
+
+// Through stdio, so that names that are not UTF-8 keep their bytes.
 void WriteFile(const QByteArray& path, const QByteArray& bytes) {
-    QFile file(QFile::decodeName(path));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    FILE* file = std::fopen(path.constData(), "wb");
+    QVERIFY(file != nullptr);
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+    QCOMPARE(std::fclose(file), 0);
+    QCOMPARE(written, size_t(bytes.size()));
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -133,6 +186,9 @@ class tst_frmMain : public QObject {
     void PreviewShowsSelectedPicture();
     void PreviewErrors_data();
     void PreviewErrors();
+    void PreviewDecodesAtTheSizeThePanelNeeds_data();
+    void PreviewDecodesAtTheSizeThePanelNeeds();
+    void PreviewShowsOnlyTheLatestSelection();
     void PreviewClearedByRemoveAndClearOnly();
     void DragReordersTheImageList();
     void ErrorReportText_data();
@@ -144,6 +200,14 @@ class tst_frmMain : public QObject {
     void Export();
     void ExportCancelledChangesNothing();
     void ExportDialogRemembersPath();
+    void LongExportKeepsTheWindowAlive();
+    void CancelStopsTheExport();
+    void ClosingDuringExportAsksFirst();
+    void DroppedFilesAreInsertedWhereDropped_data();
+    void DroppedFilesAreInsertedWhereDropped();
+    void DropsWithoutLocalFilesAreRefused();
+    void StartsWithTheFilesOfTheCommandLine();
+    void ListShowsEveryEntryVisibly();
     void SaveList();
     void SaveListErrors();
     void LoadList();
@@ -166,7 +230,12 @@ class tst_frmMain : public QObject {
     QByteArrayList Entries() const { return List()->Items().StringList(); }
     void SetEntries(const QByteArrayList& entries);
     void AddThroughDialog(const QStringList& files);
-    void ClickEntry(int index);
+    void ClickEntry(int index); // and waits for the preview
+    void WaitForExport();
+    QString StartSlowExport(int pages); // the output path
+    void DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
+                   bool* entered);
+    int markDuringDrag = -2;
     // Remove, Create, Clear and Save, buttons and menu items: 1 when all eight are on, 0
     // when all are off, -1 when they disagree or a command that is always on is off.
     int ListCommands() const;
@@ -210,6 +279,11 @@ void tst_frmMain::AddThroughDialog(const QStringList& files) {
 
 void tst_frmMain::ClickEntry(int index) {
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(index).center());
+    QTRY_VERIFY(!form->PreviewBusy());
+}
+
+void tst_frmMain::WaitForExport() {
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Exporting(), 20000);
 }
 
 int tst_frmMain::ListCommands() const {
@@ -606,6 +680,16 @@ void tst_frmMain::PreviewErrors_data() {
                             << "Cannot open file \"%1\". Is a directory.";
     QTest::newRow("not a PNG") << QByteArray("fake.png") << "text"
                                << "Picture file \"%1\" is not a valid PNG image.";
+    // Never opened, so nothing blocks or reads forever.
+    QTest::newRow("FIFO") << QByteArray("fifo.jpg") << "fifo"
+                          << "Cannot open file \"%1\". No such device or address.";
+    QTest::newRow("link to an endless device")
+        << QByteArray("zero.jpg") << "zero"
+        << "Cannot open file \"%1\". No such device or address.";
+    // A small file that declares a picture far beyond the decoding budget.
+    QTest::newRow("progressive JPEG of 65500 x 65500")
+        << QByteArray("huge.jpg") << "huge"
+        << QString("JPEG error #%1.").arg(int(JERR_OUT_OF_MEMORY));
 }
 
 void tst_frmMain::PreviewErrors() {
@@ -622,6 +706,14 @@ void tst_frmMain::PreviewErrors() {
         WriteFile(entry, "");
     } else if (setup == "folder") {
         QVERIFY(QDir().mkdir(QFile::decodeName(entry)));
+    } else if (setup == "fifo") {
+        QCOMPARE(::mkfifo(entry.constData(), 0600), 0);
+    } else if (setup == "zero") {
+        QVERIFY(QFile::link("/dev/zero", QFile::decodeName(entry)));
+    } else if (setup.startsWith("huge")) {
+        const QByteArray bytes = JpegDeclaring({65500, 65500}, setup == "huge");
+        QVERIFY(bytes.size() < 2048);
+        WriteFile(entry, bytes);
     }
     SetEntries({good, entry});
     ClickEntry(0);
@@ -641,7 +733,62 @@ void tst_frmMain::PreviewErrors() {
     List()->setFocus();
     QTest::keyClick(List(), Qt::Key_Up);
     QCOMPARE(List()->ItemIndex(), 0);
+    QTRY_VERIFY(!form->PreviewBusy());
     QCOMPARE(errors.size(), 1);
+}
+
+void tst_frmMain::PreviewDecodesAtTheSizeThePanelNeeds_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("decoded"); // twice the 80 x 63 panel's need, at most
+    QTest::newRow("800 x 600: decoded at 2/8, reduced") << QSize(800, 600) << QSize(160, 120);
+    QTest::newRow("4000 x 3000: decoded at 1/8, reduced") << QSize(4000, 3000) << QSize(160, 120);
+    QTest::newRow("600 x 800: height bound") << QSize(600, 800) << QSize(94, 126);
+    QTest::newRow("small picture: kept, drawn enlarged") << QSize(40, 30) << QSize(40, 30);
+}
+
+void tst_frmMain::PreviewDecodesAtTheSizeThePanelNeeds() {
+    QFETCH(QSize, size);
+    QFETCH(QSize, decoded);
+    const QByteArray path = Path("photo.jpg");
+    WriteJpeg(QFile::decodeName(path), size, Qt::darkCyan);
+    SetEntries({"placeholder", path});
+    ClickEntry(1);
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(form->ui.img1->Picture().size(), decoded);
+}
+
+// Only the latest selection's picture is shown: a slow decode that a newer selection
+// overtakes is dropped, however late it ends.
+void tst_frmMain::PreviewShowsOnlyTheLatestSelection() {
+    QByteArrayList entries;
+    for (int i = 0; i < 12; ++i) {
+        entries.append(Path(QByteArray::number(i).append(".jpg").constData()));
+        WriteJpeg(QFile::decodeName(entries.last()), {3000, 2000}, i == 11 ? Qt::blue : Qt::red);
+    }
+    SetEntries(entries);
+    ClickEntry(0);
+    const qint64 first = form->ui.img1->Picture().cacheKey();
+    // Holding Down: every press selects the next entry long before its picture is decoded;
+    // no press waits for a decode.
+    List()->setFocus();
+    for (int i = 1; i < entries.size(); ++i) {
+        QTest::keyClick(List(), Qt::Key_Down);
+    }
+    QCOMPARE(List()->ItemIndex(), 11);
+    QVERIFY(form->PreviewBusy());
+    QCOMPARE(form->ui.img1->Picture().cacheKey(), first);
+    QTRY_VERIFY(!form->PreviewBusy());
+    const QColor shown = form->ui.img1->Picture().pixelColor(0, 0);
+    QVERIFY2(shown.blue() > 200 && shown.red() < 60, qPrintable(shown.name()));
+
+    // A selection removed while its picture is on the way shows nothing.
+    SetEntries({entries[0], entries[11]});
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(0).center());
+    form->btn2Click();
+    QVERIFY(!form->PreviewBusy());
+    QTest::qWait(200);
+    QVERIFY(form->ui.img1->Picture().isNull());
+    QVERIFY(errors.isEmpty());
 }
 
 void tst_frmMain::PreviewClearedByRemoveAndClearOnly() {
@@ -751,7 +898,8 @@ void tst_frmMain::ExportStatusTexts_data() {
     QTest::newRow("-1") << -1 << "Can not write to output file !";
     QTest::newRow("0") << 0 << "Problem inserting the image !";
     QTest::newRow("7") << 7 << "Problem inserting the image !";
-    QTest::newRow("-4") << -4 << "Problem inserting the image !";
+    QTest::newRow("cancelled") << int(PdfCancelled) << "Export cancelled";
+    QTest::newRow("-5") << -5 << "Problem inserting the image !";
 }
 
 void tst_frmMain::ExportStatusTexts() {
@@ -762,7 +910,8 @@ void tst_frmMain::ExportStatusTexts() {
 
 void tst_frmMain::Export_data() {
     QTest::addColumn<QStringList>("entries"); // rgb, cmyk, small, missing, blank, folder, latin1
-    QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full)
+    QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full),
+                                              // entry (rgb.jpg itself)
     QTest::addColumn<QString>("status");      // %1 is the target path
     QTest::addColumn<QStringList>("pages");   // page sizes poppler reads; empty: no file
 
@@ -784,6 +933,9 @@ void tst_frmMain::Export_data() {
                                               << "Problem inserting the image !" << QStringList{};
     QTest::newRow("writing fails") << QStringList{"rgb"} << "full"
                                    << "Unexpected error !" << QStringList{};
+    // An easy slip: the target is one of the pictures. Refused, the picture untouched.
+    QTest::newRow("target is an entry") << QStringList{"small", "rgb"} << "entry"
+                                        << "Can not write to output file !" << QStringList{};
 }
 
 void tst_frmMain::Export() {
@@ -816,19 +968,24 @@ void tst_frmMain::Export() {
     }
     SetEntries(list);
     List()->SetItemIndex(0);
+    const QByteArray rgbBytes = ReadFile(dir->filePath("rgb.jpg"));
     const QString output = target == "file"      ? dir->filePath("out.pdf")
                            : target == "blocked" ? dir->filePath("blocker/out.pdf")
+                           : target == "entry"   ? dir->filePath("rgb.jpg")
                                                  : QStringLiteral("/dev/full");
     form->dlgSave1.runFileDialog = Answer({output});
     QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    WaitForExport();
 
     QCOMPARE(form->StatusText(), status.contains("%1") ? status.arg(output) : status);
+    QVERIFY(!form->ExportBox->isVisible());
     if (target == "file") {
         QCOMPARE(QFile::exists(output), !pages.isEmpty());
         if (!pages.isEmpty()) {
             QCOMPARE(PdfPageSizes(output), pages);
         }
     }
+    QCOMPARE(ReadFile(dir->filePath("rgb.jpg")), rgbBytes);
     // Nothing else changes.
     QCOMPARE(Entries(), list);
     QCOMPARE(List()->ItemIndex(), 0);
@@ -850,6 +1007,7 @@ void tst_frmMain::ExportDialogRemembersPath() {
     const QString output = dir->filePath("first.pdf");
     form->dlgSave1.runFileDialog = Answer({output});
     form->ui.Create1->trigger();
+    WaitForExport();
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QStringList offered;
     form->dlgSave1.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
@@ -858,6 +1016,269 @@ void tst_frmMain::ExportDialogRemembersPath() {
     };
     form->ui.Create1->trigger();
     QCOMPARE(offered, QStringList{output});
+}
+
+// Slows the writer down: every page takes `pause` longer, told to the window as usual.
+class TSlowProgress final : public TPdfProgress {
+  public:
+    TSlowProgress(TPdfProgress& window, std::chrono::milliseconds pause)
+        : window(window), pause(pause) {}
+    void PageDone(int32_t done, int32_t count, int64_t copied, int64_t total) override {
+        window.PageDone(done, count, copied, total);
+        std::this_thread::sleep_for(pause);
+    }
+    bool StopRequested() override { return window.StopRequested(); }
+
+  private:
+    TPdfProgress& window;
+    std::chrono::milliseconds pause;
+};
+
+QString tst_frmMain::StartSlowExport(int pages) {
+    QByteArrayList entries;
+    for (int i = 0; i < pages; ++i) {
+        entries.append(Path(QByteArray::number(i).append(".jpg").constData()));
+        WriteJpeg(QFile::decodeName(entries.last()), {16 + i, 8}, Qt::darkBlue);
+    }
+    SetEntries(entries);
+    form->ExportFunction = [](std::span<const std::string> images, const std::string& output,
+                              TPdfProgress& progress) {
+        TSlowProgress slow(progress, std::chrono::milliseconds(150));
+        return CreatePdfFromImages(images, output, slow);
+    };
+    const QString output = dir->filePath("slow.pdf");
+    form->dlgSave1.runFileDialog = Answer({output});
+    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    return output;
+}
+
+// The window keeps running while a long export writes: timers tick, the progress shows
+// after a moment and advances, and the list and its commands wait for the end.
+void tst_frmMain::LongExportKeepsTheWindowAlive() {
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    const QString output = StartSlowExport(8);
+    QVERIFY(form->Exporting());
+    QVERIFY(!form->ExportBox->isVisible()); // not at once: a quick export looks as before
+    QVERIFY(!List()->isEnabled());
+    for (QToolButton* command : {form->ui.btn1, form->ui.btn2, form->ui.btn3, form->ui.btn6,
+                                 form->ui.btn7, form->ui.btn8}) {
+        QVERIFY(!command->isEnabled());
+    }
+    QVERIFY(form->ui.btn4->isEnabled());
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    QTRY_VERIFY(form->ExportBox->isVisible());
+    QSet<int> values;
+    QStringList pageTexts;
+    while (form->Exporting()) {
+        values.insert(form->ExportBar->value());
+        if (!pageTexts.contains(form->ExportPage->text())) {
+            pageTexts.append(form->ExportPage->text());
+        }
+        QTest::qWait(20);
+    }
+    QVERIFY2(values.size() >= 2, "the bar never moved");
+    QCOMPARE(form->ExportBar->maximum(), 8);
+    for (const QString& text : pageTexts) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^Page [1-8] of 8$")).match(text).hasMatch(),
+                 qPrintable(text));
+    }
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks))); // ~1.2 s of 20 ms ticks
+
+    QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
+    QCOMPARE(PdfPageSizes(output).size(), 8);
+    QVERIFY(!form->ExportBox->isVisible());
+    QVERIFY(List()->isEnabled());
+    QCOMPARE(ListCommands(), 1);
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::CancelStopsTheExport() {
+    const QString output = StartSlowExport(20);
+    QTRY_VERIFY(form->ExportCancel->isVisible());
+    QTest::mouseClick(form->ExportCancel, Qt::LeftButton);
+    WaitForExport();
+    QCOMPARE(form->StatusText(), QStringLiteral("Export cancelled"));
+    QVERIFY(!QFile::exists(output));
+    QCOMPARE(ListCommands(), 1);
+    QVERIFY(List()->isEnabled());
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::ClosingDuringExportAsksFirst() {
+    int asked = 0;
+    bool answer = false;
+    form->ConfirmCancelExport = [&] {
+        ++asked;
+        return answer;
+    };
+    const QString output = StartSlowExport(20);
+    form->close(); // "no": the export goes on
+    QCOMPARE(asked, 1);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->Exporting());
+
+    answer = true;
+    QTest::mouseClick(form->ui.btn4, Qt::LeftButton); // Exit asks the same
+    QCOMPARE(asked, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 20000);
+    QVERIFY(!form->Exporting());
+    QVERIFY(!QFile::exists(output));
+
+    // Without an export nothing is asked.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->close();
+    QCOMPARE(asked, 2);
+    QVERIFY(!form->isVisible());
+}
+
+// Files from a file manager (text/uri-list) dropped on the list.
+void tst_frmMain::DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
+                            bool* entered) {
+    QMimeData data;
+    data.setUrls(urls);
+    QWidget* viewport = List()->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    *entered = enter.isAccepted();
+    *enterAction = enter.dropAction();
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    markDuringDrag = List()->DropMark();
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+        return;
+    }
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+void tst_frmMain::DroppedFilesAreInsertedWhereDropped_data() {
+    QTest::addColumn<int>("target");            // entry dropped on; -1 below the last
+    QTest::addColumn<QByteArrayList>("result"); // names; x and y are the entries before
+    QTest::newRow("on the second entry")
+        << 1 << QByteArrayList{"x", "a.jpg", "folder/1.jpeg", "folder/2.JPG", "B.JPEG", "y"};
+    QTest::newRow("on the first entry")
+        << 0 << QByteArrayList{"a.jpg", "folder/1.jpeg", "folder/2.JPG", "B.JPEG", "x", "y"};
+    QTest::newRow("below the last entry")
+        << -1 << QByteArrayList{"x", "y", "a.jpg", "folder/1.jpeg", "folder/2.JPG", "B.JPEG"};
+}
+
+void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
+    QFETCH(int, target);
+    QFETCH(QByteArrayList, result);
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    for (const char* name :
+         {"a.jpg", "B.JPEG", "notes.txt", "folder/2.JPG", "folder/1.jpeg", "folder/readme.txt"}) {
+        WriteFile(Path(name), "x");
+    }
+    SetEntries({Path("x"), Path("y")});
+    List()->SetItemIndex(1);
+    const QList<QUrl> urls{QUrl::fromLocalFile(dir->filePath("a.jpg")),
+                           QUrl::fromLocalFile(dir->filePath("notes.txt")),
+                           QUrl(QStringLiteral("https://example.org/c.jpg")),
+                           QUrl::fromLocalFile(dir->filePath("folder")),
+                           QUrl::fromLocalFile(dir->filePath("B.JPEG"))};
+    const QPoint point = target >= 0 ? List()->ItemRect(target).center()
+                                     : List()->ItemRect(1).bottomLeft() + QPoint(5, 20);
+    Qt::DropAction action = Qt::IgnoreAction;
+    bool entered = false;
+    DropFiles(urls, point, &action, &entered);
+
+    QVERIFY(entered);
+    QCOMPARE(action, Qt::CopyAction);
+    QCOMPARE(markDuringDrag, target); // the same mark as a dragged entry gets
+    QCOMPARE(List()->DropMark(), -2);
+    QByteArrayList expected;
+    for (const QByteArray& name : result) {
+        expected.append(Path(name.constData()));
+    }
+    QCOMPARE(Entries(), expected);
+    QCOMPARE(form->StatusText(), QStringLiteral("6 Images are ready to export"));
+    QCOMPARE(ListCommands(), 1);
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
+    SetEntries({});
+    bool entered = true;
+    Qt::DropAction action = Qt::IgnoreAction;
+    DropFiles({QUrl(QStringLiteral("https://example.org/c.jpg"))}, {10, 10}, &action, &entered);
+    QVERIFY(!entered);
+    QCOMPARE(markDuringDrag, -2);
+    QCOMPARE(Entries(), QByteArrayList{});
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    // Only files that are no JPEG: the drop is taken, and gives what Add gives with nothing.
+    WriteFile(Path("notes.txt"), "x");
+    DropFiles({QUrl::fromLocalFile(dir->filePath("notes.txt"))}, {10, 10}, &action, &entered);
+    QVERIFY(entered);
+    QCOMPARE(Entries(), QByteArrayList{});
+    QCOMPARE(form->StatusText(), QStringLiteral("0 Images are ready to export"));
+    QCOMPARE(ListCommands(), 0);
+}
+
+// plkw FILE... starts as if the files had been chosen with Add.
+void tst_frmMain::StartsWithTheFilesOfTheCommandLine() {
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    WriteFile(Path("folder/b.jpg"), "x");
+    WriteFile(Path("folder/A.jpg"), "x");
+    const QByteArray latin1 = Path("café.jpg");
+    const QByteArray folder = Path("folder");
+    const char* argv[] = {"plkw", latin1.constData(), folder.constData(), "/p/z.jpg"};
+    form->AddEntries(CommandLineEntries(4, argv));
+    QCOMPARE(Entries(),
+             (QByteArrayList{latin1, Path("folder/A.jpg"), Path("folder/b.jpg"), "/p/z.jpg"}));
+    QCOMPARE(form->StatusText(), QStringLiteral("4 Images are ready to export"));
+    QCOMPARE(ListCommands(), 1);
+
+    // Saved byte for byte, in that order.
+    const QString list = dir->filePath("list.txt");
+    form->dlgSave2.runFileDialog = Answer({list});
+    form->ui.Save1->trigger();
+    QCOMPARE(ReadFile(list), latin1 + "\r\n" + Path("folder/A.jpg") + "\r\n" +
+                                 Path("folder/b.jpg") + "\r\n/p/z.jpg\r\n");
+}
+
+// A hostile name shows what it is; its bytes are what is saved and exported.
+void tst_frmMain::ListShowsEveryEntryVisibly() {
+    const QByteArray spoof = Path("invoice\xe2\x80\xae"
+                                  "fdp.jpg");
+    const QByteArray controls = Path("bell\a\x1b[31m.jpg");
+    QByteArray longName = Path("");
+    longName.append(QByteArray(4 << 20, 'n')).append("-end.jpg");
+    WriteJpeg(QFile::decodeName(spoof), {10, 10}, Qt::red);
+    SetEntries({spoof, controls, longName});
+
+    const QAbstractItemModel* model = List()->model();
+    const QString shown = model->index(0, 0).data().toString();
+    QVERIFY2(shown.endsWith(QStringLiteral("invoice<U+202E>fdp.jpg")), qPrintable(shown));
+    QVERIFY(!shown.contains(QChar(0x202E)));
+    QVERIFY(
+        model->index(1, 0).data().toString().endsWith(QStringLiteral("bell\u2407\u241b[31m.jpg")));
+    const QString longShown = model->index(2, 0).data().toString();
+    QVERIFY2(longShown.size() <= 2 * ShownEndBytes + 1,
+             qPrintable(QString::number(longShown.size())));
+    QVERIFY(longShown.endsWith(QStringLiteral("-end.jpg")));
+    QVERIFY(longShown.contains(QChar(0x2026)));
+    QVERIFY(!List()->grab().isNull()); // paints
+
+    QCOMPARE(Entries(), (QByteArrayList{spoof, controls, longName}));
+    ClickEntry(0);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!form->ui.img1->Picture().isNull());
+    const QString list = dir->filePath("list.txt");
+    form->dlgSave2.runFileDialog = Answer({list});
+    form->ui.Save1->trigger();
+    QCOMPARE(ReadFile(list), spoof + "\r\n" + controls + "\r\n" + longName + "\r\n");
 }
 
 void tst_frmMain::SaveList() {
