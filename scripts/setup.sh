@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libjpeg62-turbo-dev)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(libgtest-dev libgmock-dev qpdf poppler-utils libjpeg-turbo-progs imagemagick
-               mupdf-tools clang libclang-rt-14-dev e2fsprogs)
+               mupdf-tools clang libclang-rt-14-dev e2fsprogs
+               desktop-file-utils appstream lintian dpkg-dev file man-db librsvg2-bin)
 fi
 
 missing=()
