@@ -1,6 +1,8 @@
 // Application.cpp - the application object of plkw and its default error report.
 #include "Application.h"
 
+#include "CommandPictures.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -22,7 +24,12 @@ QString ErrorReportText(const QString& message) {
 }
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), ShowErrorBox(ShowCriticalBox) {}
+    : QApplication(argc, argv), ShowErrorBox(ShowCriticalBox) {
+    // The desktop entry's name, so that the desktop matches our windows to the entry (its
+    // icon and name in the task bar); and one icon for every window.
+    setDesktopFileName(QString::fromLatin1(ApplicationId));
+    setWindowIcon(ApplicationIcon());
+}
 
 TApplication* TApplication::Instance() {
     return qobject_cast<TApplication*>(QCoreApplication::instance());

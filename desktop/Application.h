@@ -14,6 +14,10 @@ class QWidget;
 // Caption of the error box; the main window keeps its own caption.
 constexpr char ApplicationTitle[] = "Export JPG images to PDF file";
 
+// Pagelark's one id on the desktop: the desktop entry is <ApplicationId>.desktop, the
+// icon theme's icon and the AppStream component carry the same name.
+constexpr char ApplicationId[] = "example.pagelark.Pagelark";
+
 // The error report's text for `message`: a full stop is appended when the message's last
 // character has a code greater than that of "." (so "...file" gets one, "...!" and
 // "...)" do not).
@@ -22,6 +26,8 @@ QString ErrorReportText(const QString& message);
 class TApplication : public QApplication {
     Q_OBJECT
   public:
+    // Also names the desktop entry (ApplicationId) and gives every window the
+    // application icon (ApplicationIcon).
     TApplication(int& argc, char** argv);
 
     QString Title() const { return title; }

@@ -1,5 +1,8 @@
-// CommandPictures.cpp - the 32 x 32 pictures of the main window's commands.
+// CommandPictures.cpp - the 32 x 32 pictures of the main window's commands, and the
+// application icon.
 #include "CommandPictures.h"
+
+#include "Application.h"
 
 #include <QPixmap>
 #include <array>
@@ -80,17 +83,37 @@ static void RegisterCommandPictures() {
     Q_INIT_RESOURCE(resources);
 }
 
+static void RegisterPicturesOnce() {
+    static const bool registered = (RegisterCommandPictures(), true);
+    (void)registered;
+}
+
 bool CommandPicturesFromTheme() {
     static const bool fromTheme = ThemeHasEveryPicture();
     return fromTheme;
 }
 
 QIcon CommandPicture(TCommand command) {
-    static const bool registered = (RegisterCommandPictures(), true);
-    (void)registered;
+    RegisterPicturesOnce();
     const TCommandPicture& picture = Pictures[size_t(command)];
     if (CommandPicturesFromTheme()) {
         return ThemePicture(picture);
     }
-    return QIcon(QString::fromLatin1(picture.resource));
+    // Both sizes named outright: Qt looks for an "@2x" file by itself only when the
+    // screen's scale factor is 2 or more at the moment the icon is made.
+    const QString resource = QString::fromLatin1(picture.resource);
+    QIcon icon;
+    icon.addFile(resource, QSize(PictureSize, PictureSize));
+    icon.addFile(QString(resource).replace(QLatin1String(".png"), QLatin1String("@2x.png")),
+                 QSize(2 * PictureSize, 2 * PictureSize));
+    return icon;
+}
+
+QIcon ApplicationIcon() {
+    RegisterPicturesOnce();
+    QIcon own;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        own.addFile(QStringLiteral(":/icon/%1.png").arg(size), QSize(size, size));
+    }
+    return QIcon::fromTheme(QString::fromLatin1(ApplicationId), own);
 }

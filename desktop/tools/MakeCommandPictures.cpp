@@ -1,13 +1,13 @@
 // MakeCommandPictures.cpp - draws the main window's command pictures into desktop/pictures/.
 //
 // The pictures are committed; run this again only to change them:
-//   g++ -std=c++20 -fPIC desktop/tools/MakeCommandPictures.cpp -o /tmp/MakeCommandPictures \
-//       $(pkg-config --cflags --libs Qt6Gui)
-//   QT_QPA_PLATFORM=offscreen /tmp/MakeCommandPictures desktop/pictures
+//   cmake -S desktop/tools -B /tmp/pictures -G Ninja && cmake --build /tmp/pictures
+//   QT_QPA_PLATFORM=offscreen /tmp/pictures/MakeCommandPictures desktop/pictures
 //
 // Eight 32 x 32 pictures, 32 bits per pixel with alpha, one per command; a button and
-// its context-menu item show the same one. One light source (top left), one outline
-// colour per material, so the set reads as one family.
+// its context-menu item show the same one. Each is drawn a second time at 64 x 64
+// (<Name>@2x.png) from the same shapes, for screens with a scale factor of 2. One light source (top
+// left), one outline colour per material, so the set reads as one family.
 //
 //   | file       | command      | motif                                    |
 //   |------------|--------------|------------------------------------------|
@@ -34,8 +34,13 @@ namespace {
 
 constexpr int Size = 32;
 
+// Pixels per unit of the 32 x 32 design: 1, or 2 for the @2x pictures. The drawings
+// work in design units; the canvas's device pixel ratio scales them.
+int Scale = 1;
+
 QImage Canvas() {
-    QImage image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(Size * Scale, Size * Scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(Scale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -367,11 +372,19 @@ int main(int argc, char** argv) {
         {"Add.png", DrawAdd},     {"Remove.png", DrawRemove}, {"Create.png", DrawCreate},
         {"Clear.png", DrawClear}, {"Save.png", DrawSave},     {"Load.png", DrawLoad},
         {"About.png", DrawAbout}, {"Exit.png", DrawExit}};
-    for (const auto& [name, draw] : pictures) {
-        const QImage image = draw().convertToFormat(QImage::Format_ARGB32);
-        if (!image.save(folder.filePath(QString::fromLatin1(name)), "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", name);
-            return 1;
+    for (int scale : {1, 2}) {
+        Scale = scale;
+        for (const auto& [name, draw] : pictures) {
+            QString file = QString::fromLatin1(name);
+            if (scale != 1) {
+                file.replace(QStringLiteral(".png"), QStringLiteral("@%1x.png").arg(scale));
+            }
+            QImage image = draw().convertToFormat(QImage::Format_ARGB32);
+            image.setDevicePixelRatio(1);
+            if (!image.save(folder.filePath(file), "PNG")) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                return 1;
+            }
         }
     }
     return 0;
