@@ -160,11 +160,14 @@ done
 [[ -f "$work/root/usr/share/doc/pagelark/copyright" ]] || fail "no copyright file"
 gzip -t "$work/root/usr/share/doc/pagelark/changelog.gz" || fail "the change log is not gzip"
 
-# lintian runs as an ordinary user, and reports errors (E:) as failures; its warnings
-# and notes are shown.
-chmod -R a+rX "$work"
-if ! output=$(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work" \
-    lintian --fail-on error "$deb" 2>&1); then
+# lintian runs as an ordinary user (as root it only complains about that), and reports
+# errors (E:) as failures; its warnings and notes are shown.
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+    chmod -R a+rX "$work"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if ! output=$("${as_user[@]}" env HOME="$work" lintian --fail-on error "$deb" 2>&1); then
     fail "lintian: $output"
 elif [[ -n "$output" ]]; then
     echo "lintian: $output"

@@ -147,20 +147,21 @@ TDesign FullDesign() {
 TDesign SmallDesign() {
     TDesign d;
     d.units = 16;
-    const QRectF page(2.5, 0.5, 10, 15);
+    const QRectF page(1.5, 0.5, 11, 15);
     d.shapes.push_back(Solid(Sheet(page, 3), Qt::white, PageEdge, 1.0));
     d.shapes.push_back(Solid(Polygon({{page.right() - 3, page.top()},
                                       {page.right() - 3, page.top() + 3},
                                       {page.right(), page.top() + 3}}),
                              QColor(0xc9, 0xd2, 0xde), PageEdge, 1.0));
     QPainterPath sky;
-    sky.addRect(QRectF(4, 4, 7, 6));
-    d.shapes.push_back(Shaded(sky, {0, 4}, SkyTop, {0, 10}, SkyLow));
+    sky.addRect(QRectF(3, 3, 8, 9));
+    d.shapes.push_back(Shaded(sky, {0, 3}, SkyTop, {0, 12}, SkyLow));
     QPainterPath line;
-    line.addRect(QRectF(4, 12, 7, 1));
+    line.addRect(QRectF(3, 13, 8, 1));
     d.shapes.push_back(Solid(line, Lines));
-    const QPainterPath lark = Lark(QPointF(4.4, 2.4), 0.48);
-    d.shapes.push_back(Solid(lark, Ink, Qt::white, 0.9));
+    // Larger than in the full design, so that wing, head and tail stay apart.
+    const QPainterPath lark = Lark(QPointF(3.2, 2.6), 0.52);
+    d.shapes.push_back(Solid(lark, Ink, Qt::white, 0.8));
     d.shapes.push_back(Solid(lark, Ink));
     return d;
 }
