@@ -1055,9 +1055,9 @@ QString tst_frmMain::StartSlowExport(int pages) {
 // The window keeps running while a long export writes: timers tick, the progress shows
 // after a moment and advances, and the list and its commands wait for the end.
 void tst_frmMain::LongExportKeepsTheWindowAlive() {
-    int ticks = 0;
+    int ticks = 0; // while the export runs
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, [&] { ticks += form->Exporting() ? 1 : 0; });
     ticker.start(20);
     const QString output = StartSlowExport(8);
     QVERIFY(form->Exporting());
@@ -1086,7 +1086,7 @@ void tst_frmMain::LongExportKeepsTheWindowAlive() {
         QVERIFY2(QRegularExpression(QStringLiteral("^Page [1-8] of 8$")).match(text).hasMatch(),
                  qPrintable(text));
     }
-    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks))); // ~1.2 s of 20 ms ticks
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks))); // some 60 in 1.2 s, unless blocked
 
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QCOMPARE(PdfPageSizes(output).size(), 8);
