@@ -399,7 +399,10 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event) {
 
 void TListBox::SetAcceptFileDrops(bool accept) {
     acceptFileDrops = accept;
+    // The window system hands a drop to the innermost widget under the pointer that accepts
+    // drops: the viewport, whose drag events reach this list's handlers.
     setAcceptDrops(accept);
+    viewport()->setAcceptDrops(accept);
 }
 
 bool TListBox::AcceptsFiles(const QDropEvent* event) const {

@@ -1193,6 +1193,7 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
     bool entered = false;
     DropFiles(urls, point, &action, &entered);
 
+    QVERIFY(List()->viewport()->acceptDrops()); // where the window system delivers drops
     QVERIFY(entered);
     QCOMPARE(action, Qt::CopyAction);
     QCOMPARE(markDuringDrag, target); // the same mark as a dragged entry gets
