@@ -27,9 +27,11 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -198,6 +200,7 @@ class tst_frmMain : public QObject {
     void ExportStatusTexts();
     void Export_data();
     void Export();
+    void FailedExportKeepsThePreviousDocument();
     void ExportCancelledChangesNothing();
     void ExportDialogRemembersPath();
     void LongExportKeepsTheWindowAlive();
@@ -990,6 +993,33 @@ void tst_frmMain::Export() {
     QCOMPARE(Entries(), list);
     QCOMPARE(List()->ItemIndex(), 0);
     QCOMPARE(ListCommands(), 1);
+    QVERIFY(errors.isEmpty());
+}
+
+// A write that fails (here at a file-size limit, with SIGXFSZ ignored as plkw does) leaves
+// the previous document byte for byte.
+void tst_frmMain::FailedExportKeepsThePreviousDocument() {
+    WriteJpeg(dir->filePath("rgb.jpg"), {400, 300}, Qt::blue);
+    SetEntries({Path("rgb.jpg"), Path("rgb.jpg")});
+    const QString output = dir->filePath("out.pdf");
+    WriteFile(QFile::encodeName(output), "%PDF-1.2 the previous document\n");
+    form->dlgSave1.runFileDialog = Answer({output});
+
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 2048;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    WaitForExport();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    QCOMPARE(form->StatusText(), QStringLiteral("Unexpected error !"));
+    QCOMPARE(ReadFile(output), QByteArray("%PDF-1.2 the previous document\n"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"out.pdf", "rgb.jpg"}));
     QVERIFY(errors.isEmpty());
 }
 
