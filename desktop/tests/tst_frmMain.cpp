@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -208,6 +209,7 @@ class tst_frmMain : public QObject {
     void ClosingDuringExportAsksFirst();
     void DroppedFilesAreInsertedWhereDropped_data();
     void DroppedFilesAreInsertedWhereDropped();
+    void FileDragScrollsTheList();
     void DropsWithoutLocalFilesAreRefused();
     void StartsWithTheFilesOfTheCommandLine();
     void ListShowsEveryEntryVisibly();
@@ -1236,6 +1238,27 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
     QCOMPARE(form->StatusText(), QStringLiteral("6 Images are ready to export"));
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
+}
+
+// Held near the bottom edge, files dragged from a file manager scroll the list.
+void tst_frmMain::FileDragScrollsTheList() {
+    SetEntries(QByteArrayList(100, "/p/a.jpg"));
+    WriteFile(Path("a.jpg"), "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir->filePath("a.jpg"))});
+    QWidget* viewport = List()->viewport();
+    const QPoint point(10, viewport->height() - 3);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QTRY_VERIFY(List()->verticalScrollBar()->value() > 0);
+    QCOMPARE(List()->DropMark(), List()->ItemAtPos(point)); // the mark follows the entries
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    QCOMPARE(List()->DropMark(), -2);
+    QCOMPARE(Entries().size(), 100);
 }
 
 void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
