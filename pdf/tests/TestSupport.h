@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <memory>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <thread>
@@ -33,6 +35,33 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
+// Clears the immutable and append-only flags (chattr -i -a) of `root` and everything
+// under it, in this process: a command started for it could fail to start (fork under
+// memory pressure) and leave a file that nobody can delete.
+inline void ClearAttributes(const fs::path& root) {
+    const auto clear = [](const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+            flags &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+            (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    };
+    clear(root);
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error) || it->is_directory(error)) {
+            clear(it->path());
+        }
+    }
+}
+
 // Gives each test a fresh directory, removed again afterwards (immutable and
 // append-only flags cleared first).
 class TempDirTest : public testing::Test {
@@ -43,8 +72,7 @@ class TempDirTest : public testing::Test {
         dir = pattern;
     }
     void TearDown() override {
-        std::string command = "chattr -R -ia '" + dir.string() + "' 2>/dev/null";
-        (void)std::system(command.c_str());
+        ClearAttributes(dir);
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
