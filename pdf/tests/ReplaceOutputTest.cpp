@@ -1,0 +1,235 @@
+// ReplaceOutputTest.cpp - how the output replaces a previous file: only once complete,
+// with that file's permissions and owner, through links, under locks, as an unprivileged
+// user in a folder that refuses new files, and with writes interrupted by signals.
+#include "FaultSupport.h"
+#include "TestSupport.h"
+
+#include <grp.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr char Previous[] = "the previous document";
+
+class ReplaceOutput : public TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        fs::create_directory(dir / "photos");
+        images = {Path("photos/a.jpg"), Path("photos/b.jpg")};
+        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
+        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
+        whole = ModelDocument(
+            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
+    }
+
+    std::vector<std::string> images;
+    std::string whole;
+};
+
+struct stat StatOf(const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::vector<std::string> NewFilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".pagelark-") != std::string::npos) {
+            names.push_back(entry.path().string());
+        }
+    }
+    return names;
+}
+
+TEST_F(ReplaceOutput, TheNewFileTakesThePreviousFilesModeOwnerAndGroup) {
+    const std::string out = Path("out.pdf");
+    WriteText(out, Previous);
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    const struct stat before = StatOf(out);
+    ASSERT_EQ(CreatePdfFromImages(images, out), PdfWritten);
+    const struct stat after = StatOf(out);
+    EXPECT_TRUE(ReadText(out) == whole);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of replaced";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+
+    // A new document: 0666 less the umask.
+    const mode_t umask = ::umask(027);
+    ASSERT_EQ(CreatePdfFromImages(images, Path("fresh.pdf")), PdfWritten);
+    ::umask(umask);
+    EXPECT_EQ(StatOf(Path("fresh.pdf")).st_mode & 07777, 0640u);
+    EXPECT_EQ(NewFilesIn(dir), std::vector<std::string>{});
+}
+
+// The link stays a link; the file it finally names is replaced, from its own folder.
+TEST_F(ReplaceOutput, ALinkStaysALinkAndItsTargetIsReplaced) {
+    fs::create_directory(dir / "real");
+    const std::string target = Path("real/doc.pdf");
+    WriteText(target, Previous);
+    fs::create_symlink("real/doc.pdf", dir / "hop.pdf"); // relative to its own folder
+    fs::create_symlink(dir / "hop.pdf", dir / "out.pdf");
+    ASSERT_EQ(CreatePdfFromImages(images, Path("out.pdf")), PdfWritten);
+    EXPECT_TRUE(fs::is_symlink(Path("out.pdf")));
+    EXPECT_TRUE(fs::is_symlink(Path("hop.pdf")));
+    EXPECT_EQ(fs::read_symlink(Path("hop.pdf")), "real/doc.pdf");
+    EXPECT_TRUE(ReadText(target) == whole);
+    EXPECT_EQ(NewFilesIn(dir / "real"), std::vector<std::string>{});
+    EXPECT_EQ(NewFilesIn(dir), std::vector<std::string>{});
+}
+
+// While a run writes, the previous file and the new one are held exclusively: a second
+// run can neither write the output nor read it as an entry.
+class TDuringTheRun final : public TPdfProgress {
+  public:
+    explicit TDuringTheRun(std::function<void()> check) : check(std::move(check)) {}
+    void PageDone(int32_t pagesDone, int32_t, int64_t, int64_t) override {
+        if (pagesDone == 1) {
+            check();
+        }
+    }
+    bool StopRequested() override { return false; }
+
+  private:
+    std::function<void()> check;
+};
+
+TEST_F(ReplaceOutput, ASecondRunNeitherWritesNorReadsTheOutputMeanwhile) {
+    const std::string out = Path("out.pdf");
+    WriteText(out, Previous);
+    bool checked = false;
+    TDuringTheRun during([&] {
+        const std::vector<std::string> newFiles = NewFilesIn(dir);
+        ASSERT_EQ(newFiles.size(), 1u);
+        for (const std::string& path : {out, newFiles[0]}) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0) << path << " is not locked";
+            ::close(fd);
+        }
+        EXPECT_EQ(CreatePdfFromImages(images, out), PdfNoOutput);
+        EXPECT_EQ(CreatePdfFromImages(std::vector<std::string>{images[0], out}, Path("o2.pdf")), 1);
+        EXPECT_EQ(ReadText(out), Previous);
+        checked = true;
+    });
+    ASSERT_EQ(CreatePdfFromImages(images, out, during), PdfWritten);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(ReadText(out) == whole);
+    EXPECT_FALSE(fs::exists(Path("o2.pdf")));
+}
+
+// A small file system that fills up: the previous document, on the same file system,
+// stays byte for byte and nothing is left beside it.
+TEST_F(ReplaceOutput, FullFileSystemKeepsThePreviousDocument) {
+    std::string why;
+    auto small = TSmallFileSystem::Mount(dir / "small", 256 << 10, why);
+    if (!small) {
+        GTEST_SKIP() << why;
+    }
+    const std::string out = (small->Path() / "out.pdf").string();
+    const std::string previous(100'000, 'p');
+    WriteText(out, previous);
+    WriteText((small->Path() / "filler").string(), std::string(100'000, 'f'));
+    ASSERT_EQ(CreatePdfFromImages(images, out), PdfFailedWriting);
+    EXPECT_TRUE(ReadText(out) == previous);
+    EXPECT_EQ(NewFilesIn(small->Path()), std::vector<std::string>{});
+}
+
+// Runs `body` in a child process as user and group 65534 with no supplementary groups,
+// as `setpriv --reuid=65534 --regid=65534 --clear-groups` would, and returns its result.
+int32_t AsNobody(const std::function<int32_t()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            ::_exit(100);
+        }
+        ::_exit(static_cast<uint8_t>(body()));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<int8_t>(WEXITSTATUS(status)) : 99;
+}
+
+// A folder where an unprivileged user may write the output but not create a file beside
+// it: the output is written in place, as before. Where the file is not writable either,
+// -1 and nothing changes.
+TEST_F(ReplaceOutput, AFolderThatRefusesNewFilesIsWrittenInPlace) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    fs::permissions(dir / "photos", fs::perms(0755));
+    for (const std::string& image : images) {
+        ASSERT_EQ(::chmod(image.c_str(), 0644), 0);
+    }
+    const std::string out = Path("out.pdf");
+    WriteText(out, Previous);
+    ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
+    const ino_t inode = StatOf(out).st_ino;
+    ASSERT_EQ(AsNobody([&] { return CreatePdfFromImages(images, out); }), PdfWritten);
+    EXPECT_TRUE(ReadText(out) == whole);
+    EXPECT_EQ(StatOf(out).st_ino, inode);
+
+    WriteText(out, Previous);
+    ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
+    const auto before = Snapshot(dir);
+    EXPECT_EQ(AsNobody([&] { return CreatePdfFromImages(images, out); }), PdfNoOutput);
+    EXPECT_EQ(Snapshot(dir), before);
+
+    // A folder the user may write: replaced, the new file the user's own.
+    fs::create_directory(dir / "open");
+    ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+    EXPECT_EQ(AsNobody([&] { return CreatePdfFromImages(images, Path("open/out.pdf")); }),
+              PdfWritten);
+    EXPECT_EQ(StatOf(Path("open/out.pdf")).st_uid, 65534u);
+}
+
+// Writes blocked on a full pipe are interrupted by a signal whose handler does not ask
+// for restarting: each interrupted write or copy must be retried, and the reader gets
+// the whole document.
+TEST_F(ReplaceOutput, WritesInterruptedBySignalsAreRetried) {
+    struct sigaction action{};
+    action.sa_handler = [](int) {};
+    action.sa_flags = 0; // no SA_RESTART: a blocked write returns EINTR
+    struct sigaction previous{};
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+    std::vector<std::string> many = images;
+    for (int k = 0; k < 20; ++k) {
+        many.push_back(images[k % 2]);
+    }
+    std::vector<ModelImage> model;
+    for (size_t k = 0; k < many.size(); ++k) {
+        model.push_back({k % 2 == 0 ? TJpegFrameInfo{false, 10, 20} : TJpegFrameInfo{true, 30, 40},
+                         ReadText(many[k])});
+    }
+    const std::string out = Path("out.fifo");
+    TFifoCapture fifo(out, std::chrono::microseconds(200), 4096); // a slow reader
+    const pthread_t writer = ::pthread_self();
+    std::atomic<bool> done = false;
+    std::atomic<int> sent = 0;
+    std::thread signaller([&] {
+        while (!done) {
+            ::pthread_kill(writer, SIGUSR1);
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    int32_t result;
+    {
+        TWatchdog watchdog(60);
+        result = CreatePdfFromImages(many, out);
+    }
+    done = true;
+    signaller.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(result, PdfWritten);
+    EXPECT_TRUE(fifo.Bytes() == ModelDocument(model));
+    EXPECT_GT(sent.load(), 100);
+}
+
+} // namespace
