@@ -105,8 +105,8 @@ class tst_ImageFiles : public QObject {
         QCOMPARE(CommandLineEntries(1, none), Entries{});
     }
 
-    // Dropped files: only local ones, as bytes, percent-encoded bytes unchanged; only JPEG
-    // files and folders give entries.
+    // Dropped files: only local ones, as bytes, percent-encoded bytes unchanged; only regular
+    // JPEG files and folders give entries.
     void droppedFiles() {
         QVERIFY(QDir(dir->path()).mkdir("folder"));
         QVERIFY(WriteBytes(Path("folder/x.jpeg"), "x"));
@@ -116,9 +116,15 @@ class tst_ImageFiles : public QObject {
             QUrl(QStringLiteral("https://example.org/remote.jpg")),
             QUrl::fromEncoded("file://" + QByteArray(latin1).toPercentEncoding("/")),
             QUrl::fromLocalFile(QFile::decodeName(Path("notes.txt"))),
-            QUrl::fromLocalFile(QFile::decodeName(Path("folder")))};
+            QUrl::fromLocalFile(QFile::decodeName(Path("folder"))),
+            QUrl::fromLocalFile(QFile::decodeName(Path("fifo.jpg"))),
+            QUrl::fromLocalFile(QFile::decodeName(Path("gone.jpg")))};
+        QVERIFY(WriteBytes(Path("one.jpg"), "x"));
+        QVERIFY(WriteBytes(latin1, "x"));
+        QCOMPARE(::mkfifo(Path("fifo.jpg").constData(), 0600), 0);
         const Entries paths = LocalPaths(urls);
-        QCOMPARE(paths, (Entries{Path("one.jpg"), latin1, Path("notes.txt"), Path("folder")}));
+        QCOMPARE(paths, (Entries{Path("one.jpg"), latin1, Path("notes.txt"), Path("folder"),
+                                 Path("fifo.jpg"), Path("gone.jpg")}));
         QCOMPARE(ImageFileEntries(paths, /*jpegOnly=*/true),
                  (Entries{Path("one.jpg"), latin1, Path("folder/x.jpeg")}));
     }
