@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,7 +60,15 @@ class tst_ImageFiles : public QObject {
         dir.emplace();
         QVERIFY(dir->isValid());
     }
-    void cleanup() { dir.reset(); }
+    // The folder goes through the system's own calls: Qt cannot name files whose names are
+    // not UTF-8, so it would leave them behind.
+    void cleanup() {
+        ::nftw(
+            QFile::encodeName(dir->path()).constData(),
+            [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+        dir.reset();
+    }
 
     // A folder gives its regular JPEG files, extension case ignored, in plkc's page order:
     // letters folded to lower case, equal names but for case by their bytes.
