@@ -63,7 +63,7 @@ QList<QByteArray> ImageFileEntries(const QList<QByteArray>& paths, bool jpegOnly
     for (const QByteArray& path : paths) {
         if (IsFolder(path)) {
             entries.append(ImageFilesInFolder(path));
-        } else if (!jpegOnly || HasJpegExtension(path)) {
+        } else if (!jpegOnly || (HasJpegExtension(path) && IsRegularFile(path))) {
             entries.append(path);
         }
     }

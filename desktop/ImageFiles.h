@@ -15,7 +15,8 @@ bool HasJpegExtension(const QByteArray& path);
 QList<QByteArray> ImageFilesInFolder(const QByteArray& folder);
 
 // The entries for `paths`, in order: a folder gives ImageFilesInFolder; anything else is
-// kept when `jpegOnly` is off, or when it has a JPEG extension.
+// kept as it is when `jpegOnly` is off, and only when it is a regular file (links followed)
+// with a JPEG extension when `jpegOnly` is on.
 QList<QByteArray> ImageFileEntries(const QList<QByteArray>& paths, bool jpegOnly);
 
 // The local file paths of `urls`, in order, as bytes: percent-encoded bytes of a name that

@@ -182,6 +182,8 @@ TListBox::TListBox(QWidget* parent) : QListView(parent), items(this) {
     items.SetItemHeight(itemHeight);
     scrollTimer.setInterval(AutoScrollMilliseconds);
     connect(&scrollTimer, &QTimer::timeout, this, &TListBox::AutoScroll);
+    fileScrollTimer.setInterval(AutoScrollMilliseconds);
+    connect(&fileScrollTimer, &QTimer::timeout, this, &TListBox::FileDragScroll);
 }
 
 TListBox::~TListBox() {
@@ -399,7 +401,10 @@ void TListBox::contextMenuEvent(QContextMenuEvent* event) {
 
 void TListBox::SetAcceptFileDrops(bool accept) {
     acceptFileDrops = accept;
+    // The window system hands a drop to the innermost widget under the pointer that accepts
+    // drops: the viewport, whose drag events reach this list's handlers.
     setAcceptDrops(accept);
+    viewport()->setAcceptDrops(accept);
 }
 
 bool TListBox::AcceptsFiles(const QDropEvent* event) const {
@@ -422,16 +427,39 @@ void TListBox::dragMoveEvent(QDragMoveEvent* event) {
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    SetDropMark(ItemAtPos(event->position().toPoint()));
+    fileDragPoint = event->position().toPoint();
+    SetDropMark(ItemAtPos(fileDragPoint));
+    // Within an entry's height of the top or bottom edge the list scrolls, as for a dragged
+    // entry, and goes on scrolling while the pointer stays there.
+    const int height = viewport()->height();
+    fileScrollStep = fileDragPoint.y() < itemHeight             ? -1
+                     : fileDragPoint.y() >= height - itemHeight ? 1
+                                                                : 0;
+    if (fileScrollStep == 0) {
+        fileScrollTimer.stop();
+    } else if (!fileScrollTimer.isActive()) {
+        fileScrollTimer.start();
+    }
+}
+
+void TListBox::FileDragScroll() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + fileScrollStep * bar->singleStep());
+    SetDropMark(ItemAtPos(fileDragPoint));
 }
 
 void TListBox::dragLeaveEvent(QDragLeaveEvent* event) {
-    SetDropMark(-2);
+    EndFileDrag();
     event->accept();
 }
 
-void TListBox::dropEvent(QDropEvent* event) {
+void TListBox::EndFileDrag() {
     SetDropMark(-2);
+    fileScrollTimer.stop();
+}
+
+void TListBox::dropEvent(QDropEvent* event) {
+    EndFileDrag();
     if (!AcceptsFiles(event)) {
         event->ignore();
         return;

@@ -184,6 +184,8 @@ class TListBox : public QListView {
     void SetDropMark(int row);                // -2 none, -1 below the last entry, else that entry
     static TListBox* ListAt(QPoint globalPoint);
     bool AcceptsFiles(const QDropEvent* event) const;
+    void EndFileDrag();
+    void FileDragScroll();
 
     TListBoxItems items;
     QPointer<TListBox> partner;
@@ -203,4 +205,9 @@ class TListBox : public QListView {
     QPointer<TListBox> scrollList; // the accepting list that scrolls near or past its edges
     QTimer scrollTimer;
     int dropMark = -2; // on this list, as a drop target
+
+    // Files dragged from another program over this list.
+    QPoint fileDragPoint;   // viewport coordinates
+    int fileScrollStep = 0; // -1 up, 1 down, 0 still
+    QTimer fileScrollTimer;
 };

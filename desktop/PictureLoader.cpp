@@ -184,6 +184,39 @@ uint64_t JpegDecodeBytes(const jpeg_decompress_struct& info) {
     return bytes;
 }
 
+// After the header: the output form (RGBX rows for colour, grey rows for grey, and CMYK rows,
+// converted by the caller, for 4-component files) and the scale. Refuses, through the
+// caller's error manager or as EPlatformError, a decode over the budget: it is refused
+// before anything is allocated for it, and libjpeg itself keeps to the budget as well.
+void ChooseJpegOutput(jpeg_decompress_struct& info, QSize fitSize) {
+    if (info.num_components == 4) {
+        info.out_color_space = JCS_CMYK;
+    } else if (info.jpeg_color_space == JCS_GRAYSCALE) {
+        info.out_color_space = JCS_GRAYSCALE;
+    } else {
+        info.out_color_space = JCS_EXT_RGBX;
+    }
+    info.scale_num =
+        JpegScaleNumerator(QSize(int(info.image_width), int(info.image_height)), fitSize);
+    info.scale_denom = JpegScaleDenominator;
+    info.mem->max_memory_to_use = long(MaxDecodeBytes);
+    jpeg_calc_output_dimensions(&info);
+    if (JpegDecodeBytes(info) > MaxDecodeBytes) {
+        throw EPlatformError("JPEG error #" + std::to_string(int(JERR_OUT_OF_MEMORY)));
+    }
+}
+
+// One row of the inverted Adobe CMYK form as RGBX: R = C * K / 255, and so on.
+void CmykRowToRgbx(const JSAMPLE* cmyk, uchar* line, JDIMENSION width) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, line += 4) {
+        const unsigned k = cmyk[3];
+        line[0] = uchar((cmyk[0] * k + 127) / 255);
+        line[1] = uchar((cmyk[1] * k + 127) / 255);
+        line[2] = uchar((cmyk[2] * k + 127) / 255);
+        line[3] = 255;
+    }
+}
+
 QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested) {
     const auto state = std::make_unique<TJpegDecode>();
     jpeg_decompress_struct& info = state->info;
@@ -195,30 +228,13 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
         throw EPlatformError("JPEG error #" + std::to_string(state->error.manager.msg_code));
     }
 
-    // Header, then the output form: RGBX rows for colour, grey rows for grey, and CMYK rows
-    // (converted below) for 4-component files.
+    // Header, then the output form and scale.
     jpeg_create_decompress(&info);
     state->created = true;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     const bool isCmyk = info.num_components == 4;
-    if (isCmyk) {
-        info.out_color_space = JCS_CMYK;
-    } else if (info.jpeg_color_space == JCS_GRAYSCALE) {
-        info.out_color_space = JCS_GRAYSCALE;
-    } else {
-        info.out_color_space = JCS_EXT_RGBX;
-    }
-    info.scale_num =
-        JpegScaleNumerator(QSize(int(info.image_width), int(info.image_height)), fitSize);
-    info.scale_denom = JpegScaleDenominator;
-    // Bounded: a picture whose decode needs more than the budget is refused before
-    // anything is allocated for it, and libjpeg itself keeps to the budget as well.
-    info.mem->max_memory_to_use = long(MaxDecodeBytes);
-    jpeg_calc_output_dimensions(&info);
-    if (JpegDecodeBytes(info) > MaxDecodeBytes) {
-        throw EPlatformError("JPEG error #" + std::to_string(int(JERR_OUT_OF_MEMORY)));
-    }
+    ChooseJpegOutput(info, fitSize);
     jpeg_start_decompress(&info);
 
     state->image = QImage(int(info.output_width), int(info.output_height),
@@ -245,14 +261,7 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
         }
         JSAMPROW row = state->cmykRow.data();
         jpeg_read_scanlines(&info, &row, 1);
-        for (JDIMENSION x = 0; x < info.output_width; ++x) {
-            const JSAMPLE* cmyk = row + size_t(x) * 4;
-            const unsigned k = cmyk[3];
-            line[x * 4 + 0] = uchar((cmyk[0] * k + 127) / 255);
-            line[x * 4 + 1] = uchar((cmyk[1] * k + 127) / 255);
-            line[x * 4 + 2] = uchar((cmyk[2] * k + 127) / 255);
-            line[x * 4 + 3] = 255;
-        }
+        CmykRowToRgbx(row, line, info.output_width);
     }
     jpeg_finish_decompress(&info);
     return std::move(state->image);

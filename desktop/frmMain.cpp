@@ -71,29 +71,7 @@ TForm1::TForm1(QWidget* parent)
     ui.lst1->SetItemHeight(ListItemHeight);
     ui.stat1->setSizeGripEnabled(true);
 
-    // The export's progress, at the status bar's right end; shown only during a long export.
-    ExportBox = new QWidget(ui.stat1);
-    ExportBox->setObjectName(QStringLiteral("ExportBox"));
-    auto* exportLayout = new QHBoxLayout(ExportBox);
-    exportLayout->setContentsMargins(0, 0, 0, 0);
-    ExportPage = new QLabel(ExportBox);
-    ExportPage->setObjectName(QStringLiteral("ExportPage"));
-    ExportBar = new QProgressBar(ExportBox);
-    ExportBar->setObjectName(QStringLiteral("ExportBar"));
-    ExportBar->setTextVisible(false);
-    ExportBar->setMaximumHeight(ListItemHeight);
-    ExportCancel = new QPushButton(QStringLiteral("Cancel"), ExportBox);
-    ExportCancel->setObjectName(QStringLiteral("ExportCancel"));
-    exportLayout->addWidget(ExportPage);
-    exportLayout->addWidget(ExportBar);
-    exportLayout->addWidget(ExportCancel);
-    ui.stat1->addPermanentWidget(ExportBox);
-    ExportBox->hide();
-    ExportFunction = WriteDocument;
-    ConfirmCancelExport = [this] { return AskToCancelExport(this); };
-    exportTimer.setInterval(ExportTickMilliseconds);
-    connect(&exportTimer, &QTimer::timeout, this, &TForm1::ExportTick);
-    connect(ExportCancel, &QPushButton::clicked, this, &TForm1::CancelExport);
+    CreateExportBox();
 
     // Previews arrive from the loader's worker; an error goes to the error report.
     preview.OnLoaded = [this](const QImage& picture) { ShowPreview(picture); };
@@ -110,7 +88,35 @@ TForm1::TForm1(QWidget* parent)
     pm1->addActions({ui.Add1, ui.Remove1, ui.Create1, ui.Clear1, ui.Save1, ui.Load1});
     ui.lst1->SetPopupMenu(pm1);
 
-    // Pictures: a button and its menu twin show the same one.
+    SetCommandPictures();
+
+    // Hints as balloons, on the eight buttons, img1 and lst1 (the controls with a tool tip).
+    jvblnhnt1 = new TBalloonHint(this);
+
+    SetUpDialogs();
+
+    ConnectHandlers();
+
+    // First shown centred on the desktop.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    if (exportProgress != nullptr) {
+        exportProgress->stop = true;
+    }
+    if (exportThread.joinable()) {
+        exportThread.join();
+    }
+}
+
+// Pictures: a button and its menu twin show the same one.
+void TForm1::SetCommandPictures() {
     const std::pair<QToolButton*, TCommand> buttons[] = {
         {ui.btn1, TCommand::Add},   {ui.btn2, TCommand::Remove}, {ui.btn3, TCommand::Create},
         {ui.btn6, TCommand::Clear}, {ui.btn7, TCommand::Save},   {ui.btn8, TCommand::Load},
@@ -125,11 +131,33 @@ TForm1::TForm1(QWidget* parent)
     for (const auto& [item, command] : items) {
         item->setIcon(CommandPicture(command));
     }
+}
 
-    // Hints as balloons, on the eight buttons, img1 and lst1 (the controls with a tool tip).
-    jvblnhnt1 = new TBalloonHint(this);
+// Every handler runs under the application's error report.
+void TForm1::ConnectHandlers() {
+    connect(ui.btn1, &QToolButton::clicked, this, Handler(this, &TForm1::btn1Click));
+    connect(ui.Add1, &QAction::triggered, this, Handler(this, &TForm1::btn1Click));
+    connect(ui.btn2, &QToolButton::clicked, this, Handler(this, &TForm1::btn2Click));
+    connect(ui.Remove1, &QAction::triggered, this, Handler(this, &TForm1::Remove1Click));
+    connect(ui.btn3, &QToolButton::clicked, this, Handler(this, &TForm1::btn3Click));
+    connect(ui.Create1, &QAction::triggered, this, Handler(this, &TForm1::btn3Click));
+    connect(ui.btn6, &QToolButton::clicked, this, Handler(this, &TForm1::btn6Click));
+    connect(ui.Clear1, &QAction::triggered, this, Handler(this, &TForm1::btn6Click));
+    connect(ui.btn7, &QToolButton::clicked, this, Handler(this, &TForm1::btn7Click));
+    connect(ui.Save1, &QAction::triggered, this, Handler(this, &TForm1::btn7Click));
+    connect(ui.btn8, &QToolButton::clicked, this, Handler(this, &TForm1::btn8Click));
+    connect(ui.Load1, &QAction::triggered, this, Handler(this, &TForm1::btn8Click));
+    connect(ui.btn5, &QToolButton::clicked, this, Handler(this, &TForm1::btn5Click));
+    connect(ui.btn4, &QToolButton::clicked, this, Handler(this, &TForm1::btn4Click));
+    connect(ui.lst1, &TListBox::Click, this, Handler(this, &TForm1::lst1Click));
+    ui.lst1->SetAcceptFileDrops(true);
+    connect(ui.lst1, &TListBox::FilesDropped, this, [this](const QList<QUrl>& urls, int index) {
+        RunHandler([&] { FilesDropped(urls, index); });
+    });
+}
 
-    // The dialogs keep these settings for the window's whole life.
+// The dialogs keep these settings for the window's whole life.
+void TForm1::SetUpDialogs() {
     dlgOpen1.Title = QStringLiteral("Select images");
     dlgOpen1.Filter = QStringLiteral("JPEG Files *.jpeg, *.jpg|*.jpg;*.jpeg");
     dlgOpen1.DefaultExt = QStringLiteral("jpg");
@@ -154,44 +182,32 @@ TForm1::TForm1(QWidget* parent)
     dlgOpen2.Filter = QStringLiteral("Text Files *.txt|*.txt");
     dlgOpen2.DefaultExt = QStringLiteral("txt");
     dlgOpen2.ForceShowHidden = true;
-
-    // Every handler runs under the application's error report.
-    connect(ui.btn1, &QToolButton::clicked, this, Handler(this, &TForm1::btn1Click));
-    connect(ui.Add1, &QAction::triggered, this, Handler(this, &TForm1::btn1Click));
-    connect(ui.btn2, &QToolButton::clicked, this, Handler(this, &TForm1::btn2Click));
-    connect(ui.Remove1, &QAction::triggered, this, Handler(this, &TForm1::Remove1Click));
-    connect(ui.btn3, &QToolButton::clicked, this, Handler(this, &TForm1::btn3Click));
-    connect(ui.Create1, &QAction::triggered, this, Handler(this, &TForm1::btn3Click));
-    connect(ui.btn6, &QToolButton::clicked, this, Handler(this, &TForm1::btn6Click));
-    connect(ui.Clear1, &QAction::triggered, this, Handler(this, &TForm1::btn6Click));
-    connect(ui.btn7, &QToolButton::clicked, this, Handler(this, &TForm1::btn7Click));
-    connect(ui.Save1, &QAction::triggered, this, Handler(this, &TForm1::btn7Click));
-    connect(ui.btn8, &QToolButton::clicked, this, Handler(this, &TForm1::btn8Click));
-    connect(ui.Load1, &QAction::triggered, this, Handler(this, &TForm1::btn8Click));
-    connect(ui.btn5, &QToolButton::clicked, this, Handler(this, &TForm1::btn5Click));
-    connect(ui.btn4, &QToolButton::clicked, this, Handler(this, &TForm1::btn4Click));
-    connect(ui.lst1, &TListBox::Click, this, Handler(this, &TForm1::lst1Click));
-    ui.lst1->SetAcceptFileDrops(true);
-    connect(ui.lst1, &TListBox::FilesDropped, this, [this](const QList<QUrl>& urls, int index) {
-        RunHandler([&] { FilesDropped(urls, index); });
-    });
-
-    // First shown centred on the desktop.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
-        move(desktop.center() - QPoint(width() / 2, height() / 2));
-    }
-
-    RunHandler([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() {
-    if (exportProgress != nullptr) {
-        exportProgress->stop = true;
-    }
-    if (exportThread.joinable()) {
-        exportThread.join();
-    }
+// The export's progress, at the status bar's right end; shown only during a long export.
+void TForm1::CreateExportBox() {
+    ExportBox = new QWidget(ui.stat1);
+    ExportBox->setObjectName(QStringLiteral("ExportBox"));
+    auto* exportLayout = new QHBoxLayout(ExportBox);
+    exportLayout->setContentsMargins(0, 0, 0, 0);
+    ExportPage = new QLabel(ExportBox);
+    ExportPage->setObjectName(QStringLiteral("ExportPage"));
+    ExportBar = new QProgressBar(ExportBox);
+    ExportBar->setObjectName(QStringLiteral("ExportBar"));
+    ExportBar->setTextVisible(false);
+    ExportBar->setMaximumHeight(ListItemHeight);
+    ExportCancel = new QPushButton(QStringLiteral("Cancel"), ExportBox);
+    ExportCancel->setObjectName(QStringLiteral("ExportCancel"));
+    exportLayout->addWidget(ExportPage);
+    exportLayout->addWidget(ExportBar);
+    exportLayout->addWidget(ExportCancel);
+    ui.stat1->addPermanentWidget(ExportBox);
+    ExportBox->hide();
+    ExportFunction = WriteDocument;
+    ConfirmCancelExport = [this] { return AskToCancelExport(this); };
+    exportTimer.setInterval(ExportTickMilliseconds);
+    connect(&exportTimer, &QTimer::timeout, this, &TForm1::ExportTick);
+    connect(ExportCancel, &QPushButton::clicked, this, &TForm1::CancelExport);
 }
 
 void TForm1::FormCreate() {

@@ -114,6 +114,10 @@ class TForm1 : public QWidget {
         std::atomic<bool> stop{false};
     };
 
+    void SetCommandPictures();
+    void ConnectHandlers();
+    void SetUpDialogs();
+    void CreateExportBox();
     void SetStatusText(const QString& text);
     void ShowPreview(const QImage& picture);
     void SetExporting(bool exporting);

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,7 +60,15 @@ class tst_ImageFiles : public QObject {
         dir.emplace();
         QVERIFY(dir->isValid());
     }
-    void cleanup() { dir.reset(); }
+    // The folder goes through the system's own calls: Qt cannot name files whose names are
+    // not UTF-8, so it would leave them behind.
+    void cleanup() {
+        ::nftw(
+            QFile::encodeName(dir->path()).constData(),
+            [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+        dir.reset();
+    }
 
     // A folder gives its regular JPEG files, extension case ignored, in plkc's page order:
     // letters folded to lower case, equal names but for case by their bytes.
@@ -105,8 +115,8 @@ class tst_ImageFiles : public QObject {
         QCOMPARE(CommandLineEntries(1, none), Entries{});
     }
 
-    // Dropped files: only local ones, as bytes, percent-encoded bytes unchanged; only JPEG
-    // files and folders give entries.
+    // Dropped files: only local ones, as bytes, percent-encoded bytes unchanged; only regular
+    // JPEG files and folders give entries.
     void droppedFiles() {
         QVERIFY(QDir(dir->path()).mkdir("folder"));
         QVERIFY(WriteBytes(Path("folder/x.jpeg"), "x"));
@@ -116,9 +126,15 @@ class tst_ImageFiles : public QObject {
             QUrl(QStringLiteral("https://example.org/remote.jpg")),
             QUrl::fromEncoded("file://" + QByteArray(latin1).toPercentEncoding("/")),
             QUrl::fromLocalFile(QFile::decodeName(Path("notes.txt"))),
-            QUrl::fromLocalFile(QFile::decodeName(Path("folder")))};
+            QUrl::fromLocalFile(QFile::decodeName(Path("folder"))),
+            QUrl::fromLocalFile(QFile::decodeName(Path("fifo.jpg"))),
+            QUrl::fromLocalFile(QFile::decodeName(Path("gone.jpg")))};
+        QVERIFY(WriteBytes(Path("one.jpg"), "x"));
+        QVERIFY(WriteBytes(latin1, "x"));
+        QCOMPARE(::mkfifo(Path("fifo.jpg").constData(), 0600), 0);
         const Entries paths = LocalPaths(urls);
-        QCOMPARE(paths, (Entries{Path("one.jpg"), latin1, Path("notes.txt"), Path("folder")}));
+        QCOMPARE(paths, (Entries{Path("one.jpg"), latin1, Path("notes.txt"), Path("folder"),
+                                 Path("fifo.jpg"), Path("gone.jpg")}));
         QCOMPARE(ImageFileEntries(paths, /*jpegOnly=*/true),
                  (Entries{Path("one.jpg"), latin1, Path("folder/x.jpeg")}));
     }

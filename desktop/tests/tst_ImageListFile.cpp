@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -429,6 +430,43 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(ReadBytes(path), QByteArray("a\r\n"));
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(QDir(Path("frozen")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"list.txt"});
+    }
+
+    // What an unprivileged user meets: a list file of their own in a folder they cannot
+    // write to is written in place; a new file there cannot be created at all.
+    void saveAsUnprivilegedUserInFolderWithoutWriteAccess() {
+        if (::getuid() != 0) {
+            QSKIP("needs root to act as another user");
+        }
+        QVERIFY(QDir(dir->path()).mkdir("shared"));
+        const QByteArray folder = QFile::encodeName(Path("shared"));
+        const QString path = Path("shared/list.txt");
+        QVERIFY(WriteBytes(path, QByteArray(100, 'x')));
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(folder.constData(), 0755), 0); // root's folder: others cannot create
+        QCOMPARE(::chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+        const QByteArray report = RunInChild([&]() -> QByteArray {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0) {
+                return "cannot become another user";
+            }
+            const auto replacing = ErrorOf([&] { SaveImageListFile({"a"}, path); });
+            const auto creating =
+                ErrorOf([&] { SaveImageListFile({"a"}, Path("shared/new.txt")); });
+            return "replacing: " + replacing.value_or("no error").toUtf8() +
+                   "; creating: " + creating.value_or("no error").toUtf8();
+        });
+        QCOMPARE(report, "replacing: no error; creating: Cannot create file \"" +
+                             QFile::encodeName(Path("shared/new.txt")) + "\". Permission denied");
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(ReadBytes(path), QByteArray("a\r\n"));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(Path("shared")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"list.txt"});
     }
 

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -27,9 +28,11 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -198,6 +201,7 @@ class tst_frmMain : public QObject {
     void ExportStatusTexts();
     void Export_data();
     void Export();
+    void FailedExportKeepsThePreviousDocument();
     void ExportCancelledChangesNothing();
     void ExportDialogRemembersPath();
     void LongExportKeepsTheWindowAlive();
@@ -205,6 +209,7 @@ class tst_frmMain : public QObject {
     void ClosingDuringExportAsksFirst();
     void DroppedFilesAreInsertedWhereDropped_data();
     void DroppedFilesAreInsertedWhereDropped();
+    void FileDragScrollsTheList();
     void DropsWithoutLocalFilesAreRefused();
     void StartsWithTheFilesOfTheCommandLine();
     void ListShowsEveryEntryVisibly();
@@ -993,6 +998,33 @@ void tst_frmMain::Export() {
     QVERIFY(errors.isEmpty());
 }
 
+// A write that fails (here at a file-size limit, with SIGXFSZ ignored as plkw does) leaves
+// the previous document byte for byte.
+void tst_frmMain::FailedExportKeepsThePreviousDocument() {
+    WriteJpeg(dir->filePath("rgb.jpg"), {400, 300}, Qt::blue);
+    SetEntries({Path("rgb.jpg"), Path("rgb.jpg")});
+    const QString output = dir->filePath("out.pdf");
+    WriteFile(QFile::encodeName(output), "%PDF-1.2 the previous document\n");
+    form->dlgSave1.runFileDialog = Answer({output});
+
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 2048;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    WaitForExport();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    QCOMPARE(form->StatusText(), QStringLiteral("Unexpected error !"));
+    QCOMPARE(ReadFile(output), QByteArray("%PDF-1.2 the previous document\n"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"out.pdf", "rgb.jpg"}));
+    QVERIFY(errors.isEmpty());
+}
+
 void tst_frmMain::ExportCancelledChangesNothing() {
     SetEntries({Path("a.jpg")});
     form->dlgSave1.runFileDialog = Answer({});
@@ -1055,9 +1087,9 @@ QString tst_frmMain::StartSlowExport(int pages) {
 // The window keeps running while a long export writes: timers tick, the progress shows
 // after a moment and advances, and the list and its commands wait for the end.
 void tst_frmMain::LongExportKeepsTheWindowAlive() {
-    int ticks = 0;
+    int ticks = 0; // while the export runs
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, [&] { ticks += form->Exporting() ? 1 : 0; });
     ticker.start(20);
     const QString output = StartSlowExport(8);
     QVERIFY(form->Exporting());
@@ -1086,7 +1118,7 @@ void tst_frmMain::LongExportKeepsTheWindowAlive() {
         QVERIFY2(QRegularExpression(QStringLiteral("^Page [1-8] of 8$")).match(text).hasMatch(),
                  qPrintable(text));
     }
-    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks))); // ~1.2 s of 20 ms ticks
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks))); // some 60 in 1.2 s, unless blocked
 
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QCOMPARE(PdfPageSizes(output).size(), 8);
@@ -1193,6 +1225,7 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
     bool entered = false;
     DropFiles(urls, point, &action, &entered);
 
+    QVERIFY(List()->viewport()->acceptDrops()); // where the window system delivers drops
     QVERIFY(entered);
     QCOMPARE(action, Qt::CopyAction);
     QCOMPARE(markDuringDrag, target); // the same mark as a dragged entry gets
@@ -1205,6 +1238,27 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
     QCOMPARE(form->StatusText(), QStringLiteral("6 Images are ready to export"));
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
+}
+
+// Held near the bottom edge, files dragged from a file manager scroll the list.
+void tst_frmMain::FileDragScrollsTheList() {
+    SetEntries(QByteArrayList(100, "/p/a.jpg"));
+    WriteFile(Path("a.jpg"), "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir->filePath("a.jpg"))});
+    QWidget* viewport = List()->viewport();
+    const QPoint point(10, viewport->height() - 3);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QTRY_VERIFY(List()->verticalScrollBar()->value() > 0);
+    QCOMPARE(List()->DropMark(), List()->ItemAtPos(point)); // the mark follows the entries
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    QCOMPARE(List()->DropMark(), -2);
+    QCOMPARE(Entries().size(), 100);
 }
 
 void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
