@@ -48,7 +48,6 @@ if [[ ! -f $tarball ]]; then
 fi
 
 root=$(mktemp -d /var/tmp/pagelark-root.XXXXXX)
-chmod 755 "$root" # as a real root is, so that apt can drop its privileges
 log=$(mktemp /var/tmp/pagelark-fresh-root.XXXXXX.log)
 mounted=()
 cleanup() {
@@ -62,6 +61,7 @@ cleanup() {
 trap cleanup EXIT
 
 tar -C "$root" -xf "$tarball"
+chmod 755 "$root" # as a real root is, so that apt and other users can reach its files
 for target in proc sys dev dev/pts; do
     case $target in
         proc) mount -t proc proc "$root/proc" ;;
