@@ -124,7 +124,8 @@ std::string NewFileName(const std::string& target, int attempt) {
                static_cast<uint64_t>(::getpid()) << 40 ^ static_cast<uint64_t>(attempt);
     }
     constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz234567";
-    std::string name = "." + target.substr(0, MaxKeptNameLength) + ".pagelark-";
+    std::string name(1, '.');
+    name.append(target, 0, MaxKeptNameLength).append(".pagelark-");
     for (int i = 0; i < 8; ++i, bits >>= 5) {
         name.push_back(Digits[bits & 31]);
     }

@@ -19,7 +19,8 @@ namespace {
 std::vector<size_t> ObjectOffsets(const std::string& doc, size_t objects) {
     std::vector<size_t> offsets;
     for (size_t number = 1; number <= objects; ++number) {
-        offsets.push_back(doc.find("\n" + std::to_string(number) + " 0 obj\n") + 1);
+        const std::string line = std::to_string(number) + " 0 obj\n";
+        offsets.push_back(doc.find('\n' + line) + 1);
     }
     offsets.push_back(doc.find("\nxref\n") + 1);
     return offsets;
