@@ -125,8 +125,7 @@ std::string NewFileName(const std::string& target, int attempt) {
     }
     constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz234567";
     std::string name(1, '.');
-    name.append(target, 0, MaxKeptNameLength);
-    name += ".pagelark-";
+    name.append(target, 0, MaxKeptNameLength).append(".pagelark-");
     for (int i = 0; i < 8; ++i, bits >>= 5) {
         name.push_back(Digits[bits & 31]);
     }

@@ -807,7 +807,9 @@ TEST_F(FaultMatrix, FullFileSystemAtEveryPhase) {
         std::vector<ModelImage> model;
         constexpr int Count = 600;
         for (int k = 0; k < Count; ++k) {
-            images.push_back((imageDir / ("p" + std::to_string(k) + ".jpg")).string());
+            std::string name = "p";
+            name += std::to_string(k);
+            images.push_back((imageDir / (name + ".jpg")).string());
             WriteBytes(images.back(), TinyJpeg(static_cast<uint16_t>(k + 1), 9, k % 3 == 0, 60));
             model.push_back({{k % 3 == 0, k + 1, 9}, ReadText(images.back())});
         }

@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 using namespace testsupport;
@@ -186,6 +187,38 @@ TEST_F(ReplaceOutput, AFolderThatRefusesNewFilesIsWrittenInPlace) {
     EXPECT_EQ(AsNobody([&] { return CreatePdfFromImages(images, Path("open/out.pdf")); }),
               PdfWritten);
     EXPECT_EQ(StatOf(Path("open/out.pdf")).st_uid, 65534u);
+}
+
+// Out of memory: what the writer needs is allocated before the output is created, so a
+// limit that cannot be met leaves the previous output byte for byte. The limit is set in
+// a child process, at what it uses already plus a little (a sanitizer's shadow memory
+// makes such a limit meaningless, so that build skips).
+TEST_F(ReplaceOutput, AMemoryLimitLeavesThePreviousOutput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be met under AddressSanitizer";
+#endif
+    const std::string out = Path("out.pdf");
+    WriteText(out, Previous);
+    const std::vector<std::string> list(200, images[0]);
+    const auto before = Snapshot(dir);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) +
+                                          (64 << 10);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(100);
+        }
+        ::_exit(static_cast<uint8_t>(CreatePdfFromImages(list, out)));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(static_cast<int8_t>(WEXITSTATUS(status)), PdfNoOutput);
+    EXPECT_EQ(Snapshot(dir), before);
 }
 
 // Writes blocked on a full pipe are interrupted by a signal whose handler does not ask

@@ -24,7 +24,7 @@ class TRecordingProgress final : public TPdfProgress {
     void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
                   int64_t bytesTotal) override {
         calls.push_back({pagesDone, pageCount, bytesCopied, bytesTotal});
-        events += "p" + std::to_string(pagesDone);
+        events.append("p").append(std::to_string(pagesDone));
     }
     bool StopRequested() override {
         ++questions;
@@ -52,7 +52,9 @@ class WriterProgress : public TempDirTest {
         TempDirTest::SetUp();
         const std::vector<size_t> sizes = {500, 9 << 20, 3000};
         for (size_t k = 0; k < sizes.size(); ++k) {
-            images.push_back(Path("p" + std::to_string(k) + ".jpg"));
+            std::string name = "p";
+            name += std::to_string(k);
+            images.push_back(Path(name + ".jpg"));
             WriteBytes(images.back(), TinyJpeg(static_cast<uint16_t>(10 + k), 20, k == 1, sizes[k]));
             model.push_back({{k == 1, static_cast<int32_t>(10 + k), 20}, ReadText(images.back())});
             total += static_cast<int64_t>(sizes[k]);
