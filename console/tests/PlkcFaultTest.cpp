@@ -341,8 +341,8 @@ TEST_F(PlkcFaults, FolderThatCannotBeListedIsAnArgumentError) {
 }
 
 // A file-size limit (ulimit -f, in KiB here) makes the write that passes it fail: plkc
-// reports "Unexpected error !" with exit code 1 instead of being killed by SIGXFSZ, and the
-// file holds a start of the document no longer than the limit.
+// reports "Unexpected error !" with exit code 1 instead of being killed by SIGXFSZ, and
+// whatever the target holds afterwards is no more than a start of the document.
 TEST_F(PlkcFaults, FileSizeLimitIsAnUnexpectedError) {
     WriteBytes((images / "c.jpg").string(), TinyJpeg(50, 60, false, 9000));
     const std::string whole =
