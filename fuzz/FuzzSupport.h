@@ -7,6 +7,7 @@
 // cross-reference check parses the written file from its end.
 #pragma once
 
+#include "DocumentModel.h"
 #include "FileIo.h"
 #include "ImageList.h"
 #include "jpeg2pdf.h"
@@ -92,77 +93,15 @@ struct TModelPage {
     std::string bytes; // what the JPEG file holds when it is copied
 };
 
-// The complete document for `pages`, built from its layout, with the places where each
-// image's "/Length" line and its stream bytes begin (found while building: the JPEG bytes
-// may hold any text).
-struct TModelDocument {
-    std::string text;
-    std::vector<size_t> lengthLines;
-    std::vector<size_t> streamStarts;
-};
-
-inline TModelDocument ModelDocument(const std::vector<TModelPage>& pages) {
-    const size_t n = pages.size();
-    std::vector<size_t> offsets;
-    TModelDocument model;
-    std::string& doc = model.text;
-    doc = "%PDF-1.2\n";
-    auto open = [&](size_t number) {
-        offsets.push_back(doc.size());
-        doc += std::to_string(number);
-        doc += " 0 obj\n";
-    };
-    open(1);
-    doc += "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n"
-           ">>\nendobj\n";
-    open(2);
-    doc += "<<\n/Type /Pages\n/Kids [ ";
-    for (size_t k = 0; k < n; ++k) {
-        doc += std::to_string(3 + k) + " 0 R ";
+// The complete document for `pages` (see DocumentModel.h, shared with the core's tests).
+inline std::string ModelDocument(const std::vector<TModelPage>& pages) {
+    std::vector<TJpegFrameInfo> frames;
+    std::vector<std::string> bytes;
+    for (const TModelPage& page : pages) {
+        frames.push_back({page.frame.cmyk, page.frame.width, page.frame.height});
+        bytes.push_back(page.bytes);
     }
-    doc += "]\n/Count " + std::to_string(n) + "\n>>\nendobj\n";
-    for (size_t k = 0; k < n; ++k) {
-        open(3 + k);
-        doc += "<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 ";
-        doc += std::to_string(n + 3 + k) + " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n";
-        doc += "/MediaBox [ 0 0 " + std::to_string(pages[k].frame.width) + " " +
-               std::to_string(pages[k].frame.height) + " ]\n";
-        doc += "/Contents " + std::to_string(2 * n + 3 + k) + " 0 R\n>>\nendobj\n";
-    }
-    for (size_t k = 0; k < n; ++k) {
-        open(n + 3 + k);
-        doc += "<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n";
-        doc += "/Width " + std::to_string(pages[k].frame.width) + "\n";
-        doc += "/Height " + std::to_string(pages[k].frame.height) + "\n";
-        doc += "/BitsPerComponent 8\n/Filter [/DCTDecode]\n";
-        if (pages[k].frame.cmyk) {
-            doc += "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n";
-        } else {
-            doc += "/ColorSpace /DeviceRGB\n";
-        }
-        model.lengthLines.push_back(doc.size());
-        doc += "/Length " + std::to_string(pages[k].bytes.size()) + " >>\nstream\n";
-        model.streamStarts.push_back(doc.size());
-        doc += pages[k].bytes;
-        doc += "endstream\nendobj\n";
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const std::string content = "q\n" + std::to_string(pages[k].frame.width) + " 0 0 " +
-                                    std::to_string(pages[k].frame.height) + " 0 0 cm\n/Im0 Do\nQ\n";
-        open(2 * n + 3 + k);
-        doc += "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-               "endstream\nendobj\n";
-    }
-    const size_t xref = doc.size();
-    doc += "xref\n0 " + std::to_string(3 * n + 3) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        doc += entry;
-    }
-    doc += "trailer\n<<\n/Size " + std::to_string(3 * n + 3) + "\n/Root 1 0 R\n>>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF";
-    return model;
+    return documentmodel::Document(frames, bytes);
 }
 
 // Reads the document from its end, as a PDF reader does: "startxref" gives the table,

@@ -310,11 +310,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Check(result == PdfWritten, "complete run", std::to_string(result));
-    const TModelDocument layout = ModelDocument(pages);
     const std::string doc = GetFile(output);
     const std::string xref = CheckCrossReferences(doc);
     Check(xref.empty(), "cross-reference table", xref);
-    Check(doc == layout.text, "document differs from the model");
+    Check(doc == ModelDocument(pages), "document differs from the model");
     CheckNothingBeside(output);
     return 0;
 }

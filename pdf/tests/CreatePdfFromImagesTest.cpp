@@ -25,17 +25,6 @@ std::vector<size_t> ObjectOffsets(const std::string& doc, size_t objects) {
     return offsets;
 }
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    std::array<char, 65536> chunk;
-    size_t n;
-    while (pipe && (n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
-        output.append(chunk.data(), n);
-    }
-    return output;
-}
-
 // Largest and mean difference of two equally long sample strings.
 struct TDifference {
     int worst = 256;

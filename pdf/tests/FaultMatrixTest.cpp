@@ -27,9 +27,8 @@ class FaultMatrix : public TempDirTest {
   protected:
     void TearDown() override {
         // Paths deeper than PATH_MAX are beyond std::filesystem; rm walks them itself.
-        (void)std::system(
-            ("chattr -R -ia '" + dir.string() + "' 2>/dev/null; rm -rf '" + dir.string() + "'")
-                .c_str());
+        ClearAttributes(dir);
+        (void)std::system(("rm -rf '" + dir.string() + "'").c_str());
         TempDirTest::TearDown();
     }
 

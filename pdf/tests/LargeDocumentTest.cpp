@@ -17,17 +17,6 @@ namespace {
 
 constexpr int64_t TwoGiB = int64_t{1} << 31;
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    std::array<char, 65536> chunk;
-    size_t n;
-    while (pipe && (n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
-        output.append(chunk.data(), n);
-    }
-    return output;
-}
-
 std::string ReadAt(const std::string& path, int64_t offset, size_t count) {
     std::string bytes(count, '\0');
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -51,77 +40,8 @@ std::string MakeJpeg(const std::string& path, int width, int height, std::array<
     return ReadText(path);
 }
 
-// The document the layout gives for images whose bytes are not held in memory: the text
-// of every object and, for each image, where its S bytes stand. Written from the layout
-// independently of the writer, as ModelDocument is.
-struct TLayout {
-    std::vector<std::pair<int64_t, std::string>> texts; // offset, text
-    std::vector<int64_t> streams;                       // offset of each image's bytes
-    std::vector<int64_t> objects;                       // offset of objects 1, 2, ...
-    int64_t xref = 0;
-    int64_t size = 0;
-
-    void Text(const std::string& text) {
-        texts.emplace_back(size, text);
-        size += static_cast<int64_t>(text.size());
-    }
-    void Object(size_t number, const std::string& text) {
-        objects.push_back(size);
-        Text(std::to_string(number) + " 0 obj\n" + text);
-    }
-};
-
-TLayout Layout(const std::vector<TJpegFrameInfo>& frames, const std::vector<int64_t>& sizes) {
-    const size_t n = frames.size();
-    TLayout doc;
-    doc.Text("%PDF-1.2\n");
-    doc.Object(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n"
-                  ">>\nendobj\n");
-    std::string kids;
-    for (size_t k = 0; k < n; ++k) {
-        kids += std::to_string(3 + k) + " 0 R ";
-    }
-    doc.Object(2, "<<\n/Type /Pages\n/Kids [ " + kids + "]\n/Count " + std::to_string(n) +
-                      "\n>>\nendobj\n");
-    const auto wh = [&](size_t k) {
-        return std::to_string(frames[k].Width) + " " + std::to_string(frames[k].Height);
-    };
-    for (size_t k = 0; k < n; ++k) {
-        doc.Object(3 + k, "<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 " +
-                              std::to_string(n + 3 + k) +
-                              " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 " + wh(k) +
-                              " ]\n/Contents " + std::to_string(2 * n + 3 + k) +
-                              " 0 R\n>>\nendobj\n");
-    }
-    for (size_t k = 0; k < n; ++k) {
-        doc.Object(n + 3 + k,
-                   "<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width " +
-                       std::to_string(frames[k].Width) + "\n/Height " +
-                       std::to_string(frames[k].Height) +
-                       "\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n" +
-                       (frames[k].IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
-                                         : "/ColorSpace /DeviceRGB\n") +
-                       "/Length " + std::to_string(sizes[k]) + " >>\nstream\n");
-        doc.streams.push_back(doc.size);
-        doc.size += sizes[k];
-        doc.Text("endstream\nendobj\n");
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const std::string content = "q\n" + std::to_string(frames[k].Width) + " 0 0 " +
-                                    std::to_string(frames[k].Height) + " 0 0 cm\n/Im0 Do\nQ\n";
-        doc.Object(2 * n + 3 + k, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
-                                      content + "endstream\nendobj\n");
-    }
-    doc.xref = doc.size;
-    std::string xref = "xref\n0 " + std::to_string(3 * n + 3) + "\n0000000000 65535 f \n";
-    for (int64_t offset : doc.objects) {
-        const std::string digits = std::to_string(offset);
-        xref += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    doc.Text(xref + "trailer\n<<\n/Size " + std::to_string(3 * n + 3) +
-             "\n/Root 1 0 R\n>>\nstartxref\n" + std::to_string(doc.xref) + "\n%%EOF");
-    return doc;
-}
+using documentmodel::Layout;
+using documentmodel::TLayout;
 
 class LargeDocument : public TempDirTest {};
 

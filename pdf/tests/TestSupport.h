@@ -3,6 +3,7 @@
 // the document the writer must produce.
 #pragma once
 
+#include "DocumentModel.h"
 #include "FileIo.h"
 #include "ImageList.h"
 #include "jpeg2pdf.h"
@@ -14,7 +15,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <thread>
@@ -31,6 +36,33 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
+// Clears the immutable and append-only flags (chattr -i -a) of `root` and everything
+// under it, in this process: a command started for it could fail to start (fork under
+// memory pressure) and leave a file that nobody can delete.
+inline void ClearAttributes(const fs::path& root) {
+    const auto clear = [](const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+            flags &= ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+            (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    };
+    clear(root);
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error) || it->is_directory(error)) {
+            clear(it->path());
+        }
+    }
+}
+
 // Gives each test a fresh directory, removed again afterwards (immutable and
 // append-only flags cleared first).
 class TempDirTest : public testing::Test {
@@ -41,8 +73,7 @@ class TempDirTest : public testing::Test {
         dir = pattern;
     }
     void TearDown() override {
-        std::string command = "chattr -R -ia '" + dir.string() + "' 2>/dev/null";
-        (void)std::system(command.c_str());
+        ClearAttributes(dir);
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -65,6 +96,18 @@ inline void WriteText(const std::string& path, const std::string& text) {
 inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `command` with /bin/sh and returns what it wrote to standard output.
+inline std::string RunCommand(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string output;
+    std::array<char, 65536> chunk;
+    size_t n;
+    while (pipe && (n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
+        output.append(chunk.data(), n);
+    }
+    return output;
 }
 
 // Builds JPEG marker sequences byte by byte:
@@ -119,68 +162,20 @@ inline std::vector<uint8_t> TinyJpeg(uint16_t width, uint16_t height, bool cmyk,
     return JpegBytes().Soi().Sof(0xC0, height, width, cmyk ? 4 : 3).Eoi().PadTo(size).Bytes();
 }
 
-// The document for a list of images, written from the layout independently of the
-// writer: page k of N is object 3 + k, its image N + 3 + k, its content 2N + 3 + k.
+// The document for a list of images (see DocumentModel.h).
 struct ModelImage {
     TJpegFrameInfo frame;
     std::string bytes; // the JPEG file's contents
 };
 
 inline std::string ModelDocument(const std::vector<ModelImage>& images) {
-    const size_t n = images.size();
-    std::string doc = "%PDF-1.2\n";
-    std::vector<size_t> offsets;
-    auto obj = [&](size_t number) {
-        offsets.push_back(doc.size());
-        doc += std::to_string(number) + " 0 obj\n";
-    };
-    obj(1);
-    doc += "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n>>\n"
-           "endobj\n";
-    obj(2);
-    doc += "<<\n/Type /Pages\n/Kids [ ";
-    for (size_t k = 0; k < n; ++k) {
-        doc += std::to_string(3 + k) + " 0 R ";
+    std::vector<TJpegFrameInfo> frames;
+    std::vector<std::string> bytes;
+    for (const ModelImage& image : images) {
+        frames.push_back(image.frame);
+        bytes.push_back(image.bytes);
     }
-    doc += "]\n/Count " + std::to_string(n) + "\n>>\nendobj\n";
-    auto size = [&](size_t k) {
-        return std::to_string(images[k].frame.Width) + " " + std::to_string(images[k].frame.Height);
-    };
-    for (size_t k = 0; k < n; ++k) {
-        obj(3 + k);
-        doc += "<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 " +
-               std::to_string(n + 3 + k) + " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n" +
-               "/MediaBox [ 0 0 " + size(k) + " ]\n/Contents " + std::to_string(2 * n + 3 + k) +
-               " 0 R\n>>\nendobj\n";
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const TJpegFrameInfo& f = images[k].frame;
-        obj(n + 3 + k);
-        doc += "<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width " +
-               std::to_string(f.Width) + "\n/Height " + std::to_string(f.Height) +
-               "\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n";
-        doc += f.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
-                        : "/ColorSpace /DeviceRGB\n";
-        doc += "/Length " + std::to_string(images[k].bytes.size()) + " >>\nstream\n" +
-               images[k].bytes + "endstream\nendobj\n";
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const TJpegFrameInfo& f = images[k].frame;
-        std::string content = "q\n" + std::to_string(f.Width) + " 0 0 " + std::to_string(f.Height) +
-                              " 0 0 cm\n/Im0 Do\nQ\n";
-        obj(2 * n + 3 + k);
-        doc += "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-               "endstream\nendobj\n";
-    }
-    const size_t xref = doc.size();
-    doc += "xref\n0 " + std::to_string(3 * n + 3) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        std::string digits = std::to_string(offset);
-        doc += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    doc += "trailer\n<<\n/Size " + std::to_string(3 * n + 3) + "\n/Root 1 0 R\n>>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF";
-    return doc;
+    return documentmodel::Document(frames, bytes);
 }
 
 // The real file layer, with faults on demand. Opens for reading are told apart by path
