@@ -42,12 +42,6 @@ class PlkcFaults : public TempDirTest {
         WriteBytes((images / "a.jpg").string(), TinyJpeg(10, 20, false, 200));
         WriteBytes((images / "b.jpg").string(), TinyJpeg(30, 40, true, 300));
     }
-    void TearDown() override {
-        (void)std::system(
-            ("chattr -R -i '" + dir.string() + "' 2>/dev/null; rm -rf '" + dir.string() + "'")
-                .c_str());
-        TempDirTest::TearDown();
-    }
 
     // What plkc prints for the two images and then `last`.
     std::string Expected(const std::string& last) const {
