@@ -1,9 +1,8 @@
 // PlkcFaultTest.cpp - the real plkc program under faults: unwritable, busy, full and odd
-// targets, a file-size limit, a folder it may not list, entries that are FIFOs, device
-// nodes or locked, names that are not UTF-8 or hold control characters (on a terminal and
-// off it), the progress line, a folder of 100,000 images and a standard output that cannot
-// be written. Each row checks the printed lines, the exit code and what is on disk
-// afterwards.
+// targets, a target that is an entry, a file-size limit, a folder it may not list, entries that are
+// FIFOs, device nodes or locked, names that are not UTF-8 or hold control characters (on a terminal
+// and off it), the progress line, a folder of 100,000 images and a standard output that cannot be
+// written. Each row checks the printed lines, the exit code and what is on disk afterwards.
 #include "ConsoleTestSupport.h"
 #include "FaultSupport.h"
 #include "TestSupport.h"
@@ -95,6 +94,27 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
     ::close(held);
     if (!chattrWorks) {
         GTEST_SKIP() << "chattr +i does not work here; the immutable rows were left out";
+    }
+}
+
+// A target that is one of the listed images, however it is spelt: refused before anything
+// is created, every image byte for byte as it was.
+TEST_F(PlkcFaults, TargetThatIsAnEntryIsRefused) {
+    fs::create_hard_link(images / "b.jpg", dir / "hard.pdf");
+    fs::create_symlink(images / "a.jpg", dir / "link.pdf");
+    const std::pair<const char*, std::string> targets[] = {
+        {"the entry itself", (images / "a.jpg").string()},
+        {"through ./", (images / "." / "b.jpg").string()},
+        {"a hard link", Path("hard.pdf")},
+        {"a symbolic link", Path("link.pdf")},
+    };
+    for (const auto& [name, target] : targets) {
+        const auto before = Disk();
+        const TRun run = RunPlkcProgram({images.string(), "*.jpg", target});
+        EXPECT_EQ(run.out, Expected("Can not write to output file !")) << name;
+        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_EQ(Disk(), before) << name;
     }
 }
 
