@@ -317,8 +317,10 @@ TEST_F(PlkcFaults, FolderThatCannotBeListedIsAnArgumentError) {
     fs::permissions(dir / "listable",
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     WriteText(Path("open/out.pdf"), OlderOutput);
+    // A copy of the program that nobody may run wherever the build tree lies.
+    fs::copy_file(PLKC_PATH, dir / "open" / "plkc");
     const std::string nobody[] = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                  PLKC_PATH};
+                                  Path("open/plkc")};
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
