@@ -365,22 +365,15 @@ TEST_F(CreatePdf, OffsetsPast2GiBAreWrittenInFullAndPast10DigitsFail) {
 // Real readers: qpdf finds nothing to complain about and poppler paints each page with the
 // pixels that decoding the JPEG gives.
 TEST_F(CreatePdf, RealReadersShowTheDecodedPixels) {
-    const std::string rgb = Path("rgb.jpg");
-    const std::string cmyk = Path("cmyk.jpg");
-    const std::string progressive = Path("progressive.jpg");
-    ASSERT_EQ(
-        std::system(("convert -size 64x48 gradient:red-blue -quality 95 '" + rgb + "'").c_str()),
-        0);
-    ASSERT_EQ(
-        std::system(("convert -size 40x56 plasma:fractal -seed 7 -colorspace CMYK -quality 95 '" +
-                     cmyk + "'")
-                        .c_str()),
-        0);
-    ASSERT_EQ(std::system(("convert -size 50x30 gradient:green-yellow -interlace JPEG '" +
-                           progressive + "'")
-                              .c_str()),
-              0);
-    const std::vector<std::string> images = {rgb, cmyk, progressive};
+    std::vector<std::string> images;
+    std::vector<const RealJpeg*> rows;
+    for (const RealJpeg& row : RealJpegs()) {
+        if (row.painted) {
+            images.push_back(Path(std::string(row.name) + ".jpg"));
+            rows.push_back(&row);
+            ASSERT_TRUE(MakeRealJpeg(row, images.back())) << row.command;
+        }
+    }
     const std::string out = Path("real.pdf");
     ASSERT_EQ(CreatePdfFromImages(images, out), PdfWritten);
 
@@ -394,7 +387,7 @@ TEST_F(CreatePdf, RealReadersShowTheDecodedPixels) {
         const std::string p = std::to_string(page);
         const std::string poppler = RunCommand("pdftoppm -r 72 -f " + p + " -l " + p + " '" + out +
                                                "' | convert ppm:- -depth 8 rgb:-");
-        if (image != cmyk) {
+        if (!rows[page - 1]->isCmyk) {
             EXPECT_LE(
                 Difference(poppler, RunCommand("convert '" + image + "' -depth 8 rgb:-")).worst, 12)
                 << image;

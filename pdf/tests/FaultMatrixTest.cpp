@@ -280,29 +280,29 @@ INSTANTIATE_TEST_SUITE_P(Matrix, EntryKinds, testing::ValuesIn(EntryCases),
 
 // Entries that are not regular files are recognised without being opened: opening a
 // FIFO releases a writer that waits for a reader (which then fails writing once the probe
-// closes it again), and opening a device node can act on the device.
-TEST_F(FaultMatrix, FifoEntryIsRejectedWithoutBeingOpened) {
+// closes it again), and opening a device node can act on the device. The kernel's own
+// record of opens (inotify) shows that neither the probe nor the writer opened them.
+TEST_F(FaultMatrix, FifoAndDeviceEntriesAreRejectedWithoutBeingOpened) {
     const std::string fifo = Path("fifo.jpg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<bool> writerReleased = false;
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // waits for a reader
-        writerReleased = true;
-        ::close(fd);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the writer is waiting
-
-    int32_t width = 0;
-    int32_t height = 0;
-    bool cmyk = false;
-    EXPECT_FALSE(ReadJpegFrameInfo(fifo, width, height, cmyk));
-    EXPECT_EQ(CreatePdfFromImages(std::vector{fifo}, Path("out.pdf")), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(writerReleased) << "the FIFO was opened";
-
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    writer.join();
-    ::close(reader);
+    fs::create_symlink(fifo, dir / "link.jpg");
+    std::vector<std::string> entries = {fifo, Path("link.jpg")};
+    const std::string device = Path("null.jpg");
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        entries.push_back(device);
+    }
+    for (const std::string& entry : entries) {
+        TOpenWatch watch(fs::canonical(entry).string());
+        int32_t width = 0;
+        int32_t height = 0;
+        bool cmyk = false;
+        EXPECT_FALSE(ReadJpegFrameInfo(entry, width, height, cmyk)) << entry;
+        EXPECT_EQ(CreatePdfFromImages(std::vector{entry}, Path("out.pdf")), 0) << entry;
+        EXPECT_FALSE(watch.Touched()) << entry << " was opened";
+        // The watch does see an open.
+        ::close(::open(entry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        EXPECT_TRUE(watch.Touched()) << entry;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -75,6 +76,33 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
     }
     return entries;
 }
+
+// Notes every open and read of one file (a FIFO, a device node) through inotify, which
+// records them as they happen: no waiting is needed to know that nothing touched it.
+class TOpenWatch {
+  public:
+    explicit TOpenWatch(const std::string& path)
+        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd, 0);
+        EXPECT_GE(::inotify_add_watch(fd, path.c_str(), IN_OPEN | IN_ACCESS), 0) << path;
+    }
+    ~TOpenWatch() { ::close(fd); }
+    TOpenWatch(const TOpenWatch&) = delete;
+    TOpenWatch& operator=(const TOpenWatch&) = delete;
+
+    // True when the file was opened or read since the watch began (or the last call).
+    bool Touched() {
+        alignas(inotify_event) char events[4096];
+        bool touched = false;
+        for (ssize_t n; (n = ::read(fd, events, sizeof events)) > 0;) {
+            touched = true;
+        }
+        return touched;
+    }
+
+  private:
+    int fd;
+};
 
 // Ends the test process if the guarded code is still running after `seconds`, so a call
 // that blocks (on a FIFO, say) fails the test instead of hanging the suite.

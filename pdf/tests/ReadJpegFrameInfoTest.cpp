@@ -172,35 +172,17 @@ TEST_F(ReadJpegFrameInfoFiles, ReadFailureAnswersFalseAndClosesTheFile) {
 
 // Files from a real encoder: what the header says must be what the encoder was told.
 TEST_F(ReadJpegFrameInfoFiles, RealEncoderOutputs) {
-    struct Made {
-        const char* command; // %s: output path
-        int32_t width;
-        int32_t height;
-        bool accepted;
-        bool isCmyk;
-    };
-    const Made made[] = {
-        {"convert -size 641x479 gradient:red-blue -quality 90 '%s'", 641, 479, true, false},
-        {"convert -size 33x65 plasma:fractal -interlace JPEG '%s'", 33, 65, true, false},
-        {"convert -size 100x50 gradient:cyan-yellow -colorspace CMYK '%s'", 100, 50, true, true},
-        {"convert -size 64x64 gradient: -colorspace Gray '%s'", 64, 64, false, false},
-        {"convert -size 40x30 xc:orange ppm:- | cjpeg -restart 1 -optimize > '%s'", 40, 30, true,
-         false},
-        {"convert -size 40x30 xc:orange ppm:- | cjpeg -arithmetic > '%s'", 40, 30, false, false},
-    };
-    for (const Made& m : made) {
-        const std::string path = Path("real.jpg");
-        std::vector<char> command(512);
-        std::snprintf(command.data(), command.size(), m.command, path.c_str());
-        ASSERT_EQ(std::system(command.data()), 0) << command.data();
+    for (const RealJpeg& row : RealJpegs()) {
+        const std::string path = Path(std::string(row.name) + ".jpg");
+        ASSERT_TRUE(MakeRealJpeg(row, path)) << row.command;
         int32_t w = 0;
         int32_t h = 0;
         bool cmyk = false;
-        ASSERT_EQ(ReadJpegFrameInfo(path, w, h, cmyk), m.accepted) << command.data();
-        if (m.accepted) {
-            EXPECT_EQ(w, m.width) << command.data();
-            EXPECT_EQ(h, m.height) << command.data();
-            EXPECT_EQ(cmyk, m.isCmyk) << command.data();
+        ASSERT_EQ(ReadJpegFrameInfo(path, w, h, cmyk), row.accepted) << row.name;
+        if (row.accepted) {
+            EXPECT_EQ(w, row.width) << row.name;
+            EXPECT_EQ(h, row.height) << row.name;
+            EXPECT_EQ(cmyk, row.isCmyk) << row.name;
         }
     }
 }

@@ -162,6 +162,49 @@ inline std::vector<uint8_t> TinyJpeg(uint16_t width, uint16_t height, bool cmyk,
     return JpegBytes().Soi().Sof(0xC0, height, width, cmyk ? 4 : 3).Eoi().PadTo(size).Bytes();
 }
 
+// JPEG files made by real encoders (ImageMagick, cjpeg), with what their frame header
+// must say: the probe's tests check every row; the readers' test compares the pixels of
+// the smooth ones (`painted`), where a reader's own scaling moves no sample far.
+struct RealJpeg {
+    const char* name;
+    const char* command; // %s: the output path
+    int32_t width;
+    int32_t height;
+    bool accepted;
+    bool isCmyk;
+    bool painted = false;
+};
+
+inline const std::vector<RealJpeg>& RealJpegs() {
+    static const std::vector<RealJpeg> rows = {
+        {"Rgb", "convert -size 641x479 gradient:red-blue -quality 90 '%s'", 641, 479, true, false},
+        {"RgbQuality95", "convert -size 64x48 gradient:red-blue -quality 95 '%s'", 64, 48, true,
+         false, true},
+        {"Progressive", "convert -size 33x65 plasma:fractal -interlace JPEG '%s'", 33, 65, true,
+         false},
+        {"ProgressiveGradient", "convert -size 50x30 gradient:green-yellow -interlace JPEG '%s'",
+         50, 30, true, false, true},
+        {"Cmyk", "convert -size 100x50 gradient:cyan-yellow -colorspace CMYK '%s'", 100, 50, true,
+         true},
+        {"CmykPlasma",
+         "convert -size 40x56 plasma:fractal -seed 7 -colorspace CMYK -quality 95 '%s'", 40, 56,
+         true, true, true},
+        {"Grey", "convert -size 64x64 gradient: -colorspace Gray '%s'", 64, 64, false, false},
+        {"RestartIntervals", "convert -size 40x30 xc:orange ppm:- | cjpeg -restart 1 -optimize > '%s'",
+         40, 30, true, false},
+        {"Arithmetic", "convert -size 40x30 xc:orange ppm:- | cjpeg -arithmetic > '%s'", 40, 30,
+         false, false},
+    };
+    return rows;
+}
+
+// Makes the row's file at `path`; false when the encoder failed.
+inline bool MakeRealJpeg(const RealJpeg& row, const std::string& path) {
+    std::vector<char> command(512);
+    std::snprintf(command.data(), command.size(), row.command, path.c_str());
+    return std::system(command.data()) == 0;
+}
+
 // The document for a list of images (see DocumentModel.h).
 struct ModelImage {
     TJpegFrameInfo frame;
