@@ -29,22 +29,29 @@ std::string ProgressLine(int32_t pagesDone, int32_t pageCount, int64_t bytesCopi
                         : pageCount > 0 ? static_cast<double>(pagesDone) / pageCount
                                         : 1.0;
     const double fraction = std::clamp(done, 0.0, 1.0);
-    const std::string counts = "Page " + std::to_string(pagesDone) + " of " +
-                               std::to_string(pageCount) + ", " + Megabytes(bytesCopied) + " of " +
-                               Megabytes(bytesTotal);
+    const auto counts = [pageCount, bytesTotal](int32_t pages, int64_t bytes) {
+        std::string text = "Page ";
+        text.append(std::to_string(pages)).append(" of ").append(std::to_string(pageCount));
+        text.append(", ").append(Megabytes(bytes)).append(" of ").append(Megabytes(bytesTotal));
+        return text;
+    };
+    const std::string now = counts(pagesDone, bytesCopied);
     char percent[8];
     std::snprintf(percent, sizeof percent, " %3d%%", static_cast<int>(fraction * 100));
 
-    // The bar takes what room is left, within bounds; without room for the smallest bar
-    // the counts alone are shown, cut to the width.
-    const size_t fixed = counts.size() + 3 + std::char_traits<char>::length(percent);
+    // The bar takes what room the counts leave at their widest (at the end of the run),
+    // within bounds, so it keeps its width while they grow; without room for the smallest
+    // bar the counts alone are shown, cut to the width.
+    const size_t fixed =
+        counts(pageCount, bytesTotal).size() + 3 + std::char_traits<char>::length(percent);
     if (fixed + MinBarWidth > width) {
-        return counts.substr(0, width);
+        return now.substr(0, width);
     }
     const size_t barWidth = std::min(MaxBarWidth, width - fixed);
     const auto filled = static_cast<size_t>(fraction * static_cast<double>(barWidth));
-    return counts + " [" + std::string(filled, '#') + std::string(barWidth - filled, ' ') + "]" +
-           percent;
+    std::string line = now;
+    line.append(" [").append(filled, '#').append(barWidth - filled, ' ').append("]");
+    return line.append(percent);
 }
 
 TConsoleProgress::TConsoleProgress(std::ostream& terminal, std::function<int()> columns, TClock now)

@@ -412,6 +412,11 @@ TEST(ProgressLine, FitsTheWidthAndFollowsTheBytes) {
             EXPECT_TRUE(line.ends_with("# ]  99%")) << line;
         }
     }
+    // The bar keeps its width while the counts grow.
+    for (const int32_t page : {1, 9, 10, 99, 100, 999, 1000}) {
+        const std::string line = ProgressLine(page, 1000, page * 1'000'000LL, 1'000'000'000, 80);
+        EXPECT_EQ(line.find(']') - line.find('['), 31u) << line; // 30 columns of bar
+    }
     EXPECT_EQ(ProgressLine(1, 4, 500, 1000, 80),
               "Page 1 of 4, 0.0 MB of 0.0 MB [####################                    ]  50%");
     EXPECT_EQ(ProgressLine(2, 4, 0, 0, 80),

@@ -1,9 +1,8 @@
 // PlkcFaultTest.cpp - the real plkc program under faults: unwritable, busy, full and odd
-// targets, a file-size limit, a folder it may not list, entries that are FIFOs, device
-// nodes or locked, names that are not UTF-8 or hold control characters (on a terminal and
-// off it), the progress line, a folder of 100,000 images and a standard output that cannot
-// be written. Each row checks the printed lines, the exit code and what is on disk
-// afterwards.
+// targets, a target that is an entry, a file-size limit, a folder it may not list, entries that are
+// FIFOs, device nodes or locked, names that are not UTF-8 or hold control characters (on a terminal
+// and off it), the progress line, a folder of 100,000 images and a standard output that cannot be
+// written. Each row checks the printed lines, the exit code and what is on disk afterwards.
 #include "ConsoleTestSupport.h"
 #include "FaultSupport.h"
 #include "TestSupport.h"
@@ -41,12 +40,6 @@ class PlkcFaults : public TempDirTest {
         fs::create_directories(images);
         WriteBytes((images / "a.jpg").string(), TinyJpeg(10, 20, false, 200));
         WriteBytes((images / "b.jpg").string(), TinyJpeg(30, 40, true, 300));
-    }
-    void TearDown() override {
-        (void)std::system(
-            ("chattr -R -i '" + dir.string() + "' 2>/dev/null; rm -rf '" + dir.string() + "'")
-                .c_str());
-        TempDirTest::TearDown();
     }
 
     // What plkc prints for the two images and then `last`.
@@ -101,6 +94,27 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
     ::close(held);
     if (!chattrWorks) {
         GTEST_SKIP() << "chattr +i does not work here; the immutable rows were left out";
+    }
+}
+
+// A target that is one of the listed images, however it is spelt: refused before anything
+// is created, every image byte for byte as it was.
+TEST_F(PlkcFaults, TargetThatIsAnEntryIsRefused) {
+    fs::create_hard_link(images / "b.jpg", dir / "hard.pdf");
+    fs::create_symlink(images / "a.jpg", dir / "link.pdf");
+    const std::pair<const char*, std::string> targets[] = {
+        {"the entry itself", (images / "a.jpg").string()},
+        {"through ./", (images / "." / "b.jpg").string()},
+        {"a hard link", Path("hard.pdf")},
+        {"a symbolic link", Path("link.pdf")},
+    };
+    for (const auto& [name, target] : targets) {
+        const auto before = Disk();
+        const TRun run = RunPlkcProgram({images.string(), "*.jpg", target});
+        EXPECT_EQ(run.out, Expected("Can not write to output file !")) << name;
+        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_EQ(Disk(), before) << name;
     }
 }
 
@@ -303,8 +317,10 @@ TEST_F(PlkcFaults, FolderThatCannotBeListedIsAnArgumentError) {
     fs::permissions(dir / "listable",
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     WriteText(Path("open/out.pdf"), OlderOutput);
+    // A copy of the program that nobody may run wherever the build tree lies.
+    fs::copy_file(PLKC_PATH, dir / "open" / "plkc");
     const std::string nobody[] = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                  PLKC_PATH};
+                                  Path("open/plkc")};
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -341,8 +357,8 @@ TEST_F(PlkcFaults, FolderThatCannotBeListedIsAnArgumentError) {
 }
 
 // A file-size limit (ulimit -f, in KiB here) makes the write that passes it fail: plkc
-// reports "Unexpected error !" with exit code 1 instead of being killed by SIGXFSZ, and the
-// file holds a start of the document no longer than the limit.
+// reports "Unexpected error !" with exit code 1 instead of being killed by SIGXFSZ, and
+// whatever the target holds afterwards is no more than a start of the document.
 TEST_F(PlkcFaults, FileSizeLimitIsAnUnexpectedError) {
     WriteBytes((images / "c.jpg").string(), TinyJpeg(50, 60, false, 9000));
     const std::string whole =
