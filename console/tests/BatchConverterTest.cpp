@@ -433,7 +433,8 @@ TEST(TConsoleProgress, QuietForASecondThenAtMostTenLinesASecondThenErased) {
     std::ostringstream terminal;
     TConsoleProgress progress(
         terminal, [] { return 80; }, [&time] { return time; });
-    const std::string line = "\r" + ProgressLine(1, 9, 0, 9, 80) + "\x1b[K";
+    std::string line = "\r";
+    line.append(ProgressLine(1, 9, 0, 9, 80)).append("\x1b[K");
 
     for (; time < std::chrono::steady_clock::time_point{} + 1s; time += 50ms) {
         progress.PageDone(1, 9, 0, 9);
