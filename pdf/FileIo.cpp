@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/sendfile.h>
@@ -185,6 +187,31 @@ bool WriteInPlace(TDescriptor target, const struct stat& st, TOutput& output) {
     return true;
 }
 
+// True when the folder at `folder` is append-only or immutable (chattr +a, +i): a file
+// made in it could be neither renamed nor removed again. False when that cannot be told.
+bool FolderKeepsItsNames(const std::string& folder) {
+    TDescriptor fd(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    return fd && ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// The target in a folder that keeps its names: an existing file is written in place, a
+// new one is made there under its own name (it could not be removed after a failure).
+bool WriteInPlaceWithin(int folderFd, const std::string& name, TDescriptor previous,
+                        const struct stat& st, TOutput& output) {
+    if (previous) {
+        return WriteInPlace(std::move(previous), st, output);
+    }
+    TDescriptor created(OpenAtRetrying(folderFd, name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    struct stat fresh{};
+    if (!created || !LockRetrying(created.Get(), LOCK_EX) || ::fstat(created.Get(), &fresh) != 0) {
+        return false;
+    }
+    return WriteInPlace(std::move(created), fresh, output);
+}
+
 // Closes what `output` holds besides its descriptor and clears it.
 void ReleaseOutput(TOutput& output) {
     for (int* fd : {&output.TargetFd, &output.FolderFd}) {
@@ -249,6 +276,9 @@ class TPosixFileLayer final : public TFileLayer {
         }
         if (previous && !S_ISREG(st.st_mode)) {
             return WriteInPlace(std::move(previous), st, output);
+        }
+        if (FolderKeepsItsNames(folder)) {
+            return WriteInPlaceWithin(folderFd.Get(), name, std::move(previous), st, output);
         }
         std::string newName;
         TDescriptor created(CreateBeside(folderFd.Get(), name, previous ? &st : nullptr, newName));

@@ -66,8 +66,9 @@ class TFileLayer {
     // file's permission bits and, where allowed, owner and group), exclusively locked
     // too. With no file there, the new file is made with 0666 less the umask. Where
     // renaming cannot work (the target is not a regular file, such as /dev/null or a
-    // FIFO with a reader, or its folder lets us write the file but not create one
-    // beside it) the target itself is written, after it was locked and emptied.
+    // FIFO with a reader; its folder lets us write the file but not create one beside
+    // it; or the folder is append-only, so a new file could be neither renamed nor
+    // removed) the target itself is written, after it was locked and emptied.
     // False, with nothing created or changed, when the target is locked by another
     // run, is a directory, or cannot be opened for writing or created.
     virtual bool CreateOutput(const std::string& path, TOutput& output) = 0;

@@ -388,6 +388,12 @@ const std::vector<OutputCase> OutputCases = {
          fs::create_symlink(dir / "missing" / "target.pdf", dir / "out.pdf");
          out.path = (dir / "out.pdf").string();
      }},
+    {"SymlinkLoop",
+     [](const fs::path& dir, TPreparedOutput& out) {
+         fs::create_symlink(dir / "loop2.pdf", dir / "loop1.pdf");
+         fs::create_symlink(dir / "loop1.pdf", dir / "loop2.pdf");
+         out.path = (dir / "loop1.pdf").string();
+     }},
     {"ReadOnlyFileSystem",
      [](const fs::path& dir, TPreparedOutput& out) {
          if (auto mounted = TSmallFileSystem::Mount(dir / "ro", 1 << 20, out.skip,

@@ -142,6 +142,25 @@ TEST_F(ReplaceOutput, FullFileSystemKeepsThePreviousDocument) {
     EXPECT_EQ(NewFilesIn(small->Path()), std::vector<std::string>{});
 }
 
+// An append-only folder (chattr +a) lets a file be made but never renamed or removed:
+// the output is written in place there, and no new file is left behind.
+TEST_F(ReplaceOutput, AnAppendOnlyFolderIsWrittenInPlace) {
+    fs::create_directory(dir / "log");
+    const std::string out = Path("log/out.pdf");
+    WriteText(out, Previous);
+    if (std::system(("chattr +a '" + Path("log") + "' 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "this file system does not support chattr +a";
+    }
+    const ino_t inode = StatOf(out).st_ino;
+    ASSERT_EQ(CreatePdfFromImages(images, out), PdfWritten);
+    EXPECT_TRUE(ReadText(out) == whole);
+    EXPECT_EQ(StatOf(out).st_ino, inode);
+    ASSERT_EQ(CreatePdfFromImages(images, Path("log/fresh.pdf")), PdfWritten);
+    EXPECT_TRUE(ReadText(Path("log/fresh.pdf")) == whole);
+    EXPECT_EQ(NewFilesIn(dir / "log"), std::vector<std::string>{});
+    ClearAttributes(dir / "log");
+}
+
 // Runs `body` in a child process as user and group 65534 with no supplementary groups,
 // as `setpriv --reuid=65534 --regid=65534 --clear-groups` would, and returns its result.
 int32_t AsNobody(const std::function<int32_t()>& body) {
