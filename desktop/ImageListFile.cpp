@@ -1,29 +1,26 @@
-// ImageListFile.cpp - saving and loading the image list text file with POSIX calls.
+// ImageListFile.cpp - saving and loading the image list text file through the core's file
+// layer, which also writes the PDF: the same locks, the same way of replacing a file.
 #include "ImageListFile.h"
 
+#include "FileIo.h"
 #include "PlatformError.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
-#include <fcntl.h>
+#include <span>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
 constexpr char LineEnd[] = "\r\n";
 constexpr qsizetype ReadChunk = 65536;
-constexpr off_t MaxReserve = off_t(64) << 20; // what the size alone may make us allocate
-constexpr int MaxLinkHops = 40;               // as the system's own limit (ELOOP)
-constexpr int MaxNameAttempts = 100;
+constexpr int64_t MaxReserve = int64_t(64) << 20; // what the size alone may make us allocate
 
 // The system's description of an error number, without trailing full stops and blanks
 // (the error box adds the sentence's own full stop).
@@ -40,134 +37,19 @@ std::string SystemDescription(int error) {
                          SystemDescription(error));
 }
 
-// Owns one descriptor and closes it when it goes out of scope.
-class TDescriptor {
-  public:
-    explicit TDescriptor(int fileDescriptor) : fd(fileDescriptor) {}
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+// Why the file layer refused `name`, given errno as it left it (cleared before the call).
+// A failing system call leaves its error number; where none failed, the layer refused what
+// it found there (a folder, a FIFO, a device or a socket, or a loop of links), and the
+// name's own status tells which.
+int RefusalReason(const QByteArray& name, int error) {
+    if (error != 0) {
+        return error;
     }
-    int Fd() const { return fd; }
-    void Reset(int fileDescriptor) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        fd = fileDescriptor;
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        return errno;
     }
-    // Closes now; false when the close reported an error (data not stored).
-    bool Close() { return ::close(std::exchange(fd, -1)) == 0; }
-
-  private:
-    int fd;
-};
-
-int OpenRetrying(const QByteArray& name, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(name.constData(), flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool LockRetrying(int fd, int operation) {
-    int rc;
-    do {
-        rc = ::flock(fd, operation | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-bool ClearNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
-bool WriteAll(int fd, QByteArrayView bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
-// The error a file that is not a regular one is reported with: a folder is a folder, any
-// other kind (FIFO, device, socket) is not a file that can be read or replaced here.
-int NotRegularError(const struct stat& st) {
     return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-}
-
-// Follows symbolic links from `path` to the name that is not a link (which need not exist
-// yet). A relative link target counts from the link's own folder. A loop is left to the
-// open that follows, which reports it.
-QByteArray ResolveLinks(const QByteArray& path) {
-    QByteArray name = path;
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return name;
-        }
-        QByteArray link(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(name.constData(), link.data(), size_t(link.size()));
-        if (n <= 0 || n >= link.size()) {
-            return path;
-        }
-        link.truncate(n);
-        if (link.startsWith('/')) {
-            name = link;
-        } else {
-            name = name.left(name.lastIndexOf('/') + 1) + link;
-        }
-    }
-    return path;
-}
-
-// Writes `text` to a new file beside `target` and renames it over `target` once it is
-// complete and stored. The new file takes the permission bits of `old` (the file being
-// replaced, if any) and, where the system allows, its owner and group; without `old` it
-// gets the usual 0666 less the umask. Answers false, with nothing created, when no file can
-// be made beside the target (a folder without write access, a read-only file system, a
-// name too long for a suffix). Throws EPlatformError("Stream write error") when writing,
-// storing or renaming fails; the new file is removed and the target is as it was.
-bool ReplaceFile(const QByteArray& target, QByteArrayView text, const struct stat* old) {
-    QByteArray name;
-    int fd = -1;
-    for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
-        name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    TDescriptor file(fd);
-    if (old != nullptr) {
-        // The owner first: changing it may clear the set-user-ID and set-group-ID bits.
-        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-            [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), old->st_gid);
-        }
-    }
-    const bool written = (old == nullptr || ::fchmod(fd, old->st_mode & 07777) == 0) &&
-                         WriteAll(fd, text) && ::fsync(fd) == 0 && file.Close() &&
-                         ::rename(name.constData(), target.constData()) == 0;
-    if (!written) {
-        ::unlink(name.constData());
-        throw EPlatformError("Stream write error");
-    }
-    return true;
 }
 
 } // namespace
@@ -184,82 +66,52 @@ void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
         text.append(entry).append(LineEnd);
     }
 
-    // The file a link points to is the one replaced; the link stays.
-    const QByteArray target = ResolveLinks(QFile::encodeName(path));
-
-    // An existing file is opened for writing and locked first, without truncating: a file
-    // that cannot be written or that another run holds stops the save with the disk
-    // unchanged. O_NONBLOCK: a FIFO without a reader must not hang the window.
-    TDescriptor file(OpenRetrying(target, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    const bool exists = file.Fd() >= 0;
-    if (!exists && errno != ENOENT) {
-        ThrowFileError("Cannot create file", path, errno);
+    // Nothing is created or changed when the target cannot be opened, created or locked.
+    TFileLayer& files = PosixFileLayer();
+    const QByteArray name = QFile::encodeName(path);
+    TOutput output;
+    errno = 0;
+    if (!files.CreateOutput(name.toStdString(), output)) {
+        ThrowFileError("Cannot create file", path, RefusalReason(name, errno));
     }
-    struct stat old {};
-    if (exists && (!LockRetrying(file.Fd(), LOCK_EX) || ::fstat(file.Fd(), &old) != 0)) {
-        ThrowFileError("Cannot create file", path, errno);
+    const iovec piece{text.data(), static_cast<size_t>(text.size())};
+    const std::span<const iovec> pieces(&piece, text.isEmpty() ? 0 : 1);
+    // A new file is stored on disk before it takes the old one's place, so a crash right
+    // after the save leaves the new list or the old one, never an empty file.
+    const bool written = files.WriteAll(output.Fd, pieces) &&
+                         (output.NewName.empty() || ::fsync(output.Fd) == 0);
+    if (!written) {
+        files.DiscardOutput(output);
+        throw EPlatformError("Stream write error");
     }
-
-    // A regular file, or none yet, is replaced by a complete new one written beside it.
-    if ((!exists || S_ISREG(old.st_mode)) && ReplaceFile(target, text, exists ? &old : nullptr)) {
-        return;
-    }
-
-    // No file can be made beside the target, or the target is no regular file (a device, a
-    // FIFO): written in place.
-    if (!exists) {
-        file.Reset(
-            OpenRetrying(target, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-        if (file.Fd() < 0 || !LockRetrying(file.Fd(), LOCK_EX) || ::fstat(file.Fd(), &old) != 0) {
-            ThrowFileError("Cannot create file", path, errno);
-        }
-    }
-    if ((S_ISREG(old.st_mode) && ::ftruncate(file.Fd(), 0) != 0) || !ClearNonBlocking(file.Fd())) {
-        ThrowFileError("Cannot create file", path, errno);
-    }
-    // A failed write or close leaves whatever reached the file; the descriptor is closed
-    // on the way out either way.
-    if (!WriteAll(file.Fd(), text) || !file.Close()) {
+    if (!files.FinishOutput(output)) {
         throw EPlatformError("Stream write error");
     }
 }
 
 QList<QByteArray> LoadImageListFile(const QString& path) {
-    // Only a regular file is read: a folder, FIFO, device or socket is refused before it is
-    // opened, and again after, should one have been swapped in meanwhile.
+    TFileLayer& files = PosixFileLayer();
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        ThrowFileError("Cannot open file", path, NotRegularError(st));
-    }
-    // Others may read the file while it is open here, but not write it (shared lock).
-    TDescriptor file(OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.Fd() < 0 || ::fstat(file.Fd(), &st) != 0) {
-        ThrowFileError("Cannot open file", path, errno);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ThrowFileError("Cannot open file", path, NotRegularError(st));
-    }
-    if (!LockRetrying(file.Fd(), LOCK_SH) || !ClearNonBlocking(file.Fd())) {
-        ThrowFileError("Cannot open file", path, errno);
+    TFileStatus status;
+    errno = 0;
+    const TFile file(files, files.OpenForReading(name.toStdString(), status));
+    if (!file) {
+        ThrowFileError("Cannot open file", path, RefusalReason(name, errno));
     }
 
     // From the start to the end in one piece, or to the first NUL byte, where the text ends.
     QByteArray text;
-    text.reserve(static_cast<qsizetype>(std::min<off_t>(st.st_size, MaxReserve)) + ReadChunk);
+    text.reserve(static_cast<qsizetype>(std::min(status.Size, MaxReserve)) + ReadChunk);
     for (;;) {
         const qsizetype used = text.size();
         text.resize(used + ReadChunk);
-        const ssize_t n = ::read(file.Fd(), text.data() + used, ReadChunk);
-        if (n < 0 && errno == EINTR) {
-            text.resize(used);
-            continue;
-        }
+        const std::span chunk(text.data() + used, ReadChunk);
+        const int64_t n = files.ReadAt(file.Fd(), std::as_writable_bytes(chunk), used);
         if (n < 0) {
             throw EPlatformError("Stream read error");
         }
-        text.resize(used + n);
-        if (n == 0 || std::memchr(text.constData() + used, 0, size_t(n)) != nullptr) {
+        text.resize(used + static_cast<qsizetype>(n));
+        if (n < ReadChunk || std::memchr(chunk.data(), 0, chunk.size()) != nullptr) {
             break;
         }
     }

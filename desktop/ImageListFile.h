@@ -20,9 +20,11 @@
 // it only once complete. An existing file is locked exclusively (another run that holds it
 // stops the save) and stays locked until then. Where no file can be made beside the
 // target (a folder without write access) or the target is not a regular file (a device,
-// a FIFO), the file is emptied and written in place, as one block.
+// a FIFO), the file is emptied and written in place, as one block. The core's file layer
+// does all this, as it does for the PDF.
 // Throws EPlatformError("Cannot create file \"<path>\". <system description>") when the
-// file cannot be created, opened or locked; the disk is then unchanged.
+// file cannot be created, opened or locked, or the new file cannot take the old one's
+// permission bits; the disk is then unchanged.
 // Throws EPlatformError("Stream write error") when writing, storing or renaming fails:
 // the new file is removed and the previous file, if any, is byte for byte as it was; a
 // file written in place is closed and keeps whatever reached it.

@@ -257,6 +257,31 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(ReadBytes(parent), QByteArray("keep"));
     }
 
+    // Targets that are refused for what they are, not for a failing call.
+    void saveCannotCreate_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        QTest::newRow("loop of links") << "loop-a.txt"
+                                       << "Too many levels of symbolic links";
+    }
+
+    void saveCannotCreate() {
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QVERIFY(QDir(dir->path()).mkdir("folder"));
+        QVERIFY(QFile::link("loop-b.txt", Path("loop-a.txt")));
+        QVERIFY(QFile::link("loop-a.txt", Path("loop-b.txt")));
+        const QString path = dir->filePath(name);
+        QCOMPARE(ErrorOf([&] { SaveImageListFile({"a"}, path); }),
+                 QString("Cannot create file \"%1\". %2").arg(path, description));
+        QCOMPARE(FileNames(), (QStringList{"loop-a.txt", "loop-b.txt"}));
+        QCOMPARE(QDir(Path("folder")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                QDir::Hidden | QDir::System),
+                 QStringList{});
+    }
+
     void saveCannotCreateImmutableFile() {
         const QString path = Path("frozen.txt");
         QVERIFY(WriteBytes(path, "old\r\n"));
@@ -569,6 +594,8 @@ class tst_ImageListFile : public QObject {
                                                    << "No such device or address";
         QTest::newRow("socket") << "socket.txt"
                                 << "No such device or address";
+        QTest::newRow("loop of links") << "loop-a.txt"
+                                       << "Too many levels of symbolic links";
     }
 
     void loadCannotOpen() {
@@ -581,6 +608,8 @@ class tst_ImageListFile : public QObject {
         QVERIFY(writer.locked);
         QCOMPARE(::mkfifo(QFile::encodeName(Path("fifo.txt")).constData(), 0600), 0);
         QVERIFY(QFile::link("/dev/zero", Path("zero.txt")));
+        QVERIFY(QFile::link("loop-b.txt", Path("loop-a.txt")));
+        QVERIFY(QFile::link("loop-a.txt", Path("loop-b.txt")));
         const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         QVERIFY(listening >= 0);
         sockaddr_un address{};
