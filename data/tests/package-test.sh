@@ -167,7 +167,8 @@ if [[ $(id -u) -eq 0 ]]; then
     chmod -R a+rX "$work"
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
-if ! output=$("${as_user[@]}" env HOME="$work" lintian --fail-on error "$deb" 2>&1); then
+# From a folder that user may enter: the build tree can lie under root's own home.
+if ! output=$(cd "$work" && "${as_user[@]}" env HOME="$work" lintian --fail-on error "$deb" 2>&1); then
     fail "lintian: $output"
 elif [[ -n "$output" ]]; then
     echo "lintian: $output"
