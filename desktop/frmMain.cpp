@@ -274,8 +274,7 @@ void TForm1::btn2Click() {
         return;
     }
     ui.lst1->DeleteSelected();
-    preview.Drop();
-    ui.img1->SetPicture({});
+    ClearPreview();
     SetStatusText(QStringLiteral("Image removed from list"));
     UpdateCommands();
 }
@@ -288,8 +287,7 @@ void TForm1::Remove1Click() {
 
 void TForm1::btn6Click() {
     ui.lst1->Items().Clear();
-    preview.Drop();
-    ui.img1->SetPicture({});
+    ClearPreview();
     SetStatusText(QStringLiteral("Ready"));
     UpdateCommands();
 }
@@ -306,6 +304,12 @@ void TForm1::lst1Click() {
 
 void TForm1::ShowPreview(const QImage& picture) {
     ui.img1->SetPicture(picture);
+}
+
+// A picture still being decoded for the old selection is not shown either.
+void TForm1::ClearPreview() {
+    preview.Drop();
+    ui.img1->SetPicture({});
 }
 
 void TForm1::btn4Click() {
