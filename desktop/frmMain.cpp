@@ -217,8 +217,9 @@ void TForm1::FormCreate() {
     SetStatusText(QStringLiteral("Ready"));
 }
 
-// Deliberate: empty. Selection changes and drops cause nothing in the window; the preview
-// follows the list's click event, the enabled states follow the commands.
+// Deliberate: empty. Selection changes and entries moved by a drag cause nothing in the
+// window; the preview follows the list's click event, the enabled states follow the
+// commands. Files dropped from another program come through FilesDropped instead.
 void TForm1::lst1Change(TListBox* /*sender*/) {}
 
 QString TForm1::StatusText() const {
