@@ -23,8 +23,11 @@ namespace {
 
 constexpr int AutoScrollMilliseconds = 50;
 
-[[noreturn]] void ThrowIndexOutOfBounds(int index) {
-    throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
+// Refuses an index outside 0..count-1.
+void CheckIndex(int index, int count) {
+    if (index < 0 || index >= count) {
+        throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
+    }
 }
 
 // Whether `c` is a character that would steer or hide the text instead of showing itself:
@@ -66,16 +69,12 @@ QString ShownText(const QByteArray& entry) {
 // ---- Entries -------------------------------------------------------------------------
 
 QByteArray TListBoxItems::Strings(int index) const {
-    if (index < 0 || index >= Count()) {
-        ThrowIndexOutOfBounds(index);
-    }
+    CheckIndex(index, Count());
     return entries[index].text;
 }
 
 QVariant TListBoxItems::Objects(int index) const {
-    if (index < 0 || index >= Count()) {
-        ThrowIndexOutOfBounds(index);
-    }
+    CheckIndex(index, Count());
     return entries[index].object;
 }
 
