@@ -493,7 +493,7 @@ void TListBox::TrackDrag(QPoint globalPoint) {
         dragState = TDragState::Active;
     }
 
-    // Ask the list under the pointer; show the answer in the pointer and the drop mark.
+    // Ask the list under the pointer.
     TListBox* target = ListAt(globalPoint);
     QPoint point;
     bool accepted = false;
@@ -501,6 +501,13 @@ void TListBox::TrackDrag(QPoint globalPoint) {
         point = target->viewport()->mapFromGlobal(globalPoint);
         accepted = target->DragOver(this, point);
     }
+    ShowDragAnswer(target, point, accepted);
+    FollowDragScroll(target, globalPoint, accepted);
+}
+
+// The answer of `target` (the list under the pointer, if any) in the pointer's shape and
+// in the drop mark, at `point` in the target's viewport.
+void TListBox::ShowDragAnswer(TListBox* target, QPoint point, bool accepted) {
     const Qt::CursorShape shape = accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
     if (!cursorOverridden) {
         QGuiApplication::setOverrideCursor(shape);
@@ -515,9 +522,11 @@ void TListBox::TrackDrag(QPoint globalPoint) {
     if (markedList != nullptr) {
         markedList->SetDropMark(markedList->ItemAtPos(point));
     }
+}
 
-    // Near the top or bottom edge of an accepting list, or above or below it, scroll that
-    // list; the farther out the pointer, the faster.
+// Near the top or bottom edge of an accepting list, or above or below it, scroll that
+// list; the farther out the pointer, the faster.
+void TListBox::FollowDragScroll(TListBox* target, QPoint globalPoint, bool accepted) {
     if (accepted) {
         scrollList = target;
     } else if (scrollList != nullptr) {

@@ -177,6 +177,8 @@ class TListBox : public QListView {
     void Select(int index); // the selection change alone, with no event
     void LeftButtonDown(QPoint point);
     void TrackDrag(QPoint globalPoint);
+    void ShowDragAnswer(TListBox* target, QPoint point, bool accepted);
+    void FollowDragScroll(TListBox* target, QPoint globalPoint, bool accepted);
     void EndDrag(QPoint globalPoint);
     void CancelDrag();
     void AutoScroll();
