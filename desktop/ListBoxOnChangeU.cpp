@@ -30,6 +30,15 @@ void CheckIndex(int index, int count) {
     }
 }
 
+// Runs `timer` while `run` holds: a running timer is left to keep its pace.
+void RunWhile(QTimer& timer, bool run) {
+    if (!run) {
+        timer.stop();
+    } else if (!timer.isActive()) {
+        timer.start();
+    }
+}
+
 // Whether `c` is a character that would steer or hide the text instead of showing itself:
 // the C0 and C1 controls, DEL, and the marks and embeddings that change the direction of
 // what follows.
@@ -434,11 +443,7 @@ void TListBox::dragMoveEvent(QDragMoveEvent* event) {
     fileScrollStep = fileDragPoint.y() < itemHeight             ? -1
                      : fileDragPoint.y() >= height - itemHeight ? 1
                                                                 : 0;
-    if (fileScrollStep == 0) {
-        fileScrollTimer.stop();
-    } else if (!fileScrollTimer.isActive()) {
-        fileScrollTimer.start();
-    }
+    RunWhile(fileScrollTimer, fileScrollStep != 0);
 }
 
 void TListBox::FileDragScroll() {
@@ -538,11 +543,7 @@ void TListBox::FollowDragScroll(TListBox* target, QPoint globalPoint, bool accep
             scrollList = nullptr;
         }
     }
-    if (ScrollStep(globalPoint) == 0) {
-        scrollTimer.stop();
-    } else if (!scrollTimer.isActive()) {
-        scrollTimer.start();
-    }
+    RunWhile(scrollTimer, ScrollStep(globalPoint) != 0);
 }
 
 int TListBox::ScrollStep(QPoint globalPoint) const {
