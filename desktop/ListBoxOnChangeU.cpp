@@ -423,18 +423,26 @@ bool TListBox::AcceptsFiles(const QDropEvent* event) const {
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
+// Accepts a drag or drop of files as a copy when this list takes them; ignores it otherwise.
+bool TListBox::AnswerFileDrag(QDropEvent* event) const {
+    if (!AcceptsFiles(event)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 void TListBox::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
 void TListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (!AcceptsFiles(event)) {
+    if (!AnswerFileDrag(event)) {
         SetDropMark(-2);
-        event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     fileDragPoint = event->position().toPoint();
     SetDropMark(ItemAtPos(fileDragPoint));
     // Within an entry's height of the top or bottom edge the list scrolls, as for a dragged
@@ -464,13 +472,9 @@ void TListBox::EndFileDrag() {
 
 void TListBox::dropEvent(QDropEvent* event) {
     EndFileDrag();
-    if (!AcceptsFiles(event)) {
-        event->ignore();
-        return;
+    if (AnswerFileDrag(event)) {
+        emit FilesDropped(event->mimeData()->urls(), ItemAtPos(event->position().toPoint()));
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    emit FilesDropped(event->mimeData()->urls(), ItemAtPos(event->position().toPoint()));
 }
 
 // ---- The drag --------------------------------------------------------------------------

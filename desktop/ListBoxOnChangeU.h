@@ -186,6 +186,7 @@ class TListBox : public QListView {
     void SetDropMark(int row);                // -2 none, -1 below the last entry, else that entry
     static TListBox* ListAt(QPoint globalPoint);
     bool AcceptsFiles(const QDropEvent* event) const;
+    bool AnswerFileDrag(QDropEvent* event) const;
     void EndFileDrag();
     void FileDragScroll();
 
