@@ -158,6 +158,16 @@ class TFolderListing final : public TImageList {
     mutable std::string path; // the folder, its "/", and the name At() gave last
 };
 
+// `name` as it goes to a stream: through ShownOnTerminal when the stream is a terminal,
+// the shown form then held in `shown`; else unchanged.
+std::string_view ShownName(std::string_view name, bool onTerminal, std::string& shown) {
+    if (!onTerminal) {
+        return name;
+    }
+    shown = ShownOnTerminal(name);
+    return shown;
+}
+
 // The list as plkc prints it: every entry on its own line, then one empty line. Written
 // in pieces of a fixed size, however long the list.
 void PrintList(const TImageList& images, const TConsole& console) {
@@ -166,11 +176,7 @@ void PrintList(const TImageList& images, const TConsole& console) {
     piece.reserve(PieceSize + 1);
     for (size_t k = 0; k < images.Count(); ++k) {
         std::string shown;
-        std::string_view line = images.At(k);
-        if (console.OutIsTerminal) {
-            shown = ShownOnTerminal(line);
-            line = shown;
-        }
+        const std::string_view line = ShownName(images.At(k), console.OutIsTerminal, shown);
         if (piece.size() + line.size() + 1 > PieceSize) {
             console.Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
             piece.clear();
@@ -361,8 +367,9 @@ int RunConversion(const TRunState& state, TConsole& console) {
     if (result >= 0 && static_cast<size_t>(result) < images.Count()) {
         const std::string& entry = images.At(static_cast<size_t>(result));
         const std::string reason = RejectionReason(entry);
-        console.Err << "plkc: " << (console.ErrIsTerminal ? ShownOnTerminal(entry) : entry) << ": "
-                    << reason << '\n'
+        std::string shown;
+        console.Err << "plkc: " << ShownName(entry, console.ErrIsTerminal, shown) << ": " << reason
+                    << '\n'
                     << std::flush;
     }
     console.Out << ResultMessage(result, state.TargetPdf) << '\n' << std::flush;

@@ -23,8 +23,20 @@ namespace {
 
 constexpr int AutoScrollMilliseconds = 50;
 
-[[noreturn]] void ThrowIndexOutOfBounds(int index) {
-    throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
+// Refuses an index outside 0..count-1.
+void CheckIndex(int index, int count) {
+    if (index < 0 || index >= count) {
+        throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
+    }
+}
+
+// Runs `timer` while `run` holds: a running timer is left to keep its pace.
+void RunWhile(QTimer& timer, bool run) {
+    if (!run) {
+        timer.stop();
+    } else if (!timer.isActive()) {
+        timer.start();
+    }
 }
 
 // Whether `c` is a character that would steer or hide the text instead of showing itself:
@@ -66,16 +78,12 @@ QString ShownText(const QByteArray& entry) {
 // ---- Entries -------------------------------------------------------------------------
 
 QByteArray TListBoxItems::Strings(int index) const {
-    if (index < 0 || index >= Count()) {
-        ThrowIndexOutOfBounds(index);
-    }
+    CheckIndex(index, Count());
     return entries[index].text;
 }
 
 QVariant TListBoxItems::Objects(int index) const {
-    if (index < 0 || index >= Count()) {
-        ThrowIndexOutOfBounds(index);
-    }
+    CheckIndex(index, Count());
     return entries[index].object;
 }
 
@@ -415,18 +423,26 @@ bool TListBox::AcceptsFiles(const QDropEvent* event) const {
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
+// Accepts a drag or drop of files as a copy when this list takes them; ignores it otherwise.
+bool TListBox::AnswerFileDrag(QDropEvent* event) const {
+    if (!AcceptsFiles(event)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 void TListBox::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
 void TListBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (!AcceptsFiles(event)) {
+    if (!AnswerFileDrag(event)) {
         SetDropMark(-2);
-        event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     fileDragPoint = event->position().toPoint();
     SetDropMark(ItemAtPos(fileDragPoint));
     // Within an entry's height of the top or bottom edge the list scrolls, as for a dragged
@@ -435,11 +451,7 @@ void TListBox::dragMoveEvent(QDragMoveEvent* event) {
     fileScrollStep = fileDragPoint.y() < itemHeight             ? -1
                      : fileDragPoint.y() >= height - itemHeight ? 1
                                                                 : 0;
-    if (fileScrollStep == 0) {
-        fileScrollTimer.stop();
-    } else if (!fileScrollTimer.isActive()) {
-        fileScrollTimer.start();
-    }
+    RunWhile(fileScrollTimer, fileScrollStep != 0);
 }
 
 void TListBox::FileDragScroll() {
@@ -460,13 +472,9 @@ void TListBox::EndFileDrag() {
 
 void TListBox::dropEvent(QDropEvent* event) {
     EndFileDrag();
-    if (!AcceptsFiles(event)) {
-        event->ignore();
-        return;
+    if (AnswerFileDrag(event)) {
+        emit FilesDropped(event->mimeData()->urls(), ItemAtPos(event->position().toPoint()));
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    emit FilesDropped(event->mimeData()->urls(), ItemAtPos(event->position().toPoint()));
 }
 
 // ---- The drag --------------------------------------------------------------------------
@@ -494,7 +502,7 @@ void TListBox::TrackDrag(QPoint globalPoint) {
         dragState = TDragState::Active;
     }
 
-    // Ask the list under the pointer; show the answer in the pointer and the drop mark.
+    // Ask the list under the pointer.
     TListBox* target = ListAt(globalPoint);
     QPoint point;
     bool accepted = false;
@@ -502,6 +510,13 @@ void TListBox::TrackDrag(QPoint globalPoint) {
         point = target->viewport()->mapFromGlobal(globalPoint);
         accepted = target->DragOver(this, point);
     }
+    ShowDragAnswer(target, point, accepted);
+    FollowDragScroll(target, globalPoint, accepted);
+}
+
+// The answer of `target` (the list under the pointer, if any) in the pointer's shape and
+// in the drop mark, at `point` in the target's viewport.
+void TListBox::ShowDragAnswer(TListBox* target, QPoint point, bool accepted) {
     const Qt::CursorShape shape = accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
     if (!cursorOverridden) {
         QGuiApplication::setOverrideCursor(shape);
@@ -516,9 +531,11 @@ void TListBox::TrackDrag(QPoint globalPoint) {
     if (markedList != nullptr) {
         markedList->SetDropMark(markedList->ItemAtPos(point));
     }
+}
 
-    // Near the top or bottom edge of an accepting list, or above or below it, scroll that
-    // list; the farther out the pointer, the faster.
+// Near the top or bottom edge of an accepting list, or above or below it, scroll that
+// list; the farther out the pointer, the faster.
+void TListBox::FollowDragScroll(TListBox* target, QPoint globalPoint, bool accepted) {
     if (accepted) {
         scrollList = target;
     } else if (scrollList != nullptr) {
@@ -530,11 +547,7 @@ void TListBox::TrackDrag(QPoint globalPoint) {
             scrollList = nullptr;
         }
     }
-    if (ScrollStep(globalPoint) == 0) {
-        scrollTimer.stop();
-    } else if (!scrollTimer.isActive()) {
-        scrollTimer.start();
-    }
+    RunWhile(scrollTimer, ScrollStep(globalPoint) != 0);
 }
 
 int TListBox::ScrollStep(QPoint globalPoint) const {

@@ -177,6 +177,8 @@ class TListBox : public QListView {
     void Select(int index); // the selection change alone, with no event
     void LeftButtonDown(QPoint point);
     void TrackDrag(QPoint globalPoint);
+    void ShowDragAnswer(TListBox* target, QPoint point, bool accepted);
+    void FollowDragScroll(TListBox* target, QPoint globalPoint, bool accepted);
     void EndDrag(QPoint globalPoint);
     void CancelDrag();
     void AutoScroll();
@@ -184,6 +186,7 @@ class TListBox : public QListView {
     void SetDropMark(int row);                // -2 none, -1 below the last entry, else that entry
     static TListBox* ListAt(QPoint globalPoint);
     bool AcceptsFiles(const QDropEvent* event) const;
+    bool AnswerFileDrag(QDropEvent* event) const;
     void EndFileDrag();
     void FileDragScroll();
 

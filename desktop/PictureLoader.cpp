@@ -90,13 +90,19 @@ QString SystemErrorText(int errorNumber) {
     throw EPlatformError(message.toStdString());
 }
 
+// The error number that refuses a file of this type: "Is a directory" for a folder, "No
+// such device or address" for a FIFO, device or socket.
+int NotRegularError(mode_t mode) {
+    return S_ISDIR(mode) ? EISDIR : ENXIO;
+}
+
 // Opens the file for reading. Only a regular file is opened, and the open never blocks: a
 // folder, FIFO, device or socket is refused before it is opened and again after, should one
 // have been swapped in meanwhile.
 TFile OpenPicture(const QByteArray& path) {
     struct stat status {};
     if (stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        ThrowCannotOpen(path, S_ISDIR(status.st_mode) ? EISDIR : ENXIO);
+        ThrowCannotOpen(path, NotRegularError(status.st_mode));
     }
     int fd;
     do {
@@ -115,7 +121,7 @@ TFile OpenPicture(const QByteArray& path) {
         ThrowCannotOpen(path, errno);
     }
     if (!S_ISREG(status.st_mode)) {
-        ThrowCannotOpen(path, S_ISDIR(status.st_mode) ? EISDIR : ENXIO);
+        ThrowCannotOpen(path, NotRegularError(status.st_mode));
     }
     return file;
 }

@@ -13,7 +13,7 @@ TPreviewLoader::~TPreviewLoader() {
         quitting = true;
         pending.reset();
     }
-    wanted = 0; // generations start at 1, so a decode in progress stops at its next row
+    wanted = 0; // generations start at 1, so a JPEG decode in progress stops at its next row
     wake.notify_one();
     if (worker.joinable()) {
         worker.join();

@@ -16,9 +16,10 @@
 
 // Loads pictures with LoadPicture on one worker thread, so that the window's thread never
 // waits for a decode. Only the latest request counts: a new request replaces one still
-// waiting, and a decode in progress for an older one stops at its next row. Results come
-// back through the window's event loop, on the thread that owns this object, and only for
-// the latest request.
+// waiting, and a JPEG decode in progress for an older one stops at its next row (a PNG or
+// BMP decode runs to its end, and its picture is dropped). Results come back through the
+// window's event loop, on the thread that owns this object, and only for the latest
+// request.
 class TPreviewLoader : public QObject {
     Q_OBJECT
   public:

@@ -217,8 +217,9 @@ void TForm1::FormCreate() {
     SetStatusText(QStringLiteral("Ready"));
 }
 
-// Deliberate: empty. Selection changes and drops cause nothing in the window; the preview
-// follows the list's click event, the enabled states follow the commands.
+// Deliberate: empty. Selection changes and entries moved by a drag cause nothing in the
+// window; the preview follows the list's click event, the enabled states follow the
+// commands. Files dropped from another program come through FilesDropped instead.
 void TForm1::lst1Change(TListBox* /*sender*/) {}
 
 QString TForm1::StatusText() const {
@@ -274,8 +275,7 @@ void TForm1::btn2Click() {
         return;
     }
     ui.lst1->DeleteSelected();
-    preview.Drop();
-    ui.img1->SetPicture({});
+    ClearPreview();
     SetStatusText(QStringLiteral("Image removed from list"));
     UpdateCommands();
 }
@@ -288,8 +288,7 @@ void TForm1::Remove1Click() {
 
 void TForm1::btn6Click() {
     ui.lst1->Items().Clear();
-    preview.Drop();
-    ui.img1->SetPicture({});
+    ClearPreview();
     SetStatusText(QStringLiteral("Ready"));
     UpdateCommands();
 }
@@ -306,6 +305,12 @@ void TForm1::lst1Click() {
 
 void TForm1::ShowPreview(const QImage& picture) {
     ui.img1->SetPicture(picture);
+}
+
+// A picture still being decoded for the old selection is not shown either.
+void TForm1::ClearPreview() {
+    preview.Drop();
+    ui.img1->SetPicture({});
 }
 
 void TForm1::btn4Click() {

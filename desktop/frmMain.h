@@ -120,6 +120,7 @@ class TForm1 : public QWidget {
     void CreateExportBox();
     void SetStatusText(const QString& text);
     void ShowPreview(const QImage& picture);
+    void ClearPreview(); // empties img1 once the selection it showed is gone
     void SetExporting(bool exporting);
     void ExportTick();
     void ExportFinished(int32_t result);
