@@ -44,9 +44,6 @@ bool AskToCancelExport(QWidget* window) {
 } // namespace
 
 QString ExportStatusText(int32_t result, const QString& outputPath) {
-    if (result == PdfCancelled) {
-        return QStringLiteral("Export cancelled");
-    }
     return QFile::decodeName(QByteArray::fromStdString(
         ResultMessage(result, QFile::encodeName(outputPath).toStdString())));
 }

@@ -27,8 +27,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 
-// The status text for a result code of CreatePdfFromImages: ResultMessage's line, and
-// "Export cancelled" for PdfCancelled.
+// The status text for a result code of CreatePdfFromImages: ResultMessage's line.
 QString ExportStatusText(int32_t result, const QString& outputPath);
 
 // The status text after Add: the entry count, then " Image is ready to export" for exactly

@@ -13,5 +13,8 @@ std::string ResultMessage(int32_t result, const std::string& outputPath) {
     if (result == PdfNoOutput) {
         return "Can not write to output file !";
     }
+    if (result == PdfCancelled) {
+        return "Export cancelled";
+    }
     return "Problem inserting the image !";
 }

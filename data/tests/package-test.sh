@@ -168,7 +168,17 @@ if [[ $(id -u) -eq 0 ]]; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 # From a folder that user may enter: the build tree can lie under root's own home.
-if ! output=$(cd "$work" && "${as_user[@]}" env HOME="$work" lintian --fail-on error "$deb" 2>&1); then
+# lintian leaves its ELF caches in /tmp whatever TMPDIR says; the new ones are removed.
+caches_before=$(ls -d /tmp/mldbm-* 2>/dev/null || true)
+status=0
+output=$(cd "$work" && "${as_user[@]}" env HOME="$work" TMPDIR="$work" lintian --fail-on error \
+    "$deb" 2>&1) || status=$?
+for cache in /tmp/mldbm-*; do
+    if [[ -e $cache ]] && ! grep -qxF "$cache" <<<"$caches_before"; then
+        rm -f "$cache"
+    fi
+done
+if ((status != 0)); then
     fail "lintian: $output"
 elif [[ -n "$output" ]]; then
     echo "lintian: $output"
