@@ -88,25 +88,11 @@ TEST_F(ReplaceOutput, ALinkStaysALinkAndItsTargetIsReplaced) {
 
 // While a run writes, the previous file and the new one are held exclusively: a second
 // run can neither write the output nor read it as an entry.
-class TDuringTheRun final : public TPdfProgress {
-  public:
-    explicit TDuringTheRun(std::function<void()> check) : check(std::move(check)) {}
-    void PageDone(int32_t pagesDone, int32_t, int64_t, int64_t) override {
-        if (pagesDone == 1) {
-            check();
-        }
-    }
-    bool StopRequested() override { return false; }
-
-  private:
-    std::function<void()> check;
-};
-
 TEST_F(ReplaceOutput, ASecondRunNeitherWritesNorReadsTheOutputMeanwhile) {
     const std::string out = Path("out.pdf");
     WriteText(out, Previous);
     bool checked = false;
-    TDuringTheRun during([&] {
+    TAtPage during(1, [&] {
         const std::vector<std::string> newFiles = NewFilesIn(dir);
         ASSERT_EQ(newFiles.size(), 1u);
         for (const std::string& path : {out, newFiles[0]}) {

@@ -18,21 +18,6 @@ std::string Bytes(const std::vector<uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-// Calls `swap` once, right after the check pass (the first PageDone).
-class TSwapAfterCheck final : public TPdfProgress {
-  public:
-    explicit TSwapAfterCheck(std::function<void()> swap) : swap(std::move(swap)) {}
-    void PageDone(int32_t pagesDone, int32_t, int64_t, int64_t) override {
-        if (pagesDone == 0) {
-            swap();
-        }
-    }
-    bool StopRequested() override { return false; }
-
-  private:
-    std::function<void()> swap;
-};
-
 class SwapRace : public TempDirTest {
   protected:
     void SetUp() override {
@@ -111,7 +96,7 @@ TEST_F(SwapRace, EverySwapAfterTheCheckEndsWithMinusThreeAndNothingRead) {
     for (int round = 0; round < 300; ++round) {
         for (int kind = 0; kind < 5; ++kind) {
             RestoreB();
-            TSwapAfterCheck swap([&] { SwapB(kind); });
+            TAtPage swap(0, [&] { SwapB(kind); }); // right after the check pass
             int32_t result;
             {
                 TWatchdog watchdog(20);

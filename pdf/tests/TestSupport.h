@@ -363,4 +363,22 @@ class TFifoCapture {
     std::thread reader;
 };
 
+// An observer that runs `action` once the writer reports `pages` pages done (0: right
+// after the check pass) and never asks it to stop: a way into a run at a chosen moment.
+class TAtPage final : public TPdfProgress {
+  public:
+    TAtPage(int32_t pages, std::function<void()> action)
+        : pages(pages), action(std::move(action)) {}
+    void PageDone(int32_t pagesDone, int32_t, int64_t, int64_t) override {
+        if (pagesDone == pages) {
+            action();
+        }
+    }
+    bool StopRequested() override { return false; }
+
+  private:
+    int32_t pages;
+    std::function<void()> action;
+};
+
 } // namespace testsupport
