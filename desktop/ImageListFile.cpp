@@ -76,11 +76,9 @@ void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
     }
     const iovec piece{text.data(), static_cast<size_t>(text.size())};
     const std::span<const iovec> pieces(&piece, text.isEmpty() ? 0 : 1);
-    // A new file is stored on disk before it takes the old one's place, so a crash right
-    // after the save leaves the new list or the old one, never an empty file.
-    const bool written = files.WriteAll(output.Fd, pieces) &&
-                         (output.NewName.empty() || ::fsync(output.Fd) == 0);
-    if (!written) {
+    // The layer stores a new file on disk before it takes the old one's place, so a crash
+    // right after the save leaves the new list or the old one, never an empty file.
+    if (!files.WriteAll(output, pieces)) {
         files.DiscardOutput(output);
         throw EPlatformError("Stream write error");
     }

@@ -1,81 +1,42 @@
-// FileIo.cpp - the POSIX file layer: advisory locks, exact reads and writes, kernel copy,
-// and an output that replaces its target only once complete.
+// FileIo.cpp - the file layer: opening for reading, exact reads and writes, kernel copy,
+// and an output that the kernel opens first and that replaces its target only where the
+// new file can be the very same file to everyone.
 #include "FileIo.h"
+
+#include "PendingFiles.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace fileio {
-
-int OpenRetrying(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int OpenAtRetrying(int folderFd, const char* name, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::openat(folderFd, name, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool LockRetrying(int fd, int operation) {
-    int rc;
-    do {
-        rc = ::flock(fd, operation | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept {
-    if (this != &other) {
-        (void)Close();
-        fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-}
-
-TDescriptor::~TDescriptor() {
-    (void)Close();
-}
-
-bool TDescriptor::Close() {
-    // Not retried: on Linux the descriptor is released even when close reports an error,
-    // and any error (EINTR included) may mean that written data did not reach the file.
-    return fd < 0 || ::close(std::exchange(fd, -1)) == 0;
-}
-
-} // namespace fileio
+#include <vector>
 
 namespace {
-
-using fileio::LockRetrying;
-using fileio::OpenAtRetrying;
-using fileio::OpenRetrying;
-using fileio::TDescriptor;
 
 constexpr size_t CopyChunk = 61440; // bytes per read when the kernel's copy is refused
 // One kernel copy call moves at most this much (sendfile's own limit is just below 2 GiB).
 constexpr int64_t MaxKernelCopy = 1 << 30;
-// A file this small goes through the writer's buffer in one read (see SmallCopyLimit).
-constexpr int64_t GatheredCopyLimit = static_cast<int64_t>(CopyChunk);
-constexpr int MaxLinkHops = 40;          // as the kernel's own limit (ELOOP)
 constexpr size_t MaxKeptNameLength = 200; // of the target's name, in the new file's name
 constexpr int MaxNameTries = 100;
+constexpr int WaitSliceMs = 100;           // between two questions to StopCheck
+constexpr size_t MaxFolderPathLength = 1 << 16;
+constexpr size_t MaxAttributesLength = 1 << 20;
+
+TFileStatus StatusFrom(const struct stat& st) {
+    return {st.st_size, S_ISREG(st.st_mode), static_cast<uint64_t>(st.st_dev),
+            static_cast<uint64_t>(st.st_ino),
+            static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+int NotRegularError(mode_t mode) {
+    return S_ISDIR(mode) ? DirectoryError : NotRegularFileError;
+}
 
 // Errors of copy_file_range and sendfile that mean "not between these two files": a
 // slower way may still work. Anything else (ENOSPC, EIO, EFBIG, ...) is a real failure.
@@ -84,36 +45,17 @@ bool KernelCopyRefused(int error) {
            error == EBADF || error == ETXTBSY || error == EPERM;
 }
 
-TFileStatus StatusFrom(const struct stat& st) {
-    return {st.st_size, S_ISREG(st.st_mode), static_cast<uint64_t>(st.st_dev),
-            static_cast<uint64_t>(st.st_ino)};
+// Errors of O_TMPFILE that mean the file system cannot make an unnamed file; a named one
+// may still work.
+bool UnnamedRefused(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
 }
 
-// Follows symbolic links from `path` to the name that finally stands for the file (it
-// need not exist: a dangling link names the file to create). False on a loop.
-bool ResolveLinks(const std::string& path, std::string& resolved) {
-    std::string current = path;
-    for (int hops = 0; hops <= MaxLinkHops; ++hops) {
-        struct stat st;
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            resolved = std::move(current);
-            return true;
-        }
-        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<size_t>(length) >= link.size()) {
-            return false; // gone or changed meanwhile
-        }
-        link.resize(static_cast<size_t>(length));
-        const size_t slash = current.rfind('/');
-        if (link.starts_with('/') || slash == std::string::npos) {
-            current = std::move(link);
-        } else {
-            current.resize(slash + 1);
-            current += link;
-        }
-    }
-    return false;
+// Errors of making a file in a folder that mean the folder does not let us: the target is
+// then written in place, as a plain writer would. Anything else (no space, no inode) keeps
+// the previous file and fails the run.
+bool FolderRefused(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
 }
 
 // A name for the new file beside `target`: hidden, recognisably the target's, unique.
@@ -134,398 +76,702 @@ std::string NewFileName(const std::string& target, int attempt) {
     return name;
 }
 
-// Creates the new file in `folderFd` under a fresh name and locks it. `previous`: the
-// status of the file it will replace, whose owner, group and permission bits it takes
-// (it is made 0600 until then, so nobody else can open it in between); null: a new
-// document, made 0666 less the umask. Returns the descriptor, or -1 with errno set and
-// nothing left behind.
-int CreateBeside(int folderFd, const std::string& target, const struct stat* previous,
-                 std::string& newName) {
-    for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
-        newName = NewFileName(target, attempt);
-        TDescriptor fd(OpenAtRetrying(folderFd, newName.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                                      previous != nullptr ? 0600 : 0666));
-        if (!fd) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return -1;
-        }
-        bool ready = LockRetrying(fd.Get(), LOCK_EX);
-        if (ready && previous != nullptr) {
-            // Set-user and set-group bits only where the owner and group came along.
-            const bool owned = ::fchown(fd.Get(), previous->st_uid, previous->st_gid) == 0;
-            ready = ::fchmod(fd.Get(), previous->st_mode & (owned ? 07777 : 0777)) == 0;
-        }
-        if (!ready) {
-            (void)fd.Close();
-            ::unlinkat(folderFd, newName.c_str(), 0);
-            errno = EIO; // not a refusal of the folder: do not fall back to writing in place
-            return -1;
-        }
-        return fd.Release();
+// A descriptor of the layer's system calls, closed when it goes out of scope.
+class TOwnedFd {
+  public:
+    TOwnedFd(TSystemCalls& calls, int fd = -1) : calls(calls), fd(fd) {}
+    TOwnedFd(const TOwnedFd&) = delete;
+    TOwnedFd& operator=(const TOwnedFd&) = delete;
+    ~TOwnedFd() { (void)Close(); }
+
+    explicit operator bool() const { return fd >= 0; }
+    int Get() const { return fd; }
+    int Release() { return std::exchange(fd, -1); }
+    void Reset(int other) {
+        (void)Close();
+        fd = other;
     }
-    errno = EEXIST;
-    return -1;
+    // Not retried: on Linux the descriptor is released even when close reports an error,
+    // and any error (EINTR included) may mean that written data did not reach the file.
+    bool Close() { return fd < 0 || calls.Close(std::exchange(fd, -1)) == 0; }
+
+  private:
+    TSystemCalls& calls;
+    int fd;
+};
+
+// The system calls that a signal can interrupt, retried.
+int OpenAtRetrying(TSystemCalls& calls, int folder, const char* path, int flags,
+                   mode_t mode = 0) {
+    int fd;
+    do {
+        fd = calls.OpenAt(folder, path, flags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
-// The target itself becomes the output: emptied (a regular file that is not yet empty)
-// and switched to blocking writes (a pipe or FIFO with a reader).
-bool WriteInPlace(TDescriptor target, const struct stat& st, TOutput& output) {
-    // A file that is already empty is not truncated again: on ext4 a truncation to 0
-    // makes the close that follows start writing the whole new file to disk at once.
-    if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(target.Get(), 0) != 0) {
-        return false;
-    }
-    const int flags = ::fcntl(target.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(target.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return false;
-    }
-    output.Regular = S_ISREG(st.st_mode);
-    output.Fd = target.Release();
-    return true;
+bool LockWithoutWaiting(TSystemCalls& calls, int fd, int operation) {
+    int rc;
+    do {
+        rc = calls.Lock(fd, operation | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }
 
-// True when the folder at `folder` is append-only or immutable (chattr +a, +i): a file
-// made in it could be neither renamed nor removed again. False when that cannot be told.
-bool FolderKeepsItsNames(const std::string& folder) {
-    TDescriptor fd(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Where the file open at `fd` stands: the folder and the name that the kernel followed to
+// it, as /proc tells, checked against the descriptor's identity (a file renamed or removed
+// meanwhile, or /proc missing, tells nothing). Returns the folder as an O_PATH descriptor,
+// or -1.
+int FindFolder(TSystemCalls& calls, int fd, const struct stat& st, std::string& name) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = calls.ReadLinkAt(AT_FDCWD, link.c_str(), path.data(), path.size());
+        if (n < 0) {
+            return -1;
+        }
+        if (static_cast<size_t>(n) < path.size()) {
+            path.resize(static_cast<size_t>(n));
+            break;
+        }
+        if (path.size() >= MaxFolderPathLength) {
+            return -1;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.rfind('/');
+    if (!path.starts_with('/') || slash == std::string::npos || slash + 1 == path.size()) {
+        return -1;
+    }
+    name = path.substr(slash + 1);
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    TOwnedFd folderFd(calls, OpenAtRetrying(calls, AT_FDCWD, folder.c_str(),
+                                            O_PATH | O_DIRECTORY));
+    struct stat named {};
+    if (!folderFd ||
+        calls.StatusAt(folderFd.Get(), name.c_str(), named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+        return -1;
+    }
+    return folderFd.Release();
+}
+
+// True when the folder keeps its names (append-only or immutable: a file made in it could
+// be neither renamed over another nor removed). False when that cannot be told.
+bool FolderKeepsItsNames(TSystemCalls& calls, int folderFd) {
+    TOwnedFd folder(calls, OpenAtRetrying(calls, folderFd, ".", O_RDONLY | O_DIRECTORY));
     int flags = 0;
-    return fd && ::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+    return folder && calls.InodeFlags(folder.Get(), flags) == 0 &&
            (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
-// The target in a folder that keeps its names: an existing file is written in place, a
-// new one is made there under its own name (it could not be removed after a failure).
-bool WriteInPlaceWithin(int folderFd, const std::string& name, TDescriptor previous,
-                        const struct stat& st, TOutput& output) {
-    if (previous) {
-        return WriteInPlace(std::move(previous), st, output);
-    }
-    TDescriptor created(OpenAtRetrying(folderFd, name.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    struct stat fresh{};
-    if (!created || !LockRetrying(created.Get(), LOCK_EX) || ::fstat(created.Get(), &fresh) != 0) {
+// True when the file open at `fd` sits on the folder's mount and is no mount point itself
+// (a bind-mounted file cannot be renamed over).
+bool OnFolderMount(TSystemCalls& calls, int fd, const struct stat& st, int folderFd,
+                   const struct stat& folder) {
+    if (st.st_dev != folder.st_dev) {
         return false;
     }
-    return WriteInPlace(std::move(created), fresh, output);
+    uint64_t fileMount = 0;
+    uint64_t folderMount = 0;
+    bool fileRoot = false;
+    bool folderRoot = false;
+    bool fileKnown = false;
+    bool folderKnown = false;
+    if (calls.MountOf(fd, fileMount, fileRoot, fileKnown) != 0 ||
+        calls.MountOf(folderFd, folderMount, folderRoot, folderKnown) != 0) {
+        return true; // statx is missing: the device numbers are all there is to go by
+    }
+    return !fileKnown || !folderKnown || (!fileRoot && fileMount == folderMount);
 }
 
-// Closes what `output` holds besides its descriptor and clears it.
-void ReleaseOutput(TOutput& output) {
-    for (int* fd : {&output.TargetFd, &output.FolderFd}) {
+// The names of the extended attributes of `fd`, or false when they cannot be read
+// (a file system without them gives an empty list).
+bool AttributeNames(TSystemCalls& calls, int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::string list;
+    for (size_t size = 1024;; size *= 2) {
+        list.resize(size);
+        const ssize_t n = calls.ListAttributes(fd, list.data(), list.size());
+        if (n >= 0) {
+            list.resize(static_cast<size_t>(n));
+            break;
+        }
+        if (errno == ENOTSUP) {
+            return true;
+        }
+        if (errno != ERANGE || size >= MaxAttributesLength) {
+            return false;
+        }
+    }
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find('\0', at);
+        names.push_back(list.substr(at, end - at));
+        at = end == std::string::npos ? list.size() : end + 1;
+    }
+    return true;
+}
+
+// Gives `fresh` the extended attributes (ACLs among them) of `previous` and no others.
+bool CopyAttributes(TSystemCalls& calls, int previous, int fresh) {
+    std::vector<std::string> wanted;
+    std::vector<std::string> present;
+    if (!AttributeNames(calls, previous, wanted) || !AttributeNames(calls, fresh, present)) {
+        return false;
+    }
+    // The new file may have inherited a folder's default ACL that the previous one lacks.
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            calls.RemoveAttribute(fresh, name.c_str()) != 0) {
+            return false;
+        }
+    }
+    std::string value;
+    for (const std::string& name : wanted) {
+        const ssize_t size = calls.GetAttribute(previous, name.c_str(), nullptr, 0);
+        if (size < 0 || static_cast<size_t>(size) > MaxAttributesLength) {
+            return false;
+        }
+        value.resize(static_cast<size_t>(size));
+        const ssize_t got = calls.GetAttribute(previous, name.c_str(), value.data(), value.size());
+        if (got != size || calls.SetAttribute(fresh, name.c_str(), value.data(), value.size()) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes `fresh` the same file as `previous` to its users: owner and group first (which
+// clears set-ID bits), then the extended attributes, then the permission bits. Set-user
+// and set-group-ID bits are kept only for a privileged writer: writing the file in place
+// would have cleared them for anyone else. False when any of it is refused.
+bool TakeOver(TSystemCalls& calls, int fresh, int previous, const struct stat& st) {
+    struct stat now {};
+    if (calls.Status(fresh, now) != 0) {
+        return false;
+    }
+    if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) &&
+        calls.ChangeOwner(fresh, st.st_uid, st.st_gid) != 0) {
+        return false;
+    }
+    if (!CopyAttributes(calls, previous, fresh)) {
+        return false;
+    }
+    const mode_t keep = calls.EffectiveUser() == 0 ? 07777 : 01777;
+    return calls.ChangeMode(fresh, st.st_mode & keep) == 0;
+}
+
+// Releases what `output` holds and clears it. Pending names are forgotten before the
+// folder they name is closed.
+void ReleaseOutput(TSystemCalls& calls, TOutput& output) {
+    ForgetPendingFile(std::exchange(output.PendingNew, -1));
+    ForgetPendingFile(std::exchange(output.PendingTarget, -1));
+    for (int* fd : {&output.Fd, &output.TargetFd, &output.FolderFd}) {
         if (*fd >= 0) {
-            ::close(std::exchange(*fd, -1));
+            calls.Close(std::exchange(*fd, -1));
         }
     }
     output = TOutput{};
 }
 
-class TPosixFileLayer final : public TFileLayer {
-  public:
-    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
-        // Only a regular file is opened: opening a FIFO or a device node acts on it (a
-        // writer waiting for a reader is released, a tape rewinds on close).
-        struct stat st;
-        if (!knownRegular && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-            return -1;
-        }
-        // O_NONBLOCK: opening a FIFO that was swapped in must not wait for a writer.
-        TDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            !LockRetrying(fd.Get(), LOCK_SH)) {
-            return -1;
-        }
-        status = StatusFrom(st);
-        return fd.Release();
+// Removes `name` from the output's folder if it is still the file `st` describes.
+void RemoveIfSame(TSystemCalls& calls, int folderFd, const std::string& name,
+                  const TFileStatus& file) {
+    struct stat named {};
+    if (folderFd >= 0 && !name.empty() &&
+        calls.StatusAt(folderFd, name.c_str(), named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        StatusFrom(named).SameFile(file)) {
+        calls.UnlinkAt(folderFd, name.c_str());
     }
+}
 
-    bool StatusOf(const std::string& path, TFileStatus& status) override {
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0) {
+// Removes what a run that did not complete made: the new file's name, and the target if
+// this run created it.
+void RemoveMade(TSystemCalls& calls, TOutput& output) {
+    if (!output.NewName.empty()) {
+        calls.UnlinkAt(output.FolderFd, output.NewName.c_str());
+    }
+    if (output.Created) {
+        RemoveIfSame(calls, output.FolderFd, output.TargetName, output.Target);
+    }
+}
+
+} // namespace
+
+int TFileLayer::OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) {
+    struct stat st {};
+    if (!knownRegular) {
+        if (calls.StatusAt(AT_FDCWD, path.c_str(), st, 0) != 0) {
+            return -1;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            errno = NotRegularError(st.st_mode);
+            return -1;
+        }
+    }
+    // O_NONBLOCK: a FIFO swapped in after the check must not wait for a writer.
+    const int flags = O_RDONLY | O_NONBLOCK | (knownRegular ? O_NOFOLLOW : 0);
+    TOwnedFd fd(calls, OpenAtRetrying(calls, AT_FDCWD, path.c_str(), flags));
+    if (!fd) {
+        return -1;
+    }
+    if (calls.Status(fd.Get(), st) != 0) {
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = NotRegularError(st.st_mode);
+        return -1;
+    }
+    if (!LockWithoutWaiting(calls, fd.Get(), LOCK_SH)) {
+        return -1;
+    }
+    status = StatusFrom(st);
+    return fd.Release();
+}
+
+bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
+                              const std::function<bool(const TFileStatus&)>& refuse) {
+    output = TOutput{};
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    // The kernel opens the path as a plain writer would, O_CREAT included, so that its
+    // link, FIFO and regular-file protections in sticky folders apply; nothing is emptied
+    // yet. O_EXCL first tells whether this open made the file; where a name is there, it
+    // was made only if the name was a link to nothing.
+    constexpr int WriteFlags = O_WRONLY | O_CREAT | O_NONBLOCK;
+    TOwnedFd target(calls, OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags | O_EXCL,
+                                          0666));
+    bool created = static_cast<bool>(target);
+    if (!target) {
+        if (errno != EEXIST) {
             return false;
         }
-        status = StatusFrom(st);
+        struct stat before {};
+        const bool existed = calls.StatusAt(AT_FDCWD, path.c_str(), before, 0) == 0;
+        target.Reset(OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags, 0666));
+        if (!target) {
+            return false;
+        }
+        created = !existed;
+    }
+    struct stat st {};
+    std::string name;
+    TOwnedFd folder(calls);
+    const bool statusKnown = calls.Status(target.Get(), st) == 0;
+    int error = statusKnown ? 0 : errno;
+    if (statusKnown && S_ISREG(st.st_mode)) {
+        folder.Reset(FindFolder(calls, target.Get(), st, name));
+    }
+    // What this open made is removed again on every way out that does not hand it on.
+    auto removeCreated = [&] {
+        if (created && folder && statusKnown) {
+            RemoveIfSame(calls, folder.Get(), name, StatusFrom(st));
+        }
+    };
+    if (!statusKnown || !LockWithoutWaiting(calls, target.Get(), LOCK_EX)) {
+        error = statusKnown ? errno : error;
+        removeCreated();
+        errno = error;
+        return false;
+    }
+    output.Target = StatusFrom(st);
+    if (refuse && refuse(output.Target)) {
+        removeCreated();
+        errno = EEXIST;
+        return false;
+    }
+    output.Created = created;
+
+    // Not a regular file (a FIFO, pipe, device): written as it is, without blocking.
+    if (!S_ISREG(st.st_mode)) {
+        const int flags = calls.GetStatusFlags(target.Get());
+        output.Fd = target.Release();
+        output.Waits = flags >= 0 && (flags & O_NONBLOCK) != 0;
+        output.Regular = false;
         return true;
     }
 
-    bool CreateOutput(const std::string& path, TOutput& output) override {
-        std::string target;
-        if (!ResolveLinks(path, target)) {
-            return false;
-        }
-        const size_t slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? "."
-                                   : slash == 0               ? "/"
-                                                              : target.substr(0, slash);
-        std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-        TDescriptor folderFd(OpenRetrying(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (name.empty() || !folderFd) {
-            return false;
-        }
-        // The previous file, opened for writing (so one we may not write is refused as it
-        // always was) and locked, but not emptied: a busy output stays as it is.
-        TDescriptor previous(OpenAtRetrying(folderFd.Get(), name.c_str(),
-                                            O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                                                O_NOFOLLOW));
-        struct stat st{};
-        if (!previous ? errno != ENOENT
-                      : !LockRetrying(previous.Get(), LOCK_EX) || ::fstat(previous.Get(), &st) != 0) {
-            return false;
-        }
-        if (previous && !S_ISREG(st.st_mode)) {
-            return WriteInPlace(std::move(previous), st, output);
-        }
-        if (FolderKeepsItsNames(folder)) {
-            return WriteInPlaceWithin(folderFd.Get(), name, std::move(previous), st, output);
-        }
-        std::string newName;
-        TDescriptor created(CreateBeside(folderFd.Get(), name, previous ? &st : nullptr, newName));
-        if (!created) {
-            const bool folderRefused = errno == EACCES || errno == EPERM || errno == EROFS;
-            return previous && folderRefused && WriteInPlace(std::move(previous), st, output);
-        }
-        output.Fd = created.Release();
-        output.Regular = true;
-        output.FolderFd = folderFd.Release();
-        output.NewName = std::move(newName);
-        output.TargetName = std::move(name);
-        output.TargetFd = previous.Release();
-        return true;
+    // Replace only where the new file can be the very same file to everyone; the checks
+    // below only predict what the rename will allow, the kernel still decides.
+    struct stat folderStatus {};
+    bool replace = folder && calls.Status(folder.Get(), folderStatus) == 0 &&
+                   (st.st_nlink == 1 || created) &&
+                   OnFolderMount(calls, target.Get(), st, folder.Get(), folderStatus) &&
+                   !FolderKeepsItsNames(calls, folder.Get());
+    if (replace && (folderStatus.st_mode & S_ISVTX) != 0) {
+        // A sticky folder lets only the file's or the folder's owner rename over a file.
+        const uid_t user = calls.EffectiveUser();
+        replace = user == 0 || user == st.st_uid || user == folderStatus.st_uid;
     }
 
-    bool FinishOutput(TOutput& output) override {
-        TDescriptor fd(std::exchange(output.Fd, -1));
-        bool done = fd.Close();
-        if (!output.NewName.empty()) {
-            done = done && ::renameat(output.FolderFd, output.NewName.c_str(), output.FolderFd,
-                                      output.TargetName.c_str()) == 0;
-            if (!done) {
-                ::unlinkat(output.FolderFd, output.NewName.c_str(), 0);
-            }
-        }
-        ReleaseOutput(output);
-        return done;
+    output.FolderFd = folder.Release();
+    output.TargetName = name;
+    if (created && output.FolderFd >= 0) {
+        output.PendingTarget = AddPendingFile(output.FolderFd, name.c_str());
     }
-
-    void DiscardOutput(TOutput& output) override {
-        TDescriptor fd(std::exchange(output.Fd, -1));
-        (void)fd.Close();
-        if (!output.NewName.empty()) {
-            ::unlinkat(output.FolderFd, output.NewName.c_str(), 0);
-        }
-        ReleaseOutput(output);
-    }
-
-    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
-        size_t done = 0;
-        while (done < buffer.size()) {
-            ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done,
-                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
+    if (replace) {
+        // Unnamed where the file system allows it, so nothing is left if the process dies.
+        TOwnedFd fresh(calls, OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY,
+                                             0600));
+        bool unnamed = static_cast<bool>(fresh);
+        if (!fresh && UnnamedRefused(errno)) {
+            for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
+                output.NewName = NewFileName(name, attempt);
+                output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str());
+                fresh.Reset(OpenAtRetrying(calls, output.FolderFd, output.NewName.c_str(),
+                                           O_WRONLY | O_CREAT | O_EXCL, 0600));
+                if (fresh || errno != EEXIST) {
+                    break;
                 }
-                return -1;
+                ForgetPendingFile(std::exchange(output.PendingNew, -1));
             }
-            if (n == 0) {
-                break;
+            if (!fresh) {
+                ForgetPendingFile(std::exchange(output.PendingNew, -1));
+                output.NewName.clear();
             }
-            done += static_cast<size_t>(n);
         }
-        return static_cast<int64_t>(done);
-    }
-
-    bool WriteAll(int fd, std::span<const iovec> pieces) override {
-        std::array<iovec, 64> batch; // writev may change its array; the caller's stays intact
-        while (!pieces.empty()) {
-            size_t count = std::min(pieces.size(), batch.size());
-            std::copy_n(pieces.begin(), count, batch.begin());
-            if (!WriteVector(fd, batch.data(), count)) {
+        if (!fresh) {
+            if (!FolderRefused(errno)) {
+                // No room for a new file: the previous one must not be lost instead.
+                error = errno;
+                RemoveMade(calls, output);
+                ReleaseOutput(calls, output);
+                errno = error;
                 return false;
             }
-            pieces = pieces.subspan(count);
+        } else if (!TakeOver(calls, fresh.Get(), target.Get(), st)) {
+            fresh.Reset(-1);
+            if (!output.NewName.empty()) {
+                calls.UnlinkAt(output.FolderFd, output.NewName.c_str());
+                ForgetPendingFile(std::exchange(output.PendingNew, -1));
+                output.NewName.clear();
+            }
+        } else {
+            output.Mode = TOutputMode::Replace;
+            output.Fd = fresh.Release();
+            output.TargetFd = target.Release();
+            output.Unnamed = unnamed;
+            output.Sync = !created;
+            output.Regular = true;
+            return true;
         }
-        return true;
     }
 
-    // Holes of a sparse input stay holes in a regular output: only the data between them
-    // is copied, and the output's position moves over the rest. Each piece of data goes
-    // by copy_file_range first (it may share blocks); where that is refused between these
-    // two files, by sendfile, which copies inside the kernel to any output; where that is
-    // refused too, through a 61,440-byte buffer.
-    bool CopyAll(int in, int64_t from, int64_t count, TOutput& out) override {
-        const int64_t end = from + count;
-        bool keepHoles = false;
-        if (count > 0 && out.Regular) {
-            struct stat st;
-            if (::fstat(in, &st) != 0 || st.st_size < end) {
-                return false; // the file is shorter than it was
-            }
-            keepHoles = st.st_blocks * 512 < st.st_size; // fewer blocks than bytes: holes
-        }
-        int64_t done = from;
-        bool endsInHole = false;
-        while (done < end) {
-            const int64_t dataEnd = keepHoles ? NextData(in, done, end, keepHoles) : end;
-            if (keepHoles && dataEnd == done) {
-                const int64_t holeEnd = HoleEnd(in, done, end);
-                if (::lseek(out.Fd, holeEnd - done, SEEK_CUR) < 0) {
-                    return false;
+    // In place: the target itself, emptied. A file that is already empty is not truncated
+    // again: on ext4 a truncation to 0 makes the close that follows start writing the whole
+    // new file to disk at once.
+    if (st.st_size != 0 && calls.Truncate(target.Get(), 0) != 0) {
+        error = errno;
+        RemoveMade(calls, output);
+        ReleaseOutput(calls, output);
+        errno = error;
+        return false;
+    }
+    output.Mode = TOutputMode::InPlace;
+    output.Fd = target.Release();
+    output.Regular = true;
+    return true;
+}
+
+bool TFileLayer::FinishOutput(TOutput& output) {
+    bool done = true;
+    if (output.Mode == TOutputMode::Replace) {
+        // The data reach the disk before the new file takes a previous one's place, so a
+        // power cut leaves one or the other, never an empty file.
+        done = !output.Sync || calls.DataSync(output.Fd) == 0;
+        if (done && output.Unnamed) {
+            done = false;
+            const std::string self = "/proc/self/fd/" + std::to_string(output.Fd);
+            for (int attempt = 0; attempt < MaxNameTries && !done; ++attempt) {
+                output.NewName = NewFileName(output.TargetName, attempt);
+                output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str());
+                done = calls.LinkAt(output.Fd, "", output.FolderFd, output.NewName.c_str(),
+                                    AT_EMPTY_PATH) == 0;
+                if (!done && errno != EEXIST) {
+                    // AT_EMPTY_PATH needs a capability; the /proc link does not.
+                    done = calls.LinkAt(AT_FDCWD, self.c_str(), output.FolderFd,
+                                        output.NewName.c_str(), AT_SYMLINK_FOLLOW) == 0;
                 }
-                done = holeEnd;
-                endsInHole = true;
+                if (!done) {
+                    const bool taken = errno == EEXIST;
+                    ForgetPendingFile(std::exchange(output.PendingNew, -1));
+                    output.NewName.clear();
+                    if (!taken) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // The close is checked before the rename: a close that fails may have lost data.
+    done = calls.Close(std::exchange(output.Fd, -1)) == 0 && done;
+    if (done && output.Mode == TOutputMode::Replace) {
+        done = calls.RenameAt(output.FolderFd, output.NewName.c_str(),
+                              output.TargetName.c_str()) == 0;
+        if (done) {
+            output.NewName.clear();
+            output.Created = false;
+        }
+    } else if (done) {
+        output.Created = false;
+    }
+    if (!done) {
+        const int error = errno;
+        RemoveMade(calls, output);
+        errno = error;
+    }
+    ReleaseOutput(calls, output);
+    return done;
+}
+
+void TFileLayer::DiscardOutput(TOutput& output) {
+    if (output.Fd >= 0) {
+        calls.Close(std::exchange(output.Fd, -1));
+    }
+    RemoveMade(calls, output);
+    ReleaseOutput(calls, output);
+}
+
+int64_t TFileLayer::ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) {
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = calls.ReadAt(fd, buffer.data() + done, buffer.size() - done,
+                                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) {
                 continue;
             }
-            if (!CopyRange(in, out, done, dataEnd)) {
-                return false;
-            }
-            endsInHole = false;
+            return -1;
         }
-        if (endsInHole) {
-            // The size must cover the last hole even if nothing is written after it.
-            const off_t at = ::lseek(out.Fd, 0, SEEK_CUR);
-            if (at < 0 || ::ftruncate(out.Fd, at) != 0) {
-                return false;
-            }
+        if (n == 0) {
+            break;
         }
-        return true;
+        done += static_cast<size_t>(n);
     }
+    return static_cast<int64_t>(done);
+}
 
-    int64_t SmallCopyLimit() const override { return GatheredCopyLimit; }
+namespace {
 
-    bool Close(int fd) override { return TDescriptor(fd).Close(); }
-
-  private:
-    enum class TKernelCopy { Done, Refused, Failed };
-
-    // Where the data that starts at `done` ends (at most `end`); `done` itself when a
-    // hole starts there. Clears `keepHoles` where the file system tells nothing of holes.
-    static int64_t NextData(int in, int64_t done, int64_t end, bool& keepHoles) {
-        const off_t data = ::lseek(in, done, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO) {
-                return done; // only a hole up to the end of the file
-            }
-            keepHoles = false;
-            return end;
+// Waits until the output can take more bytes, asking StopCheck between slices of the
+// wait. False when the output failed or the caller asked to stop (errno ECANCELED).
+bool WaitForRoom(TSystemCalls& calls, TOutput& out) {
+    for (;;) {
+        if (out.StopCheck && out.StopCheck()) {
+            errno = ECANCELED;
+            return false;
         }
-        if (data > done) {
-            return done;
+        pollfd wait{out.Fd, POLLOUT, 0};
+        const int n = calls.Poll(&wait, 1, WaitSliceMs);
+        if (n < 0 && errno != EINTR) {
+            return false;
         }
-        const off_t hole = ::lseek(in, done, SEEK_HOLE);
-        if (hole <= done) {
-            keepHoles = false;
-            return end;
+        if (n > 0) {
+            return true; // writable, or an error the next write reports
         }
-        return std::min<int64_t>(hole, end);
     }
+}
 
-    // The end of the hole that starts at `done`: the next data, or `end`.
-    static int64_t HoleEnd(int in, int64_t done, int64_t end) {
-        const off_t data = ::lseek(in, done, SEEK_DATA);
-        return data < 0 ? end : std::min<int64_t>(data, end);
-    }
-
-    // Copies bytes [done, end) of `in` to the current position of the output; `done`
-    // ends at `end` when this succeeds.
-    static bool CopyRange(int in, TOutput& out, int64_t& done, int64_t end) {
-        if (!out.KernelCopyRefused) {
-            switch (KernelCopy(in, out.Fd, done, end, /*useSendfile=*/false)) {
-            case TKernelCopy::Done:
-                return true;
-            case TKernelCopy::Failed:
-                return false;
-            case TKernelCopy::Refused:
-                out.KernelCopyRefused = true;
-                break;
+// writev until every byte of iov[0..count) is out; retries short counts and EINTR, and
+// waits for room on an output written without blocking.
+bool WriteVector(TSystemCalls& calls, TOutput& out, iovec* iov, size_t count) {
+    while (count > 0) {
+        const ssize_t n = calls.WriteVector(out.Fd, iov, static_cast<int>(count));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
             }
+            if (errno == EAGAIN && out.Waits && WaitForRoom(calls, out)) {
+                continue;
+            }
+            return false;
         }
-        switch (KernelCopy(in, out.Fd, done, end, /*useSendfile=*/true)) {
+        auto left = static_cast<size_t>(n);
+        while (count > 0 && left >= iov->iov_len) {
+            left -= iov->iov_len;
+            ++iov;
+            --count;
+        }
+        if (count > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+            iov->iov_len -= left;
+        }
+    }
+    return true;
+}
+
+enum class TKernelCopy { Done, Refused, Failed };
+
+// Copies bytes [done, end) of `in` to the current position of the output with
+// copy_file_range or sendfile, advancing `done`. Refused: that call does not work
+// between these files; `done` tells how far the copy got before.
+TKernelCopy KernelCopy(TSystemCalls& calls, int in, TOutput& out, int64_t& done, int64_t end,
+                       bool useSendfile) {
+    while (done < end) {
+        const auto want = static_cast<size_t>(std::min<int64_t>(end - done, MaxKernelCopy));
+        loff_t offset = done;
+        const ssize_t n = useSendfile ? calls.SendFile(out.Fd, in, &offset, want)
+                                      : calls.CopyFileRange(in, &offset, out.Fd, want);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n == 0) {
+            return TKernelCopy::Failed; // the file is shorter than it was
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN && out.Waits) {
+            if (WaitForRoom(calls, out)) {
+                continue;
+            }
+            return TKernelCopy::Failed;
+        }
+        return KernelCopyRefused(errno) ? TKernelCopy::Refused : TKernelCopy::Failed;
+    }
+    return TKernelCopy::Done;
+}
+
+bool CopyThroughBuffer(TFileLayer& files, int in, TOutput& out, int64_t from, int64_t end) {
+    std::array<std::byte, CopyChunk> chunk;
+    while (from < end) {
+        const auto want = static_cast<size_t>(std::min<int64_t>(end - from, CopyChunk));
+        const int64_t got = files.ReadAt(in, std::span(chunk.data(), want), from);
+        if (got != static_cast<int64_t>(want)) {
+            return false;
+        }
+        iovec piece{chunk.data(), want};
+        if (!WriteVector(files.Calls(), out, &piece, 1)) {
+            return false;
+        }
+        from += got;
+    }
+    return true;
+}
+
+// Copies bytes [done, end) of `in` to the current position of the output; `done` ends at
+// `end` when this succeeds. copy_file_range first (it may share blocks); where that is
+// refused between these two files, sendfile, which copies inside the kernel to any
+// output; where that is refused too, through a buffer.
+bool CopyRange(TFileLayer& files, int in, TOutput& out, int64_t& done, int64_t end) {
+    TSystemCalls& calls = files.Calls();
+    if (!out.KernelCopyRefused) {
+        switch (KernelCopy(calls, in, out, done, end, /*useSendfile=*/false)) {
         case TKernelCopy::Done:
             return true;
         case TKernelCopy::Failed:
             return false;
         case TKernelCopy::Refused:
+            out.KernelCopyRefused = true;
             break;
         }
-        if (!CopyThroughBuffer(in, out.Fd, done, end)) {
-            return false;
-        }
-        done = end;
+    }
+    switch (KernelCopy(calls, in, out, done, end, /*useSendfile=*/true)) {
+    case TKernelCopy::Done:
         return true;
+    case TKernelCopy::Failed:
+        return false;
+    case TKernelCopy::Refused:
+        break;
     }
+    if (!CopyThroughBuffer(files, in, out, done, end)) {
+        return false;
+    }
+    done = end;
+    return true;
+}
 
-    // Copies bytes [done, end) of `in` to the current position of `out` with
-    // copy_file_range or sendfile, advancing `done`. Refused: that call does not work
-    // between these files; `done` tells how far the copy got before.
-    static TKernelCopy KernelCopy(int in, int out, int64_t& done, int64_t end, bool useSendfile) {
-        while (done < end) {
-            auto want = static_cast<size_t>(std::min<int64_t>(end - done, MaxKernelCopy));
-            loff_t offset = done;
-            ssize_t n = useSendfile ? ::sendfile(out, in, &offset, want)
-                                    : ::copy_file_range(in, &offset, out, nullptr, want, 0);
-            if (n > 0) {
-                done += n;
-                continue;
-            }
-            if (n == 0) {
-                return TKernelCopy::Failed; // the file is shorter than it was
-            }
-            if (errno == EINTR) {
-                continue;
-            }
-            return KernelCopyRefused(errno) ? TKernelCopy::Refused : TKernelCopy::Failed;
+// Where the data that starts at `done` ends (at most `end`); `done` itself when a hole
+// starts there. Clears `keepHoles` where the file system tells nothing of holes.
+int64_t NextData(TSystemCalls& calls, int in, int64_t done, int64_t end, bool& keepHoles) {
+    const off_t data = calls.Seek(in, done, SEEK_DATA);
+    if (data < 0) {
+        if (errno == ENXIO) {
+            return done; // only a hole up to the end of the file
         }
-        return TKernelCopy::Done;
+        keepHoles = false;
+        return end;
     }
+    if (data > done) {
+        return done;
+    }
+    const off_t hole = calls.Seek(in, done, SEEK_HOLE);
+    if (hole <= done) {
+        keepHoles = false;
+        return end;
+    }
+    return std::min<int64_t>(hole, end);
+}
 
-    // writev until every byte of iov[0..count) is out; retries short counts and EINTR.
-    static bool WriteVector(int fd, iovec* iov, size_t count) {
-        while (count > 0) {
-            ssize_t n = ::writev(fd, iov, static_cast<int>(count));
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return false;
-            }
-            auto left = static_cast<size_t>(n);
-            while (count > 0 && left >= iov->iov_len) {
-                left -= iov->iov_len;
-                ++iov;
-                --count;
-            }
-            if (count > 0) {
-                iov->iov_base = static_cast<char*>(iov->iov_base) + left;
-                iov->iov_len -= left;
-            }
-        }
-        return true;
-    }
-
-    static bool CopyThroughBuffer(int in, int out, int64_t from, int64_t end) {
-        std::array<std::byte, CopyChunk> chunk;
-        while (from < end) {
-            auto want = static_cast<size_t>(std::min<int64_t>(end - from, CopyChunk));
-            int64_t got = PosixFileLayer().ReadAt(in, std::span(chunk.data(), want), from);
-            if (got != static_cast<int64_t>(want)) {
-                return false;
-            }
-            iovec piece{chunk.data(), want};
-            if (!WriteVector(out, &piece, 1)) {
-                return false;
-            }
-            from += got;
-        }
-        return true;
-    }
-};
+// The end of the hole that starts at `done`: the next data, or `end`.
+int64_t HoleEnd(TSystemCalls& calls, int in, int64_t done, int64_t end) {
+    const off_t data = calls.Seek(in, done, SEEK_DATA);
+    return data < 0 ? end : std::min<int64_t>(data, end);
+}
 
 } // namespace
 
+bool TFileLayer::WriteAll(TOutput& out, std::span<const iovec> pieces) {
+    std::array<iovec, 64> batch; // writev may change its array; the caller's stays intact
+    while (!pieces.empty()) {
+        const size_t count = std::min(pieces.size(), batch.size());
+        std::copy_n(pieces.begin(), count, batch.begin());
+        if (!WriteVector(calls, out, batch.data(), count)) {
+            return false;
+        }
+        pieces = pieces.subspan(count);
+    }
+    return true;
+}
+
+// Holes of a sparse input stay holes in a regular output: only the data between them is
+// copied, and the output's position moves over the rest.
+bool TFileLayer::CopyAll(int in, int64_t from, int64_t count, TOutput& out) {
+    const int64_t end = from + count;
+    bool keepHoles = false;
+    if (count > 0 && out.Regular) {
+        struct stat st {};
+        if (calls.Status(in, st) != 0 || st.st_size < end) {
+            return false; // the file is shorter than it was
+        }
+        keepHoles = st.st_blocks * 512 < st.st_size; // fewer blocks than bytes: holes
+    }
+    int64_t done = from;
+    bool endsInHole = false;
+    while (done < end) {
+        const int64_t dataEnd = keepHoles ? NextData(calls, in, done, end, keepHoles) : end;
+        if (keepHoles && dataEnd == done) {
+            const int64_t holeEnd = HoleEnd(calls, in, done, end);
+            if (calls.Seek(out.Fd, holeEnd - done, SEEK_CUR) < 0) {
+                return false;
+            }
+            done = holeEnd;
+            endsInHole = true;
+            continue;
+        }
+        if (!CopyRange(*this, in, out, done, dataEnd)) {
+            return false;
+        }
+        endsInHole = false;
+    }
+    if (endsInHole) {
+        // The size must cover the last hole even if nothing is written after it.
+        const off_t at = calls.Seek(out.Fd, 0, SEEK_CUR);
+        if (at < 0 || calls.Truncate(out.Fd, at) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFileLayer::Close(int fd) {
+    return TOwnedFd(calls, fd).Close();
+}
+
 TFileLayer& PosixFileLayer() {
-    static TPosixFileLayer layer;
+    static TFileLayer layer(PosixSystemCalls());
     return layer;
 }

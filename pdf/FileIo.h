@@ -1,112 +1,165 @@
-// FileIo.h - the small file layer under the probe and the writer (internal to pdf/).
+// FileIo.h - the file layer under the probe, the writer and the desktop's list file.
 //
-// Everything the core does to the file system goes through TFileLayer, so tests can
-// put a layer in its place that fails an open, a read, a write or a copy at any point.
-// Handles are plain descriptors; TFile owns one and closes it on every path.
+// One concrete class decides how files are opened for reading and how an output replaces
+// what was at its path. It makes its system calls through TSystemCalls, so tests and
+// fuzzers put faults below it (a failing close, a full file system, a file swapped at a
+// chosen moment) and the policy itself is what they test.
 #pragma once
 
+#include "SystemCalls.h"
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <utility>
 
-// What one fstat tells of an open file: its size, whether it is a regular file, and its
-// identity (device and inode), which no spelling of its path or link changes.
+// What one fstat tells of an open file.
 struct TFileStatus {
     int64_t Size = 0;
     bool Regular = false;
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    int64_t ChangeTime = 0; // status change time in nanoseconds since the epoch
 
+    // The same file, by any name or link.
     bool SameFile(const TFileStatus& other) const {
         return Device == other.Device && Inode == other.Inode;
     }
+    // The same file, and nothing has changed its size or status since: a file freed and a
+    // new one made with the same inode number is not the same, nor one rewritten in place.
+    bool SameUnchanged(const TFileStatus& other) const {
+        return SameFile(other) && Size == other.Size && ChangeTime == other.ChangeTime;
+    }
 };
 
-// The output while one run of the writer writes it. The writer owns it; the layer fills
-// it in CreateOutput and empties it again in FinishOutput or DiscardOutput.
-struct TOutput {
-    int Fd = -1;                    // where the document is written
-    bool Regular = false;           // a regular file: holes of a sparse input stay holes
-    bool KernelCopyRefused = false; // copy_file_range was refused for this output
-    // Replacing: the document goes to a new file beside the target, renamed over the
-    // target once complete. NewName is empty when the target is written in place.
-    int FolderFd = -1;      // the folder of the target (links resolved), O_PATH
-    std::string NewName;    // the new file's name in that folder
-    std::string TargetName; // the target's own name in that folder
-    int TargetFd = -1;      // the previous file at the target, held locked; -1 if none
+// How an output reaches its path.
+enum class TOutputMode {
+    Replace, // a new file that takes the target's place by rename once complete
+    InPlace, // the target itself is written (the previous content is lost on failure)
 };
+
+// One output while it is written. TFileLayer fills it in CreateOutput and empties it again
+// in FinishOutput or DiscardOutput; the caller only reads Fd, Mode and Target and may set
+// StopCheck.
+struct TOutput {
+    int Fd = -1;                 // where the document is written
+    TOutputMode Mode = TOutputMode::InPlace;
+    TFileStatus Target;          // what the kernel opened at the path
+    bool Regular = false;        // a regular output: holes of a sparse input stay holes
+    bool KernelCopyRefused = false; // copy_file_range was refused for this output
+    // Asked about every 0.1 s while a write to a pipe, FIFO or device waits for room; true
+    // ends that write as failed (errno ECANCELED).
+    std::function<bool()> StopCheck;
+
+    // The layer's own bookkeeping.
+    bool Waits = false;          // written without blocking, waiting with poll
+    bool Created = false;        // this run made the file at the target
+    bool Unnamed = false;        // Replace: the new file has no name yet (O_TMPFILE)
+    bool Sync = false;           // Replace: the data reach the disk before the rename
+    int FolderFd = -1;           // the folder of the target's final name, O_PATH
+    int TargetFd = -1;           // Replace: the target, held locked until the rename
+    std::string TargetName;      // the target's final name in that folder
+    std::string NewName;         // Replace: the new file's name, once it has one
+    int PendingNew = -1;         // slots in the pending-file table (PendingFiles.h)
+    int PendingTarget = -1;
+};
+
+// Errors OpenForReading leaves in errno besides those of open(2).
+constexpr int NotRegularFileError = ENXIO; // a FIFO, device or socket
+constexpr int DirectoryError = EISDIR;     // a folder
 
 class TFileLayer {
   public:
-    virtual ~TFileLayer() = default;
+    // Files up to this size may be read whole into the writer's buffer (see SmallCopyLimit).
+    static constexpr int64_t DefaultSmallCopyLimit = 61440;
 
-    // Opens an existing regular file read-only and takes a shared lock on it without
-    // waiting, so a file that another run is writing is refused. Nothing but a regular
-    // file is ever opened for reading (a FIFO or device is recognised by its status
-    // first), and the open never blocks. `status` is filled from the fstat of the file
-    // that was opened. `knownRegular`: the caller has just learnt that `path` names a
-    // regular file (plkc from its directory listing), so the layer need not ask before
-    // opening it; the type of the file opened is tested all the same. Returns the
-    // descriptor, or -1 with nothing left open.
-    virtual int OpenForReading(const std::string& path, TFileStatus& status,
-                               bool knownRegular = false) = 0;
+    explicit TFileLayer(TSystemCalls& calls, int64_t smallCopyLimit = DefaultSmallCopyLimit)
+        : calls(calls), smallCopyLimit(smallCopyLimit) {}
 
-    // The status of what `path` names, links followed, without opening it. False when
-    // nothing is there.
-    virtual bool StatusOf(const std::string& path, TFileStatus& status) = 0;
+    TSystemCalls& Calls() { return calls; }
 
-    // Prepares the output at `path` (a symbolic link is followed to the file it finally
-    // names, and stays a link). When a regular file is there, it is opened for writing
-    // and held with an exclusive lock taken without waiting, and the document goes to a
-    // new file created beside it (O_EXCL, a unique name in the same folder, the old
-    // file's permission bits and, where allowed, owner and group), exclusively locked
-    // too. With no file there, the new file is made with 0666 less the umask. Where
-    // renaming cannot work (the target is not a regular file, such as /dev/null or a
-    // FIFO with a reader; its folder lets us write the file but not create one beside
-    // it; or the folder is append-only, so a new file could be neither renamed nor
-    // removed) the target itself is written, after it was locked and emptied.
-    // False, with nothing created or changed, when the target is locked by another
-    // run, is a directory, or cannot be opened for writing or created.
-    virtual bool CreateOutput(const std::string& path, TOutput& output) = 0;
+    // Opens an existing regular file read-only, without blocking, and takes a shared lock
+    // on it without waiting, so a file that another run is writing is refused. Only a
+    // regular file is opened: a FIFO, device or socket is recognised by its status first
+    // and never opened. `knownRegular`: a directory listing has just said that `path` is a
+    // regular file; it is then opened at once with O_NOFOLLOW, so a symbolic link swapped
+    // in is refused without what it names being opened. Either way the type of the file
+    // opened is tested again. Returns the descriptor with `status` filled, or -1 with
+    // nothing open and errno telling why: ENOENT, EACCES, ELOOP (a link where a file was
+    // listed) and the like from open(2), DirectoryError, NotRegularFileError, or
+    // EWOULDBLOCK when another run holds the file locked for writing.
+    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular = false);
 
-    // Closes the output, checking the close, and renames the new file over the target.
-    // False when the close or the rename failed; the new file is then removed. Either
-    // way the output holds no descriptor afterwards.
-    [[nodiscard]] virtual bool FinishOutput(TOutput& output) = 0;
+    // Prepares the output at `path`. The kernel opens the path first, for writing and with
+    // O_CREAT, so its permissions, link protections, FIFO and mount rules decide exactly
+    // as for a plain writer; the file it opened is locked exclusively without waiting.
+    // `refuse` is then asked about that file (the writer refuses one of its own entries).
+    // Then, before anything is written, the layer decides how to write:
+    //  - Replace, where the new file can be the very same file to everyone: a regular
+    //    file with one link that is not a mount point, in a folder that lets us create a
+    //    file and rename it over this one, whose owner, group, extended attributes (ACLs)
+    //    and permission bits the new file could take (set-user/group-ID bits only for a
+    //    privileged writer). The new file is unnamed (O_TMPFILE) until FinishOutput, or,
+    //    where the file system cannot make one, a hidden `.NAME.pagelark-XXXXXXXX` beside
+    //    the target that a stop by signal removes (PendingFiles.h).
+    //  - InPlace, otherwise: a FIFO, pipe or device (written without blocking, waiting
+    //    with poll and asking StopCheck), a file with other links, a bind mount, a folder
+    //    we may not write or that keeps its names (append-only, immutable), another
+    //    owner we cannot give the new file. A regular target is emptied.
+    // A file that this call created is removed again if the run fails.
+    // False, with errno set and nothing created or changed: the kernel refused the path
+    // (EACCES, ENOENT, EISDIR, ENXIO for a FIFO with no reader, ...), the target is locked
+    // by another run (EWOULDBLOCK), `refuse` said so (EEXIST), or the new file could not be
+    // made for another reason than the folder's permissions (ENOSPC, EDQUOT, EIO, ...).
+    bool CreateOutput(const std::string& path, TOutput& output,
+                      const std::function<bool(const TFileStatus&)>& refuse = {});
 
-    // Closes the output and removes the new file, so the target keeps what it held
-    // before the run (written in place, it keeps what reached it).
-    virtual void DiscardOutput(TOutput& output) = 0;
+    // Completes the output. Replace: the new file's data reach the disk first when it
+    // replaces a previous file (fdatasync), the new file is named, closed (the close is
+    // checked) and renamed over the target. InPlace: the target is closed, the close
+    // checked. False when any of that failed; the new file is then removed (and a target
+    // this run created). Either way the output holds nothing afterwards.
+    [[nodiscard]] bool FinishOutput(TOutput& output);
+
+    // Ends an output that will not be completed: closed, a new file removed, a target this
+    // run created removed. A previous file replaced is as it was; written in place, the
+    // target keeps what reached it.
+    void DiscardOutput(TOutput& output);
 
     // Reads up to `buffer.size()` bytes at `offset`, retrying short counts and EINTR
     // until the buffer is full or the end of the file. Returns the count, or -1.
-    virtual int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) = 0;
+    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset);
 
-    // Writes every byte of the pieces, in order, retrying short counts and EINTR.
-    // False when any could not be written.
-    virtual bool WriteAll(int fd, std::span<const iovec> pieces) = 0;
+    // Writes every byte of the pieces to the output, in order, retrying short counts and
+    // EINTR (and waiting for a pipe's reader, see StopCheck). False when any could not be
+    // written.
+    bool WriteAll(TOutput& out, std::span<const iovec> pieces);
 
     // Appends bytes [from, from + count) of `in` to the output at its current position:
     // copy_file_range where it is offered, else sendfile, else a 61,440-byte buffer;
-    // holes of a sparse input stay holes in a regular output. A refusal of
-    // copy_file_range is noted in `out`, so later copies do not ask again. False when
-    // fewer than `count` bytes could be read or written.
-    virtual bool CopyAll(int in, int64_t from, int64_t count, TOutput& out) = 0;
+    // holes of a sparse input stay holes in a regular output. False when fewer than
+    // `count` bytes could be read or written.
+    bool CopyAll(int in, int64_t from, int64_t count, TOutput& out);
 
-    // Files up to this size may instead be read whole (ReadAt) into the writer's buffer and
-    // written together with the object text around them: for small files that costs fewer
-    // system calls than a write and a CopyAll. 0: always CopyAll.
-    virtual int64_t SmallCopyLimit() const { return 0; }
+    // Files up to this size may instead be read whole (ReadAt) into the writer's buffer
+    // and written with the object text around them: fewer system calls for small files.
+    // 0: always CopyAll.
+    int64_t SmallCopyLimit() const { return smallCopyLimit; }
 
     // Closes a descriptor from OpenForReading. False when the close reported an error.
-    [[nodiscard]] virtual bool Close(int fd) = 0;
+    [[nodiscard]] bool Close(int fd);
+
+  private:
+    TSystemCalls& calls;
+    int64_t smallCopyLimit;
 };
 
-// The real layer over POSIX calls.
+// The layer over the real system calls.
 TFileLayer& PosixFileLayer();
 
 // Owns one descriptor of a layer; closes it when it goes out of scope.
@@ -130,36 +183,3 @@ class TFile {
     TFileLayer* files;
     int fd;
 };
-
-// Retrying forms of the system calls that a signal can interrupt, for the writer and
-// anything else that writes files beside it. They need nothing but POSIX.
-namespace fileio {
-
-// open(2), retried on EINTR.
-int OpenRetrying(const char* path, int flags, mode_t mode = 0);
-// openat(2), retried on EINTR.
-int OpenAtRetrying(int folderFd, const char* name, int flags, mode_t mode = 0);
-// flock(2) with LOCK_NB added, retried on EINTR. True when the lock is held.
-bool LockRetrying(int fd, int operation);
-
-// Owns one plain descriptor and closes it when it goes out of scope.
-class TDescriptor {
-  public:
-    explicit TDescriptor(int fd = -1) : fd(fd) {}
-    TDescriptor(TDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    TDescriptor& operator=(TDescriptor&& other) noexcept;
-    ~TDescriptor();
-
-    explicit operator bool() const { return fd >= 0; }
-    int Get() const { return fd; }
-    int Release() { return std::exchange(fd, -1); }
-    // Closes now; false when the close reported an error.
-    [[nodiscard]] bool Close();
-
-  private:
-    int fd;
-};
-
-} // namespace fileio

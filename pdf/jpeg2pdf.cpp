@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -164,14 +165,16 @@ bool ProbeFile(TFileLayer& files, const std::string& path, bool knownRegular, in
 
 // What the check pass learnt of the list: per entry the frame (four bytes and a bit: the
 // width and height are 16-bit fields of the frame header) and the identity of the file
-// that was probed (its inode; devices are kept once per run of entries on one device),
-// and the size of all files together.
+// that was probed (its inode, size and status change time; devices are kept once per run
+// of entries on one device), and the size of all files together.
 class TCheckedList {
   public:
     void Reserve(size_t count) {
         sizes.reserve(count);
         cmyk.reserve(count);
         inodes.reserve(count);
+        fileSizes.reserve(count);
+        changeTimes.reserve(count);
     }
     void Append(const TJpegFrameInfo& frame, const TFileStatus& status) {
         sizes.push_back(static_cast<uint32_t>(frame.Width) << 16 |
@@ -181,6 +184,8 @@ class TCheckedList {
             devices.emplace_back(inodes.size(), status.Device);
         }
         inodes.push_back(status.Inode);
+        fileSizes.push_back(status.Size);
+        changeTimes.push_back(status.ChangeTime);
         totalBytes += status.Size;
     }
     size_t Count() const { return sizes.size(); }
@@ -189,9 +194,11 @@ class TCheckedList {
         return {cmyk[k], static_cast<int32_t>(sizes[k] >> 16),
                 static_cast<int32_t>(sizes[k] & 0xFFFF)};
     }
-    // True when `status` names the file that was probed for entry k.
-    bool SameFile(size_t k, const TFileStatus& status) const {
-        if (inodes[k] != status.Inode) {
+    // True when `status` names the file that was probed for entry k, unchanged since: an
+    // inode number alone could be a new file's, as a freed number is given out again.
+    bool SameUnchanged(size_t k, const TFileStatus& status) const {
+        if (inodes[k] != status.Inode || fileSizes[k] != status.Size ||
+            changeTimes[k] != status.ChangeTime) {
             return false;
         }
         const auto run = std::upper_bound(
@@ -217,6 +224,8 @@ class TCheckedList {
     std::vector<uint32_t> sizes; // Width << 16 | Height
     std::vector<bool> cmyk;
     std::vector<uint64_t> inodes;
+    std::vector<int64_t> fileSizes;
+    std::vector<int64_t> changeTimes;
     std::vector<std::pair<size_t, uint64_t>> devices; // first entry on it, device
     int64_t totalBytes = 0;
 };
@@ -286,8 +295,18 @@ class TPdfWriter {
     TPdfWriter& operator=(const TPdfWriter&) = delete;
     ~TPdfWriter() { Discard(); }
 
-    // Creates the output (TFileLayer::CreateOutput). False: nothing was created.
-    bool Create(const std::string& path) { return files.CreateOutput(path, output); }
+    // Creates the output (TFileLayer::CreateOutput), refusing a file that `refuse` names.
+    // False: nothing was created or changed. While a write waits for a pipe's reader, the
+    // observer is asked whether to stop.
+    bool Create(const std::string& path, const std::function<bool(const TFileStatus&)>& refuse) {
+        if (!files.CreateOutput(path, output, refuse)) {
+            return false;
+        }
+        if (progress != nullptr) {
+            output.StopCheck = [this] { return StopRequested(); };
+        }
+        return true;
+    }
 
     // Writes what is buffered, then closes and puts the output in place. False when any
     // of that failed; the output is discarded then.
@@ -305,7 +324,7 @@ class TPdfWriter {
         if (output.Fd < 0) {
             return;
         }
-        if (!cancelled && output.NewName.empty()) {
+        if (!cancelled && output.Mode == TOutputMode::InPlace) {
             failed = false; // let the text before the failure reach the file
             (void)Flush();
         }
@@ -385,7 +404,7 @@ class TPdfWriter {
         }
         if (used > 0) {
             iovec piece{buffer.get(), used};
-            if (!files.WriteAll(output.Fd, std::span(&piece, 1))) {
+            if (!files.WriteAll(output, std::span(&piece, 1))) {
                 failed = true;
                 return false;
             }
@@ -520,7 +539,7 @@ int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount) {
 // (another file, or no regular file, at the path now) or no longer begins with the same
 // frame header, when a read or write failed, or when the observer asked to stop; the head
 // up to the colour space has been written by then.
-bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path,
+bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool knownRegular,
               const TCheckedList& checked, int64_t k) {
     const auto pageCount = static_cast<int64_t>(checked.Count());
     const TJpegFrameInfo frame = checked[static_cast<size_t>(k)];
@@ -533,8 +552,8 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path,
     out.Text(frame.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
                           : "/ColorSpace /DeviceRGB\n");
     TFileStatus status;
-    TFile jpeg(files, files.OpenForReading(path, status));
-    if (!jpeg || !checked.SameFile(static_cast<size_t>(k), status) || !out.Ok()) {
+    TFile jpeg(files, files.OpenForReading(path, status, knownRegular));
+    if (!jpeg || !checked.SameUnchanged(static_cast<size_t>(k), status) || !out.Ok()) {
         return false;
     }
     out.Text("/Length ");
@@ -608,7 +627,8 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
             return PdfFailedWriting;
         }
         const int64_t start = out.Position();
-        if (!PutImage(files, out, images.At(static_cast<size_t>(k)), checked, k)) {
+        if (!PutImage(files, out, images.At(static_cast<size_t>(k)),
+                      images.IsKnownRegularFile(static_cast<size_t>(k)), checked, k)) {
             return out.Cancelled() ? PdfCancelled : PdfFailedWriting;
         }
         imageTable.Append(out.Position() - start);
@@ -627,6 +647,9 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
     }
     PutXrefAndTrailer(out, checked, pageTree, firstPage, imageTable, firstImage, firstContents,
                       xref);
+    if (out.Cancelled()) {
+        return PdfCancelled;
+    }
     return out.Ok() ? PdfWritten : PdfFailedWriting;
 }
 
@@ -669,12 +692,10 @@ int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string
     if (out.StopRequested()) {
         return PdfCancelled;
     }
-    // An output that is one of the entries (by any name or link) would destroy it.
-    TFileStatus existing;
-    if (files.StatusOf(outputPath, existing) && checked.Holds(existing)) {
-        return PdfNoOutput;
-    }
-    if (!out.Create(outputPath)) {
+    // An output that is one of the entries (by any name or link) would destroy it: the
+    // file that the kernel opens at the output path is refused before anything is written.
+    if (!out.Create(outputPath,
+                    [&checked](const TFileStatus& target) { return checked.Holds(target); })) {
         return PdfNoOutput;
     }
     created = true;
@@ -683,7 +704,10 @@ int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string
         out.Discard();
         return result;
     }
-    return out.Finish() ? PdfWritten : PdfFailedWriting;
+    if (out.Finish()) {
+        return PdfWritten;
+    }
+    return out.Cancelled() ? PdfCancelled : PdfFailedWriting;
 }
 
 } // namespace
