@@ -2,6 +2,7 @@
 #include "BatchConverter.h"
 
 #include "ConsoleProgress.h"
+#include "FileIo.h"
 #include "ImageList.h"
 #include "PageOrder.h"
 #include "ResultMessage.h"
@@ -10,11 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,33 +318,29 @@ std::string ShownOnTerminal(std::string_view text) {
     return shown;
 }
 
-std::string RejectionReason(const std::string& path) {
-    // Only a regular file is opened: opening a FIFO or a device acts on it.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        return "cannot be opened";
+std::string RejectionReason(const std::string& path, bool knownRegular) {
+    TFileLayer& files = PosixFileLayer();
+    TFileStatus status;
+    TFile file(files, files.OpenForReading(path, status, knownRegular));
+    if (!file) {
+        switch (errno) {
+        case NotRegularFileError:
+        case DirectoryError:
+            return "not a regular file";
+        case EWOULDBLOCK:
+            return "locked by another run";
+        case ELOOP:
+            // A link where the listing saw a regular file.
+            return knownRegular ? "changed while plkc was running" : "cannot be opened";
+        default:
+            return "cannot be opened";
+        }
     }
-    if (!S_ISREG(st.st_mode)) {
-        return "not a regular file";
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return "cannot be opened";
-    }
-    const char* reason = nullptr;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = "not a regular file";
-    } else if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        reason = errno == EWOULDBLOCK ? "locked by another run" : "cannot be opened";
-    }
-    ::close(fd);
-    if (reason != nullptr) {
-        return reason;
-    }
+    (void)file.Close();
     int32_t width = 0;
     int32_t height = 0;
     bool isCmyk = false;
-    if (!ReadJpegFrameInfo(path, width, height, isCmyk)) {
+    if (!ReadJpegFrameInfoOn(files, path, width, height, isCmyk)) {
         return "not a baseline or progressive JPEG with 3 or 4 components";
     }
     return "changed while plkc was running";
@@ -366,13 +361,18 @@ int RunConversion(const TRunState& state, TConsole& console) {
     const int32_t result = WritePdf(images, state.TargetPdf, console);
     if (result >= 0 && static_cast<size_t>(result) < images.Count()) {
         const std::string& entry = images.At(static_cast<size_t>(result));
-        const std::string reason = RejectionReason(entry);
+        const std::string reason =
+            RejectionReason(entry, images.IsKnownRegularFile(static_cast<size_t>(result)));
         std::string shown;
         console.Err << "plkc: " << ShownName(entry, console.ErrIsTerminal, shown) << ": " << reason
                     << '\n'
                     << std::flush;
     }
-    console.Out << ResultMessage(result, state.TargetPdf) << '\n' << std::flush;
+    std::string shownTarget;
+    console.Out << ResultMessage(result, std::string(ShownName(state.TargetPdf,
+                                                               console.OutIsTerminal, shownTarget)))
+                << '\n'
+                << std::flush;
     return result == PdfWritten ? ExitDone : ExitFailed;
 }
 

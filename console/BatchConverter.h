@@ -59,15 +59,17 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // controls of an 8-bit terminal). Every other byte, UTF-8 text included, is kept.
 std::string ShownOnTerminal(std::string_view text);
 
-// Why the writer rejected the entry at `path`, looked at again after the writer returned:
-// "cannot be opened", "not a regular file", "locked by another run", "not a baseline or
-// progressive JPEG with 3 or 4 components", or "changed while plkc was running" when it
-// now passes. Opens nothing but a regular file, and never blocks.
-std::string RejectionReason(const std::string& path);
+// Why the writer rejected the entry at `path`, looked at again after the writer returned,
+// from what the file layer's open for reading answers: "cannot be opened", "not a regular
+// file", "locked by another run", "not a baseline or progressive JPEG with 3 or 4
+// components", or "changed while plkc was running" when it now passes (or, with
+// `knownRegular`, a link now stands where the listing saw a regular file). Opens nothing
+// but a regular file, and never blocks.
+std::string RejectionReason(const std::string& path, bool knownRegular = false);
 
 // When state.ArgumentsValid: prints "Processing...", scans the folder, prints the list
 // and an empty line, writes the PDF (showing progress when console.ErrIsTerminal) and
-// prints the result line. A rejected entry is named on console.Err with RejectionReason.
+// prints the result line (its target through ShownOnTerminal when console.OutIsTerminal). A rejected entry is named on console.Err with RejectionReason.
 // Returns the exit code: ExitDone for a written PDF, ExitFailed for any other result, and
 // ExitBadArguments, after "Error, images folder can not be read", when the folder could
 // no longer be listed; then nothing is written.

@@ -2,6 +2,7 @@
 #include "ConsoleProgress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -11,6 +12,8 @@ constexpr auto RedrawInterval = std::chrono::milliseconds(100); // at most ten l
 constexpr int DefaultColumns = 80;
 constexpr size_t MinBarWidth = 10;
 constexpr size_t MaxBarWidth = 40;
+
+std::atomic<bool> lineShown = false; // see ProgressLineShown
 
 // "3.1 MB": bytes in decimal megabytes with one decimal.
 std::string Megabytes(int64_t bytes) {
@@ -69,12 +72,18 @@ void TConsoleProgress::PageDone(int32_t pagesDone, int32_t pageCount, int64_t by
     terminal << '\r' << ProgressLine(pagesDone, pageCount, bytesCopied, bytesTotal, columns())
              << "\x1b[K" << std::flush;
     shown = true;
+    lineShown = true;
     lastDrawn = time;
 }
 
 void TConsoleProgress::Finish() {
     if (shown && !finished) {
         terminal << "\r\x1b[K" << std::flush;
+        lineShown = false;
     }
     finished = true;
+}
+
+bool ProgressLineShown() noexcept {
+    return lineShown.load();
 }

@@ -16,6 +16,10 @@
 std::string ProgressLine(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
                          int64_t bytesTotal, int columns);
 
+// True while a TConsoleProgress line stands on the terminal, not yet erased. Async-signal-
+// safe, for a handler that must erase the line before the process ends.
+bool ProgressLineShown() noexcept;
+
 // Shows the writer's progress as one line on a terminal: nothing during the run's first
 // second, then the line, redrawn in place ("\r", the line, "\x1b[K") at most ten times a
 // second. Finish erases it ("\r\x1b[K") when one was shown. Never asks the writer to stop.

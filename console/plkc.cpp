@@ -1,5 +1,7 @@
 // plkc.cpp - console batch converter: a folder's matching JPEG files into one PDF.
 #include "BatchConverter.h"
+#include "ConsoleProgress.h"
+#include "PendingFiles.h"
 
 #include <csignal>
 #include <exception>
@@ -9,6 +11,25 @@
 #include <vector>
 
 namespace {
+
+// Ctrl-C, SIGTERM and SIGHUP (the terminal closed): no unfinished file may stay, nor the
+// progress line on the terminal. Ctrl-C ends with status 130, as shells report it; the
+// other two end the process by their own signal.
+void OnStopSignal(int signal) {
+    RemovePendingFiles();
+    if (ProgressLineShown()) {
+        constexpr char Erase[] = "\r\x1b[K";
+        (void)!::write(STDERR_FILENO, Erase, sizeof Erase - 1);
+    }
+    if (signal == SIGINT) {
+        ::_exit(130);
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
 
 // Width of the terminal on standard error, or 0.
 int ErrorTerminalColumns() {
@@ -22,6 +43,15 @@ int main(int argc, char** argv) {
     // A file-size limit (ulimit -f) fails the write that passes it, which the writer
     // reports, instead of ending the process without a result line.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader that goes away (a pipe on standard output, a FIFO as the target) fails the
+    // write, which is reported, instead of ending the process without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &stop, nullptr);
+    }
     std::ios::sync_with_stdio(false);
     std::cerr.tie(nullptr); // the report must not wait on a standard output that fails
     try {

@@ -312,7 +312,8 @@ class TFaultySystem : public TSystemCalls {
         }
     }
 
-    template <class Call> auto Simple(TPhase phase, const std::string& name, Call call) {
+    template <class Call>
+    auto Simple(TPhase phase, const std::string& name, Call call) -> decltype(call()) {
         decltype(call()) result = -1;
         if (Enter(phase, name, result)) {
             const int error = [&] {
