@@ -265,13 +265,14 @@ TEST_F(PlkcFaults, ListedNamesAreEscapedOnATerminal) {
     fs::create_directory(folder);
     WriteBytes((folder / "a\x1b[2J\x1b]0;title\x07.jpg").string(), TinyJpeg(10, 20, false, 200));
     WriteBytes((folder / "B\xe9\x80\\.jpg").string(), TinyJpeg(30, 40, true, 300));
-    const std::string target = Path("out.pdf");
+    // The target's name is escaped the same way in the result line.
+    const std::string target = Path("out\x1b]0;t\x07.pdf");
 
     const TRun run = RunPlkcProgram({folder.string(), "*.jpg", target}, TSink::Terminal);
     const std::string shownFolder = dir.string() + "/odd\\012folder \xff/";
     EXPECT_EQ(run.out, "Processing...\n" + shownFolder + "a\\033[2J\\033]0;title\\007.jpg\n" +
-                           shownFolder + "B\xe9\\200\\\\.jpg\n\nDone, PDF saved as: " + target +
-                           "\n");
+                           shownFolder + "B\xe9\\200\\\\.jpg\n\nDone, PDF saved as: " +
+                           dir.string() + "/out\\033]0;t\\007.pdf\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadText(target),
               ModelDocument({{{false, 10, 20}, ReadText((folder / "a\x1b[2J\x1b]0;title\x07.jpg"))},
