@@ -212,8 +212,10 @@ def magick_env(workdir):
 
 
 class Tool:
-    def __init__(self, label, argv, output, files, stdout_to_output=False, env=None):
+    def __init__(self, label, argv, output, files, stdout_to_output=False, env=None,
+                 keep_output=False):
         self.label = label
+        self.keep_output = keep_output  # the run replaces the previous output
         self.files = files
         self.argv = argv
         self.output = output
@@ -225,11 +227,12 @@ class Tool:
 
 
 def run_once(tool, cwd):
-    """Runs the tool once with a fresh output; returns (seconds, peak RSS in KiB).
+    """Runs the tool once with a fresh output (or over its previous one, for a tool that
+    measures replacing); returns (seconds, peak RSS in KiB).
 
     The peak RSS comes from GNU time, a small C program: a child forked from this Python
     process would carry Python's own resident pages into its high-water mark."""
-    if os.path.exists(tool.output):
+    if os.path.exists(tool.output) and not tool.keep_output:
         os.unlink(tool.output)
     os.sync()
     rss_file = tool.output + ".rss"
@@ -268,6 +271,10 @@ def bench_set(args, root, name):
         Tool("cat", ["cat", *paths], os.path.join(outdir, f"{name}-cat.out"), count,
              stdout_to_output=True),
     ]
+    # The same run over an existing PDF: the new document is synced before it replaces it.
+    replaced = os.path.join(outdir, f"{name}-plkc-replace.pdf")
+    tools.append(Tool("plkc replace", [args.plkc, folder, "*.jpg", replaced], replaced, count,
+                      keep_output=True))
     if args.baseline:
         out = os.path.join(outdir, f"{name}-baseline.pdf")
         tools.append(Tool("plkc baseline", [args.baseline, folder, "*.jpg", out], out, count))
@@ -292,8 +299,9 @@ def bench_set(args, root, name):
         else:
             notes.append("ImageMagick not run")
 
-    # Warm the page cache and the programs once, untimed.
-    for tool in tools[:2]:
+    # Warm the page cache and the programs once, untimed (this also makes the PDF that the
+    # replacing run replaces).
+    for tool in tools[:3]:
         run_once(tool, root)
     # Every round runs each tool once, in an order shuffled anew (seeded, so a run can be
     # repeated): no tool always follows the same neighbour and inherits its aftermath.

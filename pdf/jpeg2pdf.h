@@ -32,16 +32,18 @@ constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (s
                                      bool& isCmyk);
 
 // Writes `images` (entry k becomes page k + 1) as one PDF 1.2 document at `outputPath`.
-// The document goes to a new file beside the target, in the folder of the file that a
-// symbolic link finally names (the link stays a link), and is renamed over the target
-// only once complete and closed. It takes the previous file's permission bits and, where
-// allowed, its owner and group; a new document gets 0666 less the umask. Where renaming
-// cannot work (the target is not a regular file, such as /dev/null or a FIFO, or its
-// folder does not let us create a file) the target itself is written.
+// The kernel opens the output path first, as for any writer (O_CREAT, its link, FIFO and
+// regular-file protections and permissions decide). A regular file with one link, whose
+// owner, group, mode and attributes the new file can take, is then replaced: the document
+// is written to a new unnamed file in the same folder, synced and renamed over it once
+// complete (a link stays a link). Anything else (a FIFO, a device, a file with other hard
+// links, a bind mount, another user's file) is written in place, decided before anything
+// is written. A target that did not exist is removed again when the run fails.
 // Returns:
 //   PdfNoOutput (-1)      empty output path (the list is not looked at), the output is
 //                         one of the entries (same file by any name, link or hard link),
-//                         or it cannot be created or is locked by another run; disk
+//                         or it cannot be created, is locked by another run, or no new
+//                         file can be made beside it (no space or no free inode); disk
 //                         unchanged.
 //   k >= 0                entry k is empty, no existing regular file, or not accepted by
 //                         ReadJpegFrameInfo; nothing created, an existing output untouched.
@@ -54,6 +56,9 @@ constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (s
 //                         The new file is removed: a previous file at the output path is
 //                         byte for byte as it was, and no file is left where there was
 //                         none. Written in place, the target keeps what reached it.
+// A file is checked and copied only while it is the same file: device, inode, size and
+// status change time as the check pass saw them; an entry is opened without blocking, and
+// only a regular file is ever read.
 // A file being written is held with an exclusive lock (the previous file too), so another
 // run neither writes it nor reads it as an entry meanwhile. Only regular files are ever
 // read. Never throws; every file it opened is closed before it returns.
