@@ -411,6 +411,28 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     if (created && output.FolderFd >= 0) {
         output.PendingTarget = AddPendingFile(output.FolderFd, name.c_str());
     }
+    if (replace && created) {
+        // A new target: the document is written unnamed and linked at the target's name once
+        // complete; the empty file that the open made gives way now. Nothing is renamed over
+        // it, so no file system takes the rename for the replacement of a file and forces the
+        // new data out early, and nothing is left if the process dies. Where no unnamed file
+        // can be made, the new target itself is written.
+        TOwnedFd fresh(calls, OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY,
+                                             0666));
+        if (fresh) {
+            RemoveIfSame(calls, output.FolderFd, name, output.Target);
+            ForgetPendingFile(std::exchange(output.PendingTarget, -1));
+            output.Created = false;
+            output.Mode = TOutputMode::Replace;
+            output.Fd = fresh.Release();
+            output.TargetFd = target.Release();
+            output.Unnamed = true;
+            output.LinkAtTarget = true;
+            output.Regular = true;
+            return true;
+        }
+        replace = false;
+    }
     if (replace) {
         // Unnamed where the file system allows it, so nothing is left if the process dies.
         TOwnedFd fresh(calls, OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY,
@@ -453,7 +475,7 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
             output.Fd = fresh.Release();
             output.TargetFd = target.Release();
             output.Unnamed = unnamed;
-            output.Sync = !created;
+            output.Sync = true;
             output.Regular = true;
             return true;
         }
@@ -475,49 +497,72 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     return true;
 }
 
+namespace {
+
+// Gives the unnamed file open at `fd` the name `name` in `folder`: by its descriptor where
+// this process may (AT_EMPTY_PATH needs a capability), else through its /proc link.
+int LinkUnnamed(TSystemCalls& calls, int fd, int folder, const std::string& name) {
+    if (calls.LinkAt(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    if (errno == EEXIST) {
+        return -1;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return calls.LinkAt(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Names the finished unnamed file: at the target's own name for a new target (which is
+// then this run's to remove if the close fails), else under a fresh hidden name beside it.
+bool NameUnnamed(TSystemCalls& calls, TOutput& output) {
+    if (output.LinkAtTarget) {
+        struct stat st {};
+        if (calls.Status(output.Fd, st) != 0 ||
+            LinkUnnamed(calls, output.Fd, output.FolderFd, output.TargetName) != 0) {
+            return false;
+        }
+        output.Created = true;
+        output.Target = StatusFrom(st);
+        output.PendingTarget = AddPendingFile(output.FolderFd, output.TargetName.c_str());
+        return true;
+    }
+    for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
+        output.NewName = NewFileName(output.TargetName, attempt);
+        output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str());
+        if (LinkUnnamed(calls, output.Fd, output.FolderFd, output.NewName) == 0) {
+            return true;
+        }
+        const bool taken = errno == EEXIST;
+        ForgetPendingFile(std::exchange(output.PendingNew, -1));
+        output.NewName.clear();
+        if (!taken) {
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool TFileLayer::FinishOutput(TOutput& output) {
     bool done = true;
+    const bool rename = output.Mode == TOutputMode::Replace && !output.LinkAtTarget;
     if (output.Mode == TOutputMode::Replace) {
         // The data reach the disk before the new file takes a previous one's place, so a
         // power cut leaves one or the other, never an empty file.
         done = !output.Sync || calls.DataSync(output.Fd) == 0;
-        if (done && output.Unnamed) {
-            done = false;
-            const std::string self = "/proc/self/fd/" + std::to_string(output.Fd);
-            for (int attempt = 0; attempt < MaxNameTries && !done; ++attempt) {
-                output.NewName = NewFileName(output.TargetName, attempt);
-                output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str());
-                done = calls.LinkAt(output.Fd, "", output.FolderFd, output.NewName.c_str(),
-                                    AT_EMPTY_PATH) == 0;
-                if (!done && errno != EEXIST) {
-                    // AT_EMPTY_PATH needs a capability; the /proc link does not.
-                    done = calls.LinkAt(AT_FDCWD, self.c_str(), output.FolderFd,
-                                        output.NewName.c_str(), AT_SYMLINK_FOLLOW) == 0;
-                }
-                if (!done) {
-                    const bool taken = errno == EEXIST;
-                    ForgetPendingFile(std::exchange(output.PendingNew, -1));
-                    output.NewName.clear();
-                    if (!taken) {
-                        break;
-                    }
-                }
-            }
-        }
+        done = done && (!output.Unnamed || NameUnnamed(calls, output));
     }
     // The close is checked before the rename: a close that fails may have lost data.
     done = calls.Close(std::exchange(output.Fd, -1)) == 0 && done;
-    if (done && output.Mode == TOutputMode::Replace) {
+    if (done && rename) {
         done = calls.RenameAt(output.FolderFd, output.NewName.c_str(),
                               output.TargetName.c_str()) == 0;
-        if (done) {
-            output.NewName.clear();
-            output.Created = false;
-        }
-    } else if (done) {
-        output.Created = false;
     }
-    if (!done) {
+    if (done) {
+        output.NewName.clear();
+        output.Created = false;
+    } else {
         const int error = errno;
         RemoveMade(calls, output);
         errno = error;

@@ -60,6 +60,7 @@ struct TOutput {
     bool Waits = false;          // written without blocking, waiting with poll
     bool Created = false;        // this run made the file at the target
     bool Unnamed = false;        // Replace: the new file has no name yet (O_TMPFILE)
+    bool LinkAtTarget = false;   // Replace: a new target, named at the end by a link
     bool Sync = false;           // Replace: the data reach the disk before the rename
     int FolderFd = -1;           // the folder of the target's final name, O_PATH
     int TargetFd = -1;           // Replace: the target, held locked until the rename
@@ -107,7 +108,9 @@ class TFileLayer {
     //    privileged writer). The new file is unnamed (O_TMPFILE) until FinishOutput, or,
     //    where the file system cannot make one, a hidden `.NAME.pagelark-XXXXXXXX` beside
     //    the target that a stop by signal removes (PendingFiles.h).
-    //  - InPlace, otherwise: a FIFO, pipe or device (written without blocking, waiting
+    //    A target that this open created is given up again at once, and the finished
+//    unnamed file is linked at its name (nothing is renamed over it).
+//  - InPlace, otherwise: a FIFO, pipe or device (written without blocking, waiting
     //    with poll and asking StopCheck), a file with other links, a bind mount, a folder
     //    we may not write or that keeps its names (append-only, immutable), another
     //    owner we cannot give the new file. A regular target is emptied.
