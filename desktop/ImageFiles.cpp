@@ -1,11 +1,15 @@
 // ImageFiles.cpp - the entries that named files and folders give the image list.
 #include "ImageFiles.h"
 
+#include "FileIo.h"
 #include "PageOrder.h"
+#include "jpeg2pdf.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -83,4 +87,28 @@ QList<QByteArray> LocalPaths(const QList<QUrl>& urls) {
         }
     }
     return paths;
+}
+
+const char* EntryRejectionReason(const QByteArray& path) {
+    TFileLayer& files = PosixFileLayer();
+    const std::string name = path.toStdString();
+    TFileStatus status;
+    if (path.isEmpty() || !files.StatusOf(name, status)) {
+        return "cannot be opened";
+    }
+    if (!status.Regular) {
+        return "not a regular file";
+    }
+    errno = 0;
+    const TFile file(files, files.OpenForReading(name, status));
+    if (!file) {
+        return errno == EWOULDBLOCK ? "locked by another run" : "cannot be opened";
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    bool isCmyk = false;
+    if (!ReadJpegFrameInfo(name, width, height, isCmyk)) {
+        return "not a baseline or progressive JPEG with 3 or 4 components";
+    }
+    return "changed during the export";
 }

@@ -3,6 +3,7 @@
 #include "ImageListFile.h"
 
 #include "FileIo.h"
+#include "ListBoxOnChangeU.h"
 #include "PlatformError.h"
 
 #include <QFile>
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr char LineEnd[] = "\r\n";
-constexpr qsizetype ReadChunk = 65536;
+constexpr qsizetype ReadChunk = qsizetype(1) << 20;
+constexpr qsizetype WriteChunk = qsizetype(1) << 20;
 constexpr int64_t MaxReserve = int64_t(64) << 20; // what the size alone may make us allocate
 
 // The system's description of an error number, without trailing full stops and blanks
@@ -52,14 +54,56 @@ int RefusalReason(const QByteArray& name, int error) {
     return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
 }
 
+bool Stopping(const TListFileWatch& watch) {
+    return watch.StopRequested && watch.StopRequested();
+}
+
+// Whether `name` is the same file as one of the entries, by any name, link or hard link.
+// An entry that names nothing is none. Asks the watch between entries.
+bool IsOneOf(TFileLayer& files, const QByteArray& name, const QList<QByteArray>& entries,
+             const TListFileWatch& watch) {
+    TFileStatus target;
+    if (!files.StatusOf(name.toStdString(), target)) {
+        return false;
+    }
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        if ((k & 0xfff) == 0 && Stopping(watch)) {
+            throw TListFileStopped();
+        }
+        TFileStatus entry;
+        if (!entries[k].isEmpty() && files.StatusOf(entries[k].toStdString(), entry) &&
+            entry.SameFile(target)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
-    // The whole text first, so it goes to the file as one block.
+bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
+                       const TListFileWatch& watch) {
+    // Check pass: an entry that a list file cannot hold, or a target that is one of the
+    // entries, stops the save before anything is opened.
     qsizetype size = 0;
-    for (const QByteArray& entry : entries) {
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QByteArray& entry = entries[k];
+        if (entry.contains('\r') || entry.contains('\n')) {
+            throw EPlatformError(QStringLiteral("The list cannot be saved: entry %1 \"%2\" holds "
+                                                "a line break")
+                                     .arg(k + 1)
+                                     .arg(ShownText(entry))
+                                     .toStdString());
+        }
         size += entry.size() + 2;
     }
+    TFileLayer& files = PosixFileLayer();
+    const QByteArray name = QFile::encodeName(path);
+    if (IsOneOf(files, name, entries, watch)) {
+        return false;
+    }
+
+    // The whole text, so that it is written in a few large pieces.
     QByteArray text;
     text.reserve(size);
     for (const QByteArray& entry : entries) {
@@ -67,29 +111,42 @@ void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
     }
 
     // Nothing is created or changed when the target cannot be opened, created or locked.
-    TFileLayer& files = PosixFileLayer();
-    const QByteArray name = QFile::encodeName(path);
     TOutput output;
     errno = 0;
     if (!files.CreateOutput(name.toStdString(), output)) {
         ThrowFileError("Cannot create file", path, RefusalReason(name, errno));
     }
-    const iovec piece{text.data(), static_cast<size_t>(text.size())};
-    const std::span<const iovec> pieces(&piece, text.isEmpty() ? 0 : 1);
     // A new file is stored on disk before it takes the old one's place, so a crash right
     // after the save leaves the new list or the old one, never an empty file.
-    const bool written = files.WriteAll(output.Fd, pieces) &&
-                         (output.NewName.empty() || ::fsync(output.Fd) == 0);
+    bool written = true;
+    bool stopped = false;
+    for (qsizetype at = 0; at < text.size() && written; at += WriteChunk) {
+        if (Stopping(watch)) {
+            stopped = true;
+            break;
+        }
+        const iovec piece{text.data() + at, static_cast<size_t>(std::min(WriteChunk, text.size() - at))};
+        written = files.WriteAll(output.Fd, std::span<const iovec>(&piece, 1));
+        if (written && watch.Progress) {
+            watch.Progress(at + qsizetype(piece.iov_len), text.size());
+        }
+    }
+    stopped = stopped || Stopping(watch);
+    written = written && !stopped && (output.NewName.empty() || ::fsync(output.Fd) == 0);
     if (!written) {
         files.DiscardOutput(output);
+        if (stopped) {
+            throw TListFileStopped();
+        }
         throw EPlatformError("Stream write error");
     }
     if (!files.FinishOutput(output)) {
         throw EPlatformError("Stream write error");
     }
+    return true;
 }
 
-QList<QByteArray> LoadImageListFile(const QString& path) {
+QList<QByteArray> LoadImageListFile(const QString& path, const TListFileWatch& watch) {
     TFileLayer& files = PosixFileLayer();
     const QByteArray name = QFile::encodeName(path);
     TFileStatus status;
@@ -99,10 +156,13 @@ QList<QByteArray> LoadImageListFile(const QString& path) {
         ThrowFileError("Cannot open file", path, RefusalReason(name, errno));
     }
 
-    // From the start to the end in one piece, or to the first NUL byte, where the text ends.
+    // From the start to the end, or to the first NUL byte, where the text ends.
     QByteArray text;
     text.reserve(static_cast<qsizetype>(std::min(status.Size, MaxReserve)) + ReadChunk);
     for (;;) {
+        if (Stopping(watch)) {
+            throw TListFileStopped();
+        }
         const qsizetype used = text.size();
         text.resize(used + ReadChunk);
         const std::span chunk(text.data() + used, ReadChunk);
@@ -111,9 +171,15 @@ QList<QByteArray> LoadImageListFile(const QString& path) {
             throw EPlatformError("Stream read error");
         }
         text.resize(used + static_cast<qsizetype>(n));
-        if (n < ReadChunk || std::memchr(chunk.data(), 0, chunk.size()) != nullptr) {
+        if (watch.Progress) {
+            watch.Progress(text.size(), std::max<int64_t>(status.Size, text.size()));
+        }
+        if (n < ReadChunk || std::memchr(chunk.data(), 0, size_t(n)) != nullptr) {
             break;
         }
+    }
+    if (Stopping(watch)) {
+        throw TListFileStopped();
     }
     return SplitImageListText(text);
 }
