@@ -10,6 +10,7 @@
 #include <QBitmap>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -207,6 +208,9 @@ class tst_frmMain : public QObject {
     void LongExportKeepsTheWindowAlive();
     void CancelStopsTheExport();
     void ClosingDuringExportAsksFirst();
+    void CloseQuestionAnsweredAfterTheExportEnded_data();
+    void CloseQuestionAnsweredAfterTheExportEnded();
+    void SaveListRefusals();
     void DroppedFilesAreInsertedWhereDropped_data();
     void DroppedFilesAreInsertedWhereDropped();
     void FileDragScrollsTheList();
@@ -1190,6 +1194,75 @@ void tst_frmMain::ClosingDuringExportAsksFirst() {
     form->close();
     QCOMPARE(asked, 2);
     QVERIFY(!form->isVisible());
+}
+
+// The answer counts for the moment it is given: Yes after the export ended closes the
+// window at once, No leaves it open; either way a later export does not close it.
+void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded() {
+    QFETCH(bool, answer);
+    bool endedWhileAsked = false;
+    form->ConfirmCancelExport = [&] {
+        // The question stays open until the export is over.
+        QElapsedTimer waited;
+        waited.start();
+        while (form->Exporting() && waited.elapsed() < 20000) {
+            QTest::qWait(20);
+        }
+        endedWhileAsked = !form->Exporting() && form->StatusText().startsWith("Done");
+        return answer;
+    };
+    const QString output = StartSlowExport(4);
+    QTest::mouseClick(form->ui.btn4, Qt::LeftButton);
+    QVERIFY(endedWhileAsked);
+    QCOMPARE(form->isVisible(), !answer);
+    QCOMPARE(PdfPageSizes(output).size(), 4);
+
+    // A later export leaves the window as the user left it.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->ConfirmCancelExport = [] { return false; };
+    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    WaitForExport();
+    QTest::qWait(100);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
+}
+
+// Save refuses entries with line breaks (error box naming the first) and a target that is
+// one of the entries (the export's message); nothing is written and the list stays.
+void tst_frmMain::SaveListRefusals() {
+    const QString list = dir->filePath("list.txt");
+    WriteFile(QFile::encodeName(list), "previous\r\n");
+    const QByteArrayList broken{Path("a.jpg"), Path("b\nc.jpg"), Path("d\re.jpg")};
+    SetEntries(broken);
+    form->dlgSave2.runFileDialog = Answer({list});
+    form->ui.Save1->trigger();
+    WaitForJob();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].text, "The list cannot be saved: entry 2 \"" + dir->filePath("b\u240ac.jpg") +
+                                 "\" holds a line break.");
+    QCOMPARE(ReadFile(list), QByteArray("previous\r\n"));
+    QCOMPARE(Entries(), broken);
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    const QByteArray picture = Path("picture.jpg");
+    WriteJpeg(QFile::decodeName(picture), {8, 8}, Qt::red);
+    const QByteArray pictureBytes = ReadFile(QFile::decodeName(picture));
+    SetEntries({Path("a.jpg"), picture});
+    form->dlgSave2.runFileDialog = Answer({QFile::decodeName(picture)});
+    form->ui.btn7->click();
+    WaitForJob();
+    QCOMPARE(form->StatusText(), QStringLiteral("Can not write to output file !"));
+    QCOMPARE(ReadFile(QFile::decodeName(picture)), pictureBytes);
+    QCOMPARE(Entries(), (QByteArrayList{Path("a.jpg"), picture}));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(ListCommands(), 1);
 }
 
 // Files from a file manager (text/uri-list) dropped on the list.
