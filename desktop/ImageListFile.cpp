@@ -125,7 +125,8 @@ bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
             stopped = true;
             break;
         }
-        const iovec piece{text.data() + at, static_cast<size_t>(std::min(WriteChunk, text.size() - at))};
+        const iovec piece{text.data() + at,
+                          static_cast<size_t>(std::min(WriteChunk, text.size() - at))};
         written = files.WriteAll(output.Fd, std::span<const iovec>(&piece, 1));
         if (written && watch.Progress) {
             watch.Progress(at + qsizetype(piece.iov_len), text.size());

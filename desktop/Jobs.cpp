@@ -68,13 +68,13 @@ void TJob::ReportProgress(int64_t doneNow, int64_t totalNow) {
 }
 
 bool TExportJob::Start(std::vector<std::string> images, std::string outputPath) {
-    return Run([this, images = std::move(images), outputPath = std::move(outputPath),
-                write = Writer] {
-        result = PdfFailedWriting;
-        TJobProgress progress([this](int64_t d, int64_t t) { ReportProgress(d, t); },
-                              [this] { return StopRequested(); });
-        result = write(images, outputPath, progress);
-    });
+    return Run(
+        [this, images = std::move(images), outputPath = std::move(outputPath), write = Writer] {
+            result = PdfFailedWriting;
+            TJobProgress progress([this](int64_t d, int64_t t) { ReportProgress(d, t); },
+                                  [this] { return StopRequested(); });
+            result = write(images, outputPath, progress);
+        });
 }
 
 bool TListSaveJob::Start(QList<QByteArray> entries, QString path) {
@@ -84,7 +84,8 @@ bool TListSaveJob::Start(QList<QByteArray> entries, QString path) {
         watch.Progress = [this](int64_t d, int64_t t) { ReportProgress(d, t); };
         watch.StopRequested = [this] { return StopRequested(); };
         try {
-            result = SaveImageListFile(entries, path, watch) ? TResult::Saved : TResult::TargetIsEntry;
+            result =
+                SaveImageListFile(entries, path, watch) ? TResult::Saved : TResult::TargetIsEntry;
         } catch (const TListFileStopped&) {
             result = TResult::Stopped;
         }

@@ -45,8 +45,8 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
         if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "--help" || argument == "--version")) {
-            line.Action = argument == "--help" ? TCommandLine::TAction::Help
-                                               : TCommandLine::TAction::Version;
+            line.Action =
+                argument == "--help" ? TCommandLine::TAction::Help : TCommandLine::TAction::Version;
             line.Names.clear();
             line.Message.clear();
             return line;
@@ -55,7 +55,7 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
             if (line.Action == TCommandLine::TAction::Run) {
                 line.Action = TCommandLine::TAction::Refused;
                 line.Message = (argument.startsWith("--") ? "plkw: unrecognized option '"
-                                                           : "plkw: invalid option '") +
+                                                          : "plkw: invalid option '") +
                                argument.toStdString() +
                                "'\nTry 'plkw --help' for more information.\n";
             }

@@ -35,8 +35,8 @@ std::string VersionText();
 // The entries that the names of a command line give: a folder gives its JPEG files (see
 // ImageFilesInFolder); a name is kept when it is a regular file (links followed) that
 // ReadJpegFrameInfo accepts, and left out otherwise (missing, not a regular file, not a
-// JPEG that can be exported; an empty name). Relative names are taken from the current folder and given
-// as full paths, as the Add dialog gives them.
+// JPEG that can be exported; an empty name). Relative names are taken from the current folder and
+// given as full paths, as the Add dialog gives them.
 struct TCommandLineEntries {
     QList<QByteArray> Entries;
     int LeftOut = 0; // names left out

@@ -330,7 +330,8 @@ void TForm1::btn3Click() {
         images.emplace_back(entry.constData(), size_t(entry.size()));
     }
     exportJob.Writer = ExportFunction;
-    StartJob(exportJob.Start(std::move(images), QFile::encodeName(dlgSave1.FileName).toStdString()));
+    StartJob(
+        exportJob.Start(std::move(images), QFile::encodeName(dlgSave1.FileName).toStdString()));
 }
 
 void TForm1::btn7Click() {

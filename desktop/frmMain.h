@@ -97,9 +97,9 @@ class TForm1 : public QWidget {
     // was open. A list load is stopped without asking. Tests put their answers in place.
     std::function<bool()> ConfirmCancelExport;
     std::function<bool()> ConfirmCancelSave;
-    QWidget* ExportBox;      // the progress in the status bar: shown late, and only while a job runs
-    QProgressBar* ExportBar; // pages written of all pages, or bytes of the list
-    QLabel* ExportPage;      // "Page k of N", "Saving the list", "Loading the list"
+    QWidget* ExportBox; // the progress in the status bar: shown late, and only while a job runs
+    QProgressBar* ExportBar;   // pages written of all pages, or bytes of the list
+    QLabel* ExportPage;        // "Page k of N", "Saving the list", "Loading the list"
     QPushButton* ExportCancel; // "Cancel"
 
   protected:
@@ -132,7 +132,7 @@ class TForm1 : public QWidget {
     QTimer jobTimer;
     QElapsedTimer jobClock;
     QList<bool> enabledBeforeJob; // the list and its commands, while a job runs
-    bool closeAfterJob = false; // the user asked to close; the window closes when the job ends
+    bool closeAfterJob = false;   // the user asked to close; the window closes when the job ends
 };
 
 // The main window, once created.

@@ -5,8 +5,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -117,9 +117,8 @@ class tst_ImageFiles : public QObject {
             {"a.jpg", "b c.JPG", "folder/", "./caf\xe9.jpg", "/p/other name.txt", "text.jpg", "."});
         QCOMPARE(entries.Entries,
                  (Entries{current + "/b c.JPG", current + "/folder/1.JPG",
-                          current + "/folder/2.jpg", current + "/caf\xe9.jpg",
-                          current + "/b c.JPG", current + "/caf\xe9.jpg",
-                          current + "/text.jpg"}));
+                          current + "/folder/2.jpg", current + "/caf\xe9.jpg", current + "/b c.JPG",
+                          current + "/caf\xe9.jpg", current + "/text.jpg"}));
         QCOMPARE(entries.LeftOut, 3); // a.jpg, other name.txt and text.jpg by their names
         QCOMPARE(CommandLineEntries({}).Entries, Entries{});
     }

@@ -107,12 +107,15 @@ class tst_Jobs : public QObject {
         QTest::addColumn<QByteArrayList>("entries");
         QTest::addColumn<QString>("error"); // empty: refused as the target is an entry
         QTest::newRow("LF") << QByteArrayList{"/p/a.jpg", "/p/b\nc.jpg", "/p/d\re.jpg"}
-                            << QStringLiteral("The list cannot be saved: entry 2 \"/p/b\u240ac.jpg\" "
-                                              "holds a line break");
+                            << QStringLiteral(
+                                   "The list cannot be saved: entry 2 \"/p/b\u240ac.jpg\" "
+                                   "holds a line break");
         QTest::newRow("CR") << QByteArrayList{"/p/d\re.jpg"}
-                            << QStringLiteral("The list cannot be saved: entry 1 \"/p/d\u240de.jpg\" "
-                                              "holds a line break");
-        QTest::newRow("hard link to the target") << QByteArrayList{"/p/a.jpg", "<link>"} << QString();
+                            << QStringLiteral(
+                                   "The list cannot be saved: entry 1 \"/p/d\u240de.jpg\" "
+                                   "holds a line break");
+        QTest::newRow("hard link to the target")
+            << QByteArrayList{"/p/a.jpg", "<link>"} << QString();
         QTest::newRow("the target itself") << QByteArrayList{"<target>"} << QString();
     }
     void SaveRefusesWhatTheFileCannotHold() {
@@ -244,8 +247,8 @@ class tst_Jobs : public QObject {
         loader.Request(QFile::encodeName(missing), {80, 63});
         QTRY_VERIFY(!loader.Busy());
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(failed, QStringList{"Cannot open file \"" + missing +
-                                     "\". No such file or directory"});
+        QCOMPARE(failed,
+                 QStringList{"Cannot open file \"" + missing + "\". No such file or directory"});
         QTest::qWait(100);
         QCOMPARE(loaded, 0);
 

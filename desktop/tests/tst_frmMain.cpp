@@ -244,7 +244,7 @@ class tst_frmMain : public QObject {
     void AddThroughDialog(const QStringList& files);
     void ClickEntry(int index); // and waits for the preview
     void WaitForExport();
-    void WaitForJob(); // export, list save or load
+    void WaitForJob();                  // export, list save or load
     QString StartSlowExport(int pages); // the output path
     void DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
                    bool* entered);
@@ -948,17 +948,17 @@ void tst_frmMain::Export_data() {
     QTest::newRow("blank entry first")
         << QStringList{"blank", "rgb"} << "file"
         << "Problem inserting the image ! Entry 1: cannot be opened" << QStringList{} << 0;
-    QTest::newRow("folder entry")
-        << QStringList{"rgb", "folder", "cmyk"} << "file"
-        << "Problem inserting the image ! Entry 2: not a regular file" << QStringList{} << 1;
+    QTest::newRow("folder entry") << QStringList{"rgb", "folder", "cmyk"} << "file"
+                                  << "Problem inserting the image ! Entry 2: not a regular file"
+                                  << QStringList{} << 1;
     QTest::newRow("not a JPEG")
         << QStringList{"rgb", "cmyk", "text"} << "file"
         << "Problem inserting the image ! Entry 3: not a baseline or progressive JPEG with 3 or "
            "4 components"
         << QStringList{} << 2;
-    QTest::newRow("target cannot be created") << QStringList{"rgb"} << "blocked"
-                                              << "Can not write to output file !" << QStringList{}
-                                              << 0;
+    QTest::newRow("target cannot be created")
+        << QStringList{"rgb"} << "blocked"
+        << "Can not write to output file !" << QStringList{} << 0;
     QTest::newRow("bad entry and bad target")
         << QStringList{"missing"} << "blocked"
         << "Problem inserting the image ! Entry 1: cannot be opened" << QStringList{} << 0;
@@ -1245,8 +1245,8 @@ void tst_frmMain::SaveListRefusals() {
     form->ui.Save1->trigger();
     WaitForJob();
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors[0].text, "The list cannot be saved: entry 2 \"" + dir->filePath("b\u240ac.jpg") +
-                                 "\" holds a line break.");
+    QCOMPARE(errors[0].text, "The list cannot be saved: entry 2 \"" +
+                                 dir->filePath("b\u240ac.jpg") + "\" holds a line break.");
     QCOMPARE(ReadFile(list), QByteArray("previous\r\n"));
     QCOMPARE(Entries(), broken);
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
@@ -1388,9 +1388,16 @@ void tst_frmMain::StartsWithTheFilesOfTheCommandLine() {
     WriteJpeg(dir->filePath("-dash.jpg"), {8, 8}, Qt::red);
     QVERIFY(QDir::setCurrent(dir->path()));
     const QByteArray folder = Path("folder");
-    const char* argv[] = {"plkw",    latin1.constData(), folder.constData(), "/p/z.jpg",
-                          "notes.jpg", "/dev/null",     "",                 "--",
-                          "-dash.jpg", "--help"};
+    const char* argv[] = {"plkw",
+                          latin1.constData(),
+                          folder.constData(),
+                          "/p/z.jpg",
+                          "notes.jpg",
+                          "/dev/null",
+                          "",
+                          "--",
+                          "-dash.jpg",
+                          "--help"};
     const TCommandLine line = ReadCommandLine(10, argv);
     QCOMPARE(line.Action, TCommandLine::TAction::Run);
     const TCommandLineEntries entries = CommandLineEntries(line.Names);
@@ -1418,18 +1425,18 @@ void tst_frmMain::CommandLineOptions_data() {
     QTest::addColumn<QByteArrayList>("names");
     QTest::addColumn<QByteArray>("message");
     using A = TCommandLine::TAction;
-    QTest::newRow("help") << QByteArrayList{"a.jpg", "--help"} << int(A::Help)
-                          << QByteArrayList{} << QByteArray();
+    QTest::newRow("help") << QByteArrayList{"a.jpg", "--help"} << int(A::Help) << QByteArrayList{}
+                          << QByteArray();
     QTest::newRow("version") << QByteArrayList{"--version", "a.jpg"} << int(A::Version)
                              << QByteArrayList{} << QByteArray();
     QTest::newRow("after --") << QByteArrayList{"--", "--help", "-x"} << int(A::Run)
                               << QByteArrayList{"--help", "-x"} << QByteArray();
     QTest::newRow("dash alone") << QByteArrayList{"-"} << int(A::Run) << QByteArrayList{"-"}
                                 << QByteArray();
-    QTest::newRow("unknown long")
-        << QByteArrayList{"a.jpg", "--frobnicate"} << int(A::Refused) << QByteArrayList{}
-        << QByteArray("plkw: unrecognized option '--frobnicate'\n"
-                      "Try 'plkw --help' for more information.\n");
+    QTest::newRow("unknown long") << QByteArrayList{"a.jpg", "--frobnicate"} << int(A::Refused)
+                                  << QByteArrayList{}
+                                  << QByteArray("plkw: unrecognized option '--frobnicate'\n"
+                                                "Try 'plkw --help' for more information.\n");
     QTest::newRow("unknown short")
         << QByteArrayList{"-q"} << int(A::Refused) << QByteArrayList{}
         << QByteArray("plkw: invalid option '-q'\nTry 'plkw --help' for more information.\n");
@@ -1454,8 +1461,8 @@ void tst_frmMain::CommandLineOptions() {
 
 // The real program prints and ends without opening a window, even with no display.
 void tst_frmMain::HelpAndVersionPrintAndExit() {
-    for (const auto& [option, text] : {std::pair{"--help", HelpText()},
-                                      std::pair{"--version", VersionText()}}) {
+    for (const auto& [option, text] :
+         {std::pair{"--help", HelpText()}, std::pair{"--version", VersionText()}}) {
         QProcess plkw;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
