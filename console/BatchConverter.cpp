@@ -319,31 +319,7 @@ std::string ShownOnTerminal(std::string_view text) {
 }
 
 std::string RejectionReason(const std::string& path, bool knownRegular) {
-    TFileLayer& files = PosixFileLayer();
-    TFileStatus status;
-    TFile file(files, files.OpenForReading(path, status, knownRegular));
-    if (!file) {
-        switch (errno) {
-        case NotRegularFileError:
-        case DirectoryError:
-            return "not a regular file";
-        case EWOULDBLOCK:
-            return "locked by another run";
-        case ELOOP:
-            // A link where the listing saw a regular file.
-            return knownRegular ? "changed while plkc was running" : "cannot be opened";
-        default:
-            return "cannot be opened";
-        }
-    }
-    (void)file.Close();
-    int32_t width = 0;
-    int32_t height = 0;
-    bool isCmyk = false;
-    if (!ReadJpegFrameInfoOn(files, path, width, height, isCmyk)) {
-        return "not a baseline or progressive JPEG with 3 or 4 components";
-    }
-    return "changed while plkc was running";
+    return ::RejectionReason(path, knownRegular, "changed while plkc was running");
 }
 
 int RunConversion(const TRunState& state, TConsole& console) {

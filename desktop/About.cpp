@@ -19,9 +19,6 @@ namespace {
 constexpr int AboutFontPixels = 11; // the box's font, MS Sans Serif 8 pt at 96 dpi
 constexpr int TitleFontPixels = 19;
 constexpr char AboutFontFamily[] = "MS Sans Serif";
-constexpr QColor LinkHoverColour{0, 0, 255};
-constexpr QColor LinkColour{0, 0, 0};
-constexpr QColor DescriptionColour{0, 0, 0};
 constexpr int PressedShift = 2; // pixels the close picture moves while the pointer is on it
 
 // The name of the dynamic property that holds a link's complete URL.
@@ -68,10 +65,10 @@ bool IsLeftClick(QObject* watched, QEvent* event) {
            widget->rect().contains(mouse->position().toPoint());
 }
 
-void SetTextColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+// Text colours come from the palette's roles, so that the box reads well in light and dark
+// themes and follows a change of theme: a label draws its text in its foreground role.
+void SetTextRole(QLabel* label, QPalette::ColorRole role) {
+    label->setForegroundRole(role);
 }
 
 } // namespace
@@ -134,7 +131,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     titleFont.setPixelSize(TitleFontPixels);
     titleFont.setBold(true);
     sLabelFX1->setFont(titleFont);
-    SetTextColour(sLabel1, DescriptionColour);
+    SetTextRole(sLabel1, QPalette::WindowText);
 
     // Texts, from the one set of product and maker constants.
     setWindowTitle(QString::fromUtf8(ProductTitle));
@@ -166,12 +163,12 @@ void TAboutBox::CommentsClick(QObject* sender) {
 
 void TAboutBox::CommentsMouseLeave() {
     Comments->unsetCursor();
-    SetTextColour(Comments, LinkColour);
+    SetTextRole(Comments, QPalette::WindowText);
 }
 
 void TAboutBox::CommentsMouseMove() {
     Comments->setCursor(Qt::PointingHandCursor);
-    SetTextColour(Comments, LinkHoverColour);
+    SetTextRole(Comments, QPalette::Link);
 }
 
 void TAboutBox::Image1Click(QObject* sender) {

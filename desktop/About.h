@@ -53,8 +53,8 @@ class TAboutBox : public QDialog {
     // showing a picture for Image1Click); otherwise it opens the address that the
     // sender's "hint" property holds and leaves the box open.
     void CommentsClick(QObject* sender);
-    void CommentsMouseLeave(); // default cursor, black text
-    void CommentsMouseMove();  // hand cursor, blue text
+    void CommentsMouseLeave(); // default cursor, the palette's text colour (WindowText)
+    void CommentsMouseMove();  // hand cursor, the palette's link colour (Link)
     void Image1Click(QObject* sender);
     void Image1MouseMove();  // hand cursor
     void Image1MouseLeave(); // default cursor

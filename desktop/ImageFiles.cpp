@@ -1,11 +1,16 @@
 // ImageFiles.cpp - the entries that named files and folders give the image list.
 #include "ImageFiles.h"
 
+#include "FileIo.h"
 #include "PageOrder.h"
+#include "ResultMessage.h"
+#include "jpeg2pdf.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -83,4 +88,8 @@ QList<QByteArray> LocalPaths(const QList<QUrl>& urls) {
         }
     }
     return paths;
+}
+
+std::string EntryRejectionReason(const QByteArray& path) {
+    return RejectionReason(path.toStdString(), /*knownRegular=*/false, "changed during the export");
 }

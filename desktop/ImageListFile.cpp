@@ -3,6 +3,7 @@
 #include "ImageListFile.h"
 
 #include "FileIo.h"
+#include "ListBoxOnChangeU.h"
 #include "PlatformError.h"
 
 #include <QFile>
@@ -15,11 +16,14 @@
 #include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr char LineEnd[] = "\r\n";
-constexpr qsizetype ReadChunk = 65536;
+constexpr qsizetype ReadChunk = qsizetype(1) << 20;
+constexpr qsizetype WriteChunk = qsizetype(1) << 20;
 constexpr int64_t MaxReserve = int64_t(64) << 20; // what the size alone may make us allocate
 
 // The system's description of an error number, without trailing full stops and blanks
@@ -37,70 +41,124 @@ std::string SystemDescription(int error) {
                          SystemDescription(error));
 }
 
-// Why the file layer refused `name`, given errno as it left it (cleared before the call).
-// A failing system call leaves its error number; where none failed, the layer refused what
-// it found there (a folder, a FIFO, a device or a socket, or a loop of links), and the
-// name's own status tells which.
-int RefusalReason(const QByteArray& name, int error) {
-    if (error != 0) {
-        return error;
+bool Stopping(const TListFileWatch& watch) {
+    return watch.StopRequested && watch.StopRequested();
+}
+
+// The identities (device and inode) of the files that the entries name, by any name,
+// link or hard link; an entry that names nothing has none. Asks the watch between entries.
+std::vector<std::pair<dev_t, ino_t>> EntryFiles(const QList<QByteArray>& entries,
+                                                const TListFileWatch& watch) {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        if ((k & 0xfff) == 0 && Stopping(watch)) {
+            throw TListFileStopped();
+        }
+        struct stat st {};
+        if (!entries[k].isEmpty() && ::stat(entries[k].constData(), &st) == 0) {
+            files.emplace_back(st.st_dev, st.st_ino);
+        }
     }
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0) {
-        return errno;
-    }
-    return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 } // namespace
 
-void SaveImageListFile(const QList<QByteArray>& entries, const QString& path) {
-    // The whole text first, so it goes to the file as one block.
+bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
+                       const TListFileWatch& watch) {
+    // Check pass: an entry that a list file cannot hold, or a target that is one of the
+    // entries, stops the save before anything is opened.
     qsizetype size = 0;
-    for (const QByteArray& entry : entries) {
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QByteArray& entry = entries[k];
+        if (entry.contains('\r') || entry.contains('\n')) {
+            throw EPlatformError(QStringLiteral("The list cannot be saved: entry %1 \"%2\" holds "
+                                                "a line break")
+                                     .arg(k + 1)
+                                     .arg(ShownText(entry))
+                                     .toStdString());
+        }
         size += entry.size() + 2;
     }
+    TFileLayer& files = PosixFileLayer();
+    const QByteArray name = QFile::encodeName(path);
+    const std::vector<std::pair<dev_t, ino_t>> entryFiles = EntryFiles(entries, watch);
+
+    // The whole text, so that it is written in a few large pieces.
     QByteArray text;
     text.reserve(size);
     for (const QByteArray& entry : entries) {
         text.append(entry).append(LineEnd);
     }
 
-    // Nothing is created or changed when the target cannot be opened, created or locked.
-    TFileLayer& files = PosixFileLayer();
-    const QByteArray name = QFile::encodeName(path);
+    // Nothing is created or changed when the target cannot be opened, created or locked, or
+    // when the file that the kernel opens there is one of the entries.
     TOutput output;
-    errno = 0;
-    if (!files.CreateOutput(name.toStdString(), output)) {
-        ThrowFileError("Cannot create file", path, RefusalReason(name, errno));
+    bool isEntry = false;
+    const auto refuse = [&](const TFileStatus& target) {
+        isEntry = std::binary_search(entryFiles.begin(), entryFiles.end(),
+                                     std::pair<dev_t, ino_t>(static_cast<dev_t>(target.Device),
+                                                             static_cast<ino_t>(target.Inode)));
+        return isEntry;
+    };
+    if (!files.CreateOutput(name.toStdString(), output, refuse)) {
+        if (isEntry) {
+            return false;
+        }
+        ThrowFileError("Cannot create file", path, errno);
     }
-    const iovec piece{text.data(), static_cast<size_t>(text.size())};
-    const std::span<const iovec> pieces(&piece, text.isEmpty() ? 0 : 1);
     // The layer stores a new file on disk before it takes the old one's place, so a crash
-    // right after the save leaves the new list or the old one, never an empty file.
-    if (!files.WriteAll(output, pieces)) {
+    // right after the save leaves the new list or the old one, never an empty file. A write
+    // that waits for a reader (a FIFO) asks the watch whether to go on.
+    output.StopCheck = [&watch] { return Stopping(watch); };
+    bool written = true;
+    bool stopped = false;
+    for (qsizetype at = 0; at < text.size() && written; at += WriteChunk) {
+        if (Stopping(watch)) {
+            stopped = true;
+            break;
+        }
+        const iovec piece{text.data() + at,
+                          static_cast<size_t>(std::min(WriteChunk, text.size() - at))};
+        written = files.WriteAll(output, std::span<const iovec>(&piece, 1));
+        stopped = !written && errno == ECANCELED;
+        if (written && watch.Progress) {
+            watch.Progress(at + qsizetype(piece.iov_len), text.size());
+        }
+    }
+    stopped = stopped || Stopping(watch);
+    written = written && !stopped;
+    if (!written) {
         files.DiscardOutput(output);
+        if (stopped) {
+            throw TListFileStopped();
+        }
         throw EPlatformError("Stream write error");
     }
     if (!files.FinishOutput(output)) {
         throw EPlatformError("Stream write error");
     }
+    return true;
 }
 
-QList<QByteArray> LoadImageListFile(const QString& path) {
+QList<QByteArray> LoadImageListFile(const QString& path, const TListFileWatch& watch) {
     TFileLayer& files = PosixFileLayer();
     const QByteArray name = QFile::encodeName(path);
     TFileStatus status;
     errno = 0;
     const TFile file(files, files.OpenForReading(name.toStdString(), status));
     if (!file) {
-        ThrowFileError("Cannot open file", path, RefusalReason(name, errno));
+        ThrowFileError("Cannot open file", path, errno);
     }
 
-    // From the start to the end in one piece, or to the first NUL byte, where the text ends.
+    // From the start to the end, or to the first NUL byte, where the text ends.
     QByteArray text;
     text.reserve(static_cast<qsizetype>(std::min(status.Size, MaxReserve)) + ReadChunk);
     for (;;) {
+        if (Stopping(watch)) {
+            throw TListFileStopped();
+        }
         const qsizetype used = text.size();
         text.resize(used + ReadChunk);
         const std::span chunk(text.data() + used, ReadChunk);
@@ -109,9 +167,15 @@ QList<QByteArray> LoadImageListFile(const QString& path) {
             throw EPlatformError("Stream read error");
         }
         text.resize(used + static_cast<qsizetype>(n));
-        if (n < ReadChunk || std::memchr(chunk.data(), 0, chunk.size()) != nullptr) {
+        if (watch.Progress) {
+            watch.Progress(text.size(), std::max<int64_t>(status.Size, text.size()));
+        }
+        if (n < ReadChunk || std::memchr(chunk.data(), 0, size_t(n)) != nullptr) {
             break;
         }
+    }
+    if (Stopping(watch)) {
+        throw TListFileStopped();
     }
     return SplitImageListText(text);
 }

@@ -12,23 +12,44 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <cstdint>
+#include <functional>
+
+// What a save or a load is told on its way, and asked whether it should go on. Both are
+// called on the thread that runs the save or the load; either may be empty.
+struct TListFileWatch {
+    std::function<void(int64_t done, int64_t total)> Progress; // bytes of the text or file
+    std::function<bool()> StopRequested; // true ends the save or load with TListFileStopped
+};
+
+// Thrown by SaveImageListFile and LoadImageListFile when their watch asked them to stop.
+struct TListFileStopped {};
 
 // Writes every entry followed by CR LF; an empty list gives a file of 0 bytes.
+// Nothing is opened or written, and an error is thrown, when an entry holds CR or LF (a
+// line break would split it into two entries when the file is loaded again):
+// EPlatformError("The list cannot be saved: entry <k> \"<shown name>\" holds a line break"),
+// k counted from 1 and the name as the list shows it (ShownText).
+// Returns false, with nothing opened or written, when the target is one of the entries
+// (the same file by any name, link or hard link), as the export refuses its own images.
 // An existing file is replaced, never damaged: the text goes to a new file beside it
 // (in the folder of the file a symbolic link points to; the link stays), which takes the
 // old file's permission bits and, where allowed, its owner and group, and is renamed over
 // it only once complete. An existing file is locked exclusively (another run that holds it
 // stops the save) and stays locked until then. Where no file can be made beside the
 // target (a folder without write access) or the target is not a regular file (a device,
-// a FIFO), the file is emptied and written in place, as one block. The core's file layer
-// does all this, as it does for the PDF.
+// a FIFO), the file is emptied and written in place. The core's file layer does all this,
+// as it does for the PDF. The text is written in pieces of 1 MiB; the watch is told after
+// each and asked before each. A stop throws TListFileStopped: the new file is removed, so
+// a previous file is byte for byte as it was (written in place, it keeps what reached it).
 // Throws EPlatformError("Cannot create file \"<path>\". <system description>") when the
 // file cannot be created, opened or locked, or the new file cannot take the old one's
 // permission bits; the disk is then unchanged.
 // Throws EPlatformError("Stream write error") when writing, storing or renaming fails:
 // the new file is removed and the previous file, if any, is byte for byte as it was; a
 // file written in place is closed and keeps whatever reached it.
-void SaveImageListFile(const QList<QByteArray>& entries, const QString& path);
+bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
+                       const TListFileWatch& watch = {});
 
 // Reads the file under a shared lock, up to its end or its first NUL byte (where the text
 // ends), and returns its lines (SplitImageListText). Only a regular file is read; the open
@@ -37,8 +58,9 @@ void SaveImageListFile(const QList<QByteArray>& entries, const QString& path);
 // file cannot be opened or locked, or is not a regular file ("Is a directory" for a
 // folder, "No such device or address" for a FIFO, device or socket).
 // Throws EPlatformError("Stream read error") when reading fails after opening.
-// The file is closed on every path.
-QList<QByteArray> LoadImageListFile(const QString& path);
+// The file is read in pieces of 1 MiB; the watch is told after each and asked before each
+// (a stop throws TListFileStopped). The file is closed on every path.
+QList<QByteArray> LoadImageListFile(const QString& path, const TListFileWatch& watch = {});
 
 // Splits the text of a list file into entries:
 // - the text ends at its first NUL byte; bytes after it are ignored;

@@ -1,9 +1,12 @@
 // PictureLoader.cpp - loads a picture file for the window's preview, decoder by extension.
 #include "PictureLoader.h"
 
+#include "FileIo.h"
 #include "PlatformError.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -24,7 +27,8 @@
 namespace {
 
 constexpr unsigned JpegScaleDenominator = 8;
-// The most memory one preview may need: Qt's own limit for decoding a picture.
+// The most memory one preview may need; Qt's decoders are given the same limit (their own
+// default differs between Qt versions).
 constexpr uint64_t MaxDecodeBytes = uint64_t(256) << 20;
 
 // Local functions and types.
@@ -32,13 +36,14 @@ enum class TDecoder { Jpeg, Png, Bmp };
 struct TFileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
-using TFile = std::unique_ptr<FILE, TFileCloser>;
+using TStdioFile = std::unique_ptr<FILE, TFileCloser>;
 
 QByteArray FileExtension(const QByteArray& path);
 bool FindDecoder(const QByteArray& extension, TDecoder& decoder);
-TFile OpenPicture(const QByteArray& path);
+TStdioFile OpenPicture(const QByteArray& path);
 QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested);
-QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format);
+QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format,
+                    const std::function<bool()>& stopRequested);
 QImage Reduce(const QImage& image, QSize fitSize);
 
 // The extensions each decoder serves, compared without regard to case.
@@ -90,38 +95,22 @@ QString SystemErrorText(int errorNumber) {
     throw EPlatformError(message.toStdString());
 }
 
-// The error number that refuses a file of this type: "Is a directory" for a folder, "No
-// such device or address" for a FIFO, device or socket.
-int NotRegularError(mode_t mode) {
-    return S_ISDIR(mode) ? EISDIR : ENXIO;
-}
-
-// Opens the file for reading. Only a regular file is opened, and the open never blocks: a
-// folder, FIFO, device or socket is refused before it is opened and again after, should one
-// have been swapped in meanwhile.
-TFile OpenPicture(const QByteArray& path) {
-    struct stat status {};
-    if (stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        ThrowCannotOpen(path, NotRegularError(status.st_mode));
-    }
-    int fd;
-    do {
-        fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+// Opens the file for reading through the core's file layer, as every file is opened for
+// reading: only a regular file, without blocking, refused while another run writes it;
+// errno tells why a file was refused ("Is a directory", "No such device or address" for a
+// FIFO, device or socket).
+TStdioFile OpenPicture(const QByteArray& path) {
+    TFileLayer& files = PosixFileLayer();
+    TFileStatus status;
+    const int fd = files.OpenForReading(path.toStdString(), status);
     if (fd < 0) {
         ThrowCannotOpen(path, errno);
     }
-    TFile file(fdopen(fd, "rb"));
+    TStdioFile file(fdopen(fd, "rb"));
     if (!file) {
         const int error = errno;
-        close(fd);
+        (void)files.Close(fd);
         ThrowCannotOpen(path, error);
-    }
-    if (fstat(fd, &status) != 0) {
-        ThrowCannotOpen(path, errno);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ThrowCannotOpen(path, NotRegularError(status.st_mode));
     }
     return file;
 }
@@ -141,11 +130,29 @@ void JpegErrorExit(j_common_ptr info) {
 void JpegEmitMessage(j_common_ptr /*info*/, int /*level*/) {}
 void JpegOutputMessage(j_common_ptr /*info*/) {}
 
+// libjpeg calls its progress monitor often during a decode: per row of blocks of every
+// scan while jpeg_start_decompress reads a progressive file's scans, and per row after.
+// A stop asked for there ends the decode at once, through the error exit.
+struct TJpegProgress {
+    jpeg_progress_mgr manager;
+    const std::function<bool()>* stopRequested = nullptr;
+    bool stopped = false;
+};
+
+void JpegProgressMonitor(j_common_ptr info) {
+    auto* progress = reinterpret_cast<TJpegProgress*>(info->progress);
+    if (*progress->stopRequested && (*progress->stopRequested)()) {
+        progress->stopped = true;
+        info->err->error_exit(info);
+    }
+}
+
 // Everything the JPEG decoder touches lives here, on the heap, so that a jump back to
 // setjmp skips no C++ object that needs destroying.
 struct TJpegDecode {
     jpeg_decompress_struct info{};
     TJpegErrorManager error{};
+    TJpegProgress progress{};
     QImage image;
     std::vector<JSAMPLE> cmykRow;
     bool created = false;
@@ -231,12 +238,18 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
     state->error.manager.emit_message = JpegEmitMessage;
     state->error.manager.output_message = JpegOutputMessage;
     if (setjmp(state->error.jump) != 0) {
+        if (state->progress.stopped) {
+            throw TPictureStale();
+        }
         throw EPlatformError("JPEG error #" + std::to_string(state->error.manager.msg_code));
     }
 
     // Header, then the output form and scale.
     jpeg_create_decompress(&info);
     state->created = true;
+    state->progress.manager.progress_monitor = JpegProgressMonitor;
+    state->progress.stopRequested = &stopRequested;
+    info.progress = &state->progress.manager;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     const bool isCmyk = info.num_components == 4;
@@ -279,7 +292,30 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
     throw EPlatformError(message.toStdString());
 }
 
-QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format) {
+// The file's bytes for Qt's decoder, which reads them as it decodes; a stop asked for
+// makes the next read fail, and the decoder gives up at once.
+class TStoppableBuffer final : public QBuffer {
+  public:
+    TStoppableBuffer(QByteArray* data, const std::function<bool()>& stopRequested)
+        : QBuffer(data), stopRequested(stopRequested) {}
+    bool Stopped() const { return stopped; }
+
+  protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (stopRequested && stopRequested()) {
+            stopped = true;
+            return -1;
+        }
+        return QBuffer::readData(data, size);
+    }
+
+  private:
+    const std::function<bool()>& stopRequested;
+    bool stopped = false;
+};
+
+QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format,
+                    const std::function<bool()>& stopRequested) {
     struct stat status {};
     if (fstat(fileno(file), &status) != 0) {
         throw EPlatformError("Stream read error");
@@ -292,9 +328,16 @@ QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format) {
     if (std::fread(data.data(), 1, size_t(data.size()), file) != size_t(data.size())) {
         throw EPlatformError("Stream read error");
     }
-    // Qt's reader refuses a picture that needs more than its allocation limit (256 MB).
+    // Qt's reader refuses a picture that needs more than the budget.
+    QImageReader::setAllocationLimit(int(MaxDecodeBytes >> 20));
+    TStoppableBuffer buffer(&data, stopRequested);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     QImage image;
-    if (!image.loadFromData(data, format)) {
+    if (!reader.read(&image)) {
+        if (buffer.Stopped()) {
+            throw TPictureStale();
+        }
         ThrowNotValid(path, format);
     }
     return image;
@@ -323,14 +366,14 @@ QImage LoadPicture(const QByteArray& path, QSize fitSize,
                                     .arg(QFile::decodeName(extension));
         throw EPlatformError(message.toStdString());
     }
-    const TFile file = OpenPicture(path);
+    const TStdioFile file = OpenPicture(path);
     switch (decoder) {
     case TDecoder::Jpeg:
         return Reduce(DecodeJpeg(file.get(), fitSize, stopRequested), fitSize);
     case TDecoder::Png:
-        return Reduce(DecodeWithQt(file.get(), path, "PNG"), fitSize);
+        return Reduce(DecodeWithQt(file.get(), path, "PNG", stopRequested), fitSize);
     case TDecoder::Bmp:
-        return Reduce(DecodeWithQt(file.get(), path, "BMP"), fitSize);
+        return Reduce(DecodeWithQt(file.get(), path, "BMP", stopRequested), fitSize);
     }
     return {};
 }

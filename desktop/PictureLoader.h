@@ -19,8 +19,11 @@ struct TPictureStale {};
 // back reduced to fit twice `fitSize` at its own aspect ratio; a JPEG is decoded at the
 // smallest libjpeg scale (M/8) that still covers that. An empty `fitSize` keeps the full size.
 // Decoding is bounded: a picture that would need more than 256 MB is refused before it is
-// decoded. `stopRequested`, when given, is asked between the rows of a JPEG; true ends the
-// load with TPictureStale. Safe to call on any thread.
+// decoded; Qt's decoders are given that limit explicitly (QImageReader's allocation limit).
+// `stopRequested`, when given, is asked all through the decode: by libjpeg's progress
+// monitor (also while jpeg_start_decompress reads the scans of a progressive file) and
+// whenever Qt's decoder reads more of the file; true ends the load with TPictureStale
+// within a few milliseconds. Safe to call on any thread.
 // Throws EPlatformError, the file closed again, with:
 //   "Unknown picture file extension (.<ext>)"   any other extension, or none (empty <ext>);
 //                                               the file is not opened

@@ -13,7 +13,7 @@ TPreviewLoader::~TPreviewLoader() {
         quitting = true;
         pending.reset();
     }
-    wanted = 0; // generations start at 1, so a JPEG decode in progress stops at its next row
+    wanted = 0; // generations start at 1, so a decode in progress stops
     wake.notify_one();
     if (worker.joinable()) {
         worker.join();
@@ -54,6 +54,7 @@ void TPreviewLoader::Run() {
         }
         QImage picture;
         std::exception_ptr error;
+        ++decodesStarted;
         try {
             picture = LoadPicture(request.path, request.fitSize,
                                   [this, &request] { return wanted != request.generation; });

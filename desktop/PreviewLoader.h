@@ -16,10 +16,9 @@
 
 // Loads pictures with LoadPicture on one worker thread, so that the window's thread never
 // waits for a decode. Only the latest request counts: a new request replaces one still
-// waiting, and a JPEG decode in progress for an older one stops at its next row (a PNG or
-// BMP decode runs to its end, and its picture is dropped). Results come back through the
-// window's event loop, on the thread that owns this object, and only for the latest
-// request.
+// waiting, and a decode in progress for an older one, or for one dropped, stops within a
+// few milliseconds (LoadPicture's stop). Results come back through the window's event loop,
+// on the thread that owns this object, and only for the latest request.
 class TPreviewLoader : public QObject {
     Q_OBJECT
   public:
@@ -32,6 +31,8 @@ class TPreviewLoader : public QObject {
     void Drop();
     // True from a request until its result is delivered or it is dropped.
     bool Busy() const { return requested != finished; }
+    // How many decodes the worker has begun, for tests that act once one has begun.
+    uint64_t DecodesStarted() const { return decodesStarted; }
 
     // Called with the latest request's picture, or with the error LoadPicture raised for it.
     std::function<void(const QImage& picture)> OnLoaded;
@@ -50,6 +51,7 @@ class TPreviewLoader : public QObject {
     uint64_t requested = 0;          // the latest request's generation (window's thread)
     uint64_t finished = 0;           // the last generation delivered or dropped (window's thread)
     std::atomic<uint64_t> wanted{0}; // the generation the worker should still be decoding
+    std::atomic<uint64_t> decodesStarted{0};
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<TRequest> pending; // guarded by mutex

@@ -1,40 +1,122 @@
 // StartUp.cpp - what plkw sets up before its window shows.
 #include "StartUp.h"
 
+#include "About.h"
 #include "ImageFiles.h"
+#include "jpeg2pdf.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The current folder with a "/" at its end, "./" when it cannot be told.
+QByteArray CurrentFolder() {
+    char* current = getcwd(nullptr, 0);
+    QByteArray folder = current != nullptr ? QByteArray(current) : QByteArray(".");
+    free(current);
+    if (!folder.endsWith('/')) {
+        folder += '/';
+    }
+    return folder;
+}
+
+bool IsExportableJpeg(const QByteArray& path) {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool isCmyk = false;
+    return ReadJpegFrameInfo(path.toStdString(), width, height, isCmyk);
+}
+
+} // namespace
 
 void IgnoreWriteSignals() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-QList<QByteArray> CommandLineEntries(int argc, const char* const* argv) {
-    QByteArray folder;
-    QList<QByteArray> paths;
+TCommandLine ReadCommandLine(int argc, const char* const* argv) {
+    TCommandLine line;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
-        QByteArray path(argv[i]);
+        const QByteArray argument(argv[i]);
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "--help" || argument == "--version")) {
+            line.Action =
+                argument == "--help" ? TCommandLine::TAction::Help : TCommandLine::TAction::Version;
+            line.Names.clear();
+            line.Message.clear();
+            return line;
+        } else if (options && argument.startsWith('-') && argument != "-") {
+            // The first unknown option is named; a later --help or --version still wins.
+            if (line.Action == TCommandLine::TAction::Run) {
+                line.Action = TCommandLine::TAction::Refused;
+                line.Message = (argument.startsWith("--") ? "plkw: unrecognized option '"
+                                                          : "plkw: invalid option '") +
+                               argument.toStdString() +
+                               "'\nTry 'plkw --help' for more information.\n";
+            }
+        } else {
+            line.Names.append(argument);
+        }
+    }
+    if (line.Action == TCommandLine::TAction::Refused) {
+        line.Names.clear();
+    }
+    return line;
+}
+
+std::string HelpText() {
+    return "Usage: plkw [OPTION]... [FILE|FOLDER]...\n"
+           "Open the Pagelark window, which gathers JPEG images into a list and exports it\n"
+           "as one PDF document, one image per page.\n"
+           "\n"
+           "Each FILE that is a JPEG file the export accepts becomes an entry of the list, in\n"
+           "the order given; each FOLDER adds its .jpg and .jpeg files in page order. Other\n"
+           "names are left out, and the status bar says how many.\n"
+           "\n"
+           "      --help     display this help and exit\n"
+           "      --version  output version information and exit\n"
+           "      --         end of options: every later argument is a name\n"
+           "\n"
+           "See plkw(1) for the commands, the list file and the settings kept.\n";
+}
+
+std::string VersionText() {
+    return std::string("plkw (") + ProductTitle + ")\n";
+}
+
+TCommandLineEntries CommandLineEntries(const QList<QByteArray>& names) {
+    QByteArray folder;
+    TCommandLineEntries result;
+    for (QByteArray path : names) {
         if (path.isEmpty()) {
+            ++result.LeftOut;
             continue;
         }
+        // Relative names are made full paths from the current folder.
         if (!path.startsWith('/')) {
             if (folder.isEmpty()) {
-                char* current = getcwd(nullptr, 0);
-                folder = current != nullptr ? QByteArray(current) : QByteArray(".");
-                free(current);
-                if (!folder.endsWith('/')) {
-                    folder += '/';
-                }
+                folder = CurrentFolder();
             }
             while (path.startsWith("./")) {
                 path.remove(0, 2);
             }
             path = path == "." || path.isEmpty() ? folder : folder + path;
         }
-        paths.append(path);
+        // A folder gives its JPEG files; any other name must be an exportable JPEG file.
+        struct stat status {};
+        if (stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            result.Entries.append(ImageFilesInFolder(path));
+        } else if (stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+                   IsExportableJpeg(path)) {
+            result.Entries.append(path);
+        } else {
+            ++result.LeftOut;
+        }
     }
-    return ImageFileEntries(paths, /*jpegOnly=*/false);
+    return result;
 }

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <climits>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,17 +30,12 @@ namespace {
 
 constexpr int FontPixels = 11; // Tahoma 8 pt at 96 dpi
 constexpr int ListItemHeight = 13;
-constexpr int ExportTickMilliseconds = 100;
 
-int32_t WriteDocument(std::span<const std::string> images, const std::string& outputPath,
-                      TPdfProgress& progress) {
-    return CreatePdfFromImages(images, outputPath, progress);
-}
+constexpr int JobTickMilliseconds = 100;
 
-bool AskToCancelExport(QWidget* window) {
-    return QMessageBox::question(window, QString::fromLatin1(ApplicationTitle),
-                                 QStringLiteral("An export is running. Cancel it and close the "
-                                                "window?")) == QMessageBox::Yes;
+bool Ask(QWidget* window, const QString& question) {
+    return QMessageBox::question(window, QString::fromLatin1(ApplicationTitle), question) ==
+           QMessageBox::Yes;
 }
 
 } // namespace
@@ -103,14 +100,8 @@ TForm1::TForm1(QWidget* parent)
     RunHandler([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() {
-    if (exportProgress != nullptr) {
-        exportProgress->stop = true;
-    }
-    if (exportThread.joinable()) {
-        exportThread.join();
-    }
-}
+// The jobs, members, stop and end before the window's widgets go.
+TForm1::~TForm1() = default;
 
 // Pictures: a button and its menu twin show the same one.
 void TForm1::SetCommandPictures() {
@@ -200,11 +191,20 @@ void TForm1::CreateExportBox() {
     exportLayout->addWidget(ExportCancel);
     ui.stat1->addPermanentWidget(ExportBox);
     ExportBox->hide();
-    ExportFunction = WriteDocument;
-    ConfirmCancelExport = [this] { return AskToCancelExport(this); };
-    exportTimer.setInterval(ExportTickMilliseconds);
-    connect(&exportTimer, &QTimer::timeout, this, &TForm1::ExportTick);
-    connect(ExportCancel, &QPushButton::clicked, this, &TForm1::CancelExport);
+    ExportFunction = exportJob.Writer;
+    ConfirmCancelExport = [this] {
+        return Ask(this, QStringLiteral("An export is running. Cancel it and close the window?"));
+    };
+    ConfirmCancelSave = [this] {
+        return Ask(this,
+                   QStringLiteral("The list is being saved. Cancel it and close the window?"));
+    };
+    jobTimer.setInterval(JobTickMilliseconds);
+    connect(&jobTimer, &QTimer::timeout, this, &TForm1::JobTick);
+    connect(ExportCancel, &QPushButton::clicked, this, &TForm1::CancelJob);
+    connect(&exportJob, &TJob::Finished, this, Handler(this, &TForm1::ExportFinished));
+    connect(&saveJob, &TJob::Finished, this, Handler(this, &TForm1::SaveFinished));
+    connect(&loadJob, &TJob::Finished, this, Handler(this, &TForm1::LoadFinished));
 }
 
 void TForm1::FormCreate() {
@@ -238,7 +238,7 @@ void TForm1::UpdateCommands() {
     }
 }
 
-void TForm1::AddEntries(const QList<QByteArray>& paths, int index) {
+void TForm1::AddEntries(const QList<QByteArray>& paths, int index, int leftOut) {
     TListBoxItems& items = ui.lst1->Items();
     if (index < 0 || index >= items.Count()) {
         items.AddStrings(paths);
@@ -248,7 +248,12 @@ void TForm1::AddEntries(const QList<QByteArray>& paths, int index) {
         }
     }
     UpdateCommands();
-    SetStatusText(ImageCountText(items.Count()));
+    QString text = ImageCountText(items.Count());
+    if (leftOut > 0) {
+        text += leftOut == 1 ? QStringLiteral("; 1 name left out")
+                             : QStringLiteral("; %1 names left out").arg(leftOut);
+    }
+    SetStatusText(text);
 }
 
 void TForm1::btn1Click() {
@@ -315,7 +320,7 @@ void TForm1::btn4Click() {
 }
 
 void TForm1::btn3Click() {
-    if (!dlgSave1.Execute() || Exporting()) {
+    if (Busy() || !dlgSave1.Execute()) {
         return;
     }
     // A copy of the list's own bytes, in display order, are the pages.
@@ -324,98 +329,195 @@ void TForm1::btn3Click() {
     for (const QByteArray& entry : ui.lst1->Items().StringList()) {
         images.emplace_back(entry.constData(), size_t(entry.size()));
     }
-    const std::string output = QFile::encodeName(dlgSave1.FileName).toStdString();
-    exportPages = int(images.size());
-    exportProgress = std::make_unique<TExportProgress>();
-    SetExporting(true);
-    exportClock.start();
-    exportTimer.start();
-    exportThread = std::thread([this, images = std::move(images), output,
-                                progress = exportProgress.get(), write = ExportFunction] {
-        int32_t result = PdfFailedWriting;
-        try {
-            result = write(images, output, *progress);
-        } catch (...) {
-        }
-        QMetaObject::invokeMethod(
-            this, [this, result] { ExportFinished(result); }, Qt::QueuedConnection);
-    });
-}
-
-// During an export the list and every command that reads or changes it are off.
-void TForm1::SetExporting(bool exporting) {
-    ui.lst1->setEnabled(!exporting);
-    for (QToolButton* button : {ui.btn1, ui.btn2, ui.btn3, ui.btn6, ui.btn7, ui.btn8}) {
-        button->setEnabled(!exporting);
-    }
-    for (QAction* item : pm1->actions()) {
-        item->setEnabled(!exporting);
-    }
-    if (!exporting) {
-        UpdateCommands();
-    }
-}
-
-void TForm1::ExportTick() {
-    if (exportClock.elapsed() < ExportProgressDelay || exportProgress == nullptr) {
-        return;
-    }
-    const int count = std::max(int(exportProgress->pageCount), exportPages);
-    const int done = std::min(int(exportProgress->pagesDone), count);
-    ExportBar->setRange(0, count);
-    ExportBar->setValue(done);
-    ExportPage->setText(QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
-    ExportBox->show();
-}
-
-void TForm1::CancelExport() {
-    if (exportProgress != nullptr) {
-        exportProgress->stop = true;
-        ExportCancel->setEnabled(false);
-    }
-}
-
-void TForm1::ExportFinished(int32_t result) {
-    exportThread.join();
-    exportTimer.stop();
-    exportProgress.reset();
-    ExportBox->hide();
-    ExportCancel->setEnabled(true);
-    SetExporting(false);
-    SetStatusText(ExportStatusText(result, dlgSave1.FileName));
-    if (closeAfterExport) {
-        close();
-    }
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    if (!Exporting()) {
-        event->accept();
-        return;
-    }
-    // Closing during an export asks first; the window closes once the export has stopped.
-    event->ignore();
-    if (!closeAfterExport && ConfirmCancelExport()) {
-        closeAfterExport = true;
-        CancelExport();
-    }
+    exportJob.Writer = ExportFunction;
+    StartJob(
+        exportJob.Start(std::move(images), QFile::encodeName(dlgSave1.FileName).toStdString()));
 }
 
 void TForm1::btn7Click() {
-    if (!dlgSave2.Execute()) {
+    if (Busy() || !dlgSave2.Execute()) {
         return;
     }
-    SaveImageListFile(ui.lst1->Items().StringList(), dlgSave2.FileName);
-    SetStatusText(QStringLiteral("Images list saved as: ") + dlgSave2.FileName);
+    savePath = dlgSave2.FileName;
+    StartJob(saveJob.Start(ui.lst1->Items().StringList(), savePath));
 }
 
 void TForm1::btn8Click() {
-    if (dlgOpen2.Execute()) {
-        const QList<QByteArray> entries = LoadImageListFile(dlgOpen2.FileName);
-        ui.lst1->Items().SetStrings(entries);
-        SetStatusText(QStringLiteral("Images list loaded"));
+    if (Busy()) {
+        return;
     }
+    if (!dlgOpen2.Execute()) {
+        UpdateCommands();
+        return;
+    }
+    StartJob(loadJob.Start(dlgOpen2.FileName));
+}
+
+// A job has started: the list and the commands wait for its end, and its progress shows
+// once it has taken JobProgressDelay.
+void TForm1::StartJob(bool started) {
+    if (!started) {
+        return;
+    }
+    closeAfterJob = false;
+    SetBusy(true);
+    jobClock.start();
+    jobTimer.start();
+}
+
+// While a job runs, the list and every command that reads or changes it are off; afterwards
+// each is as it was before (a load that succeeds runs the command refresh itself).
+void TForm1::SetBusy(bool busy) {
+    QList<QObject*> commands{ui.lst1, ui.btn1, ui.btn2, ui.btn3, ui.btn6, ui.btn7, ui.btn8};
+    for (QAction* item : pm1->actions()) {
+        commands.append(item);
+    }
+    if (busy) {
+        enabledBeforeJob.clear();
+    }
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        auto* widget = qobject_cast<QWidget*>(commands[i]);
+        auto* item = qobject_cast<QAction*>(commands[i]);
+        if (busy) {
+            enabledBeforeJob.append(widget != nullptr ? widget->isEnabled() : item->isEnabled());
+        }
+        const bool enabled = !busy && enabledBeforeJob.value(i, true);
+        if (widget != nullptr) {
+            widget->setEnabled(enabled);
+        } else {
+            item->setEnabled(enabled);
+        }
+    }
+}
+
+void TForm1::JobTick() {
+    if (jobClock.elapsed() < JobProgressDelay || !Busy()) {
+        return;
+    }
+    if (exportJob.Running()) {
+        const int count = std::max(int(exportJob.Total()), ui.lst1->Items().Count());
+        const int done = std::min(int(exportJob.Done()), count);
+        ExportBar->setRange(0, count);
+        ExportBar->setValue(done);
+        ExportPage->setText(
+            QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
+    } else {
+        const TJob& job = saveJob.Running() ? static_cast<const TJob&>(saveJob) : loadJob;
+        // Bytes in units of 1 KiB, so that the bar's int range holds any size.
+        const int total = int(std::min<int64_t>(job.Total() / 1024 + 1, INT32_MAX));
+        ExportBar->setRange(0, total);
+        ExportBar->setValue(int(std::min<int64_t>(job.Done() / 1024, total)));
+        ExportPage->setText(saveJob.Running() ? QStringLiteral("Saving the list")
+                                              : QStringLiteral("Loading the list"));
+    }
+    ExportBox->show();
+}
+
+void TForm1::CancelJob() {
+    for (TJob* job : std::initializer_list<TJob*>{&exportJob, &saveJob, &loadJob}) {
+        if (job->Running()) {
+            job->Stop();
+            ExportCancel->setEnabled(false);
+        }
+    }
+}
+
+// Whatever a job's outcome, the window is usable again; a close asked for meanwhile
+// happens now.
+void TForm1::JobEnded() {
+    jobTimer.stop();
+    ExportBox->hide();
+    ExportCancel->setEnabled(true);
+    SetBusy(false);
+    if (closeAfterJob) {
+        closeAfterJob = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+// A rejected entry is selected and shown, and the status text says why it was rejected.
+void TForm1::ExportFinished() {
+    JobEnded();
+    if (exportJob.Error() != nullptr) {
+        std::rethrow_exception(exportJob.Error());
+    }
+    const int32_t result = exportJob.Result();
+    QString text = ExportStatusText(result, dlgSave1.FileName);
+    if (result >= 0 && result < ui.lst1->Items().Count()) {
+        SelectEntry(result);
+        const QByteArray entry = ui.lst1->Items().Strings(result);
+        text += QStringLiteral(" Entry %1: %2")
+                    .arg(result + 1)
+                    .arg(QString::fromStdString(EntryRejectionReason(entry)));
+    }
+    SetStatusText(text);
+}
+
+void TForm1::SelectEntry(int index) {
+    ui.lst1->SetItemIndex(index);
+    ui.lst1->scrollTo(ui.lst1->model()->index(index, 0));
+}
+
+void TForm1::SaveFinished() {
+    JobEnded();
+    if (saveJob.Error() != nullptr) {
+        std::rethrow_exception(saveJob.Error());
+    }
+    switch (saveJob.Result()) {
+    case TListSaveJob::TResult::Saved:
+        SetStatusText(QStringLiteral("Images list saved as: ") + savePath);
+        break;
+    case TListSaveJob::TResult::TargetIsEntry:
+        // The export's own answer to a target that is one of its images.
+        SetStatusText(ExportStatusText(PdfNoOutput, savePath));
+        break;
+    case TListSaveJob::TResult::Stopped:
+        SetStatusText(QStringLiteral("Save cancelled"));
+        break;
+    }
+}
+
+void TForm1::LoadFinished() {
+    JobEnded();
+    if (loadJob.Error() != nullptr) {
+        std::rethrow_exception(loadJob.Error());
+    }
+    if (!loadJob.Loaded()) {
+        SetStatusText(QStringLiteral("Load cancelled"));
+        return;
+    }
+    ui.lst1->Items().SetStrings(loadJob.TakeEntries());
+    SetStatusText(QStringLiteral("Images list loaded"));
     UpdateCommands();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!Busy()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (closeAfterJob) {
+        return; // asked already; the window closes when the job has stopped
+    }
+    // A load is stopped without asking: the list in the window is the one it would replace.
+    if (loadJob.Running()) {
+        closeAfterJob = true;
+        loadJob.Stop();
+        return;
+    }
+    const bool stop = exportJob.Running() ? ConfirmCancelExport() : ConfirmCancelSave();
+    // The answer counts for the state at the moment it is given: a job that ended while the
+    // question was open leaves nothing to stop, and the window closes at once.
+    if (!stop) {
+        return;
+    }
+    if (!Busy()) {
+        event->accept();
+        return;
+    }
+    closeAfterJob = true;
+    CancelJob();
 }
 
 void TForm1::btn5Click() {

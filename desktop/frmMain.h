@@ -3,6 +3,7 @@
 
 #include "Controls.h"
 #include "FileDialogs.h"
+#include "Jobs.h"
 #include "ListBoxOnChangeU.h"
 
 #include "PreviewLoader.h"
@@ -12,13 +13,10 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "ui_frmMain.h"
 
@@ -41,7 +39,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override; // an export still running is stopped and waited for
+    ~TForm1() override; // a job still running is stopped and waited for
 
     Ui::TForm1 ui; // pnl1, btn1..btn8, Panel1, img1, pnl2, lst1, stat1, Add1..Load1
     QMenu* pm1;    // the list's context menu: Add1, Remove1, Create1, Clear1, Save1, Load1
@@ -72,47 +70,42 @@ class TForm1 : public QWidget {
     void UpdateCommands();
 
     // Adds `paths` as Add adds the files of its dialog: inserted before entry `index` (-1 or
-    // the entry count appends), then the command refresh and the count text.
-    void AddEntries(const QList<QByteArray>& paths, int index = -1);
+    // the entry count appends), then the command refresh and the count text; with `leftOut`
+    // names that gave no entry, the count text is followed by "; 1 name left out" or
+    // "; <n> names left out".
+    void AddEntries(const QList<QByteArray>& paths, int index = -1, int leftOut = 0);
 
     // The preview decodes on a worker: true from a selection until its picture (or error)
     // has arrived.
     bool PreviewBusy() const { return preview.Busy(); }
 
-    // The export runs on a worker thread over a copy of the list, with this writer (tests
-    // put a slowed one in its place). While it runs, the list and its commands are off;
-    // after ExportProgressDelay the status bar shows the progress and a Cancel button.
-    using TExportFunction =
-        std::function<int32_t(std::span<const std::string> images, const std::string& outputPath,
-                              TPdfProgress& progress)>;
+    // The export, the list save and the list load run as jobs beside the window (Jobs.h).
+    // While one runs, the list and its commands are off; after JobProgressDelay the status
+    // bar shows its progress and a Cancel button that stops it.
+    // The export's writer; tests put a slowed one in its place.
+    using TExportFunction = TExportJob::TWriter;
     TExportFunction ExportFunction;
-    static constexpr int ExportProgressDelay = 500; // milliseconds
-    bool Exporting() const { return exportThread.joinable(); }
-    // Asked when the window is closed during an export: true cancels the export, and the
-    // window closes once it has stopped. Tests put their answer in its place.
+    static constexpr int JobProgressDelay = 500; // milliseconds
+    static constexpr int ExportProgressDelay = JobProgressDelay;
+    bool Exporting() const { return exportJob.Running(); }
+    bool Busy() const { return exportJob.Running() || saveJob.Running() || loadJob.Running(); }
+    TExportJob& ExportJob() { return exportJob; }
+    TListSaveJob& SaveJob() { return saveJob; }
+    TListLoadJob& LoadJob() { return loadJob; }
+    // Asked when the window is closed during an export or a list save: true stops it, and
+    // the window closes once it has stopped, or at once when it ended while the question
+    // was open. A list load is stopped without asking. Tests put their answers in place.
     std::function<bool()> ConfirmCancelExport;
-    QWidget* ExportBox;      // the progress in the status bar: shown late, and only while exporting
-    QProgressBar* ExportBar; // pages written of all pages
-    QLabel* ExportPage;      // "Page k of N"
+    std::function<bool()> ConfirmCancelSave;
+    QWidget* ExportBox; // the progress in the status bar: shown late, and only while a job runs
+    QProgressBar* ExportBar;   // pages written of all pages, or bytes of the list
+    QLabel* ExportPage;        // "Page k of N", "Saving the list", "Loading the list"
     QPushButton* ExportCancel; // "Cancel"
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // What the export's worker tells the window, read on the window's thread.
-    class TExportProgress final : public TPdfProgress {
-      public:
-        void PageDone(int32_t done, int32_t count, int64_t, int64_t) override {
-            pagesDone = done;
-            pageCount = count;
-        }
-        bool StopRequested() override { return stop; }
-        std::atomic<int32_t> pagesDone{0};
-        std::atomic<int32_t> pageCount{0};
-        std::atomic<bool> stop{false};
-    };
-
     void SetCommandPictures();
     void ConnectHandlers();
     void SetUpDialogs();
@@ -120,19 +113,26 @@ class TForm1 : public QWidget {
     void SetStatusText(const QString& text);
     void ShowPreview(const QImage& picture);
     void ClearPreview(); // empties img1 once the selection it showed is gone
-    void SetExporting(bool exporting);
-    void ExportTick();
-    void ExportFinished(int32_t result);
-    void CancelExport();
+    void SetBusy(bool busy);
+    void StartJob(bool started);
+    void JobTick();
+    void JobEnded();
+    void ExportFinished();
+    void SaveFinished();
+    void LoadFinished();
+    void CancelJob();
+    void SelectEntry(int index);
     void FilesDropped(const QList<QUrl>& urls, int index);
 
     TPreviewLoader preview;
-    std::unique_ptr<TExportProgress> exportProgress;
-    std::thread exportThread;
-    QTimer exportTimer;
-    QElapsedTimer exportClock;
-    int exportPages = 0;
-    bool closeAfterExport = false;
+    TExportJob exportJob;
+    TListSaveJob saveJob;
+    TListLoadJob loadJob;
+    QString savePath; // the list save's target, as the dialog gave it
+    QTimer jobTimer;
+    QElapsedTimer jobClock;
+    QList<bool> enabledBeforeJob; // the list and its commands, while a job runs
+    bool closeAfterJob = false;   // the user asked to close; the window closes when the job ends
 };
 
 // The main window, once created.

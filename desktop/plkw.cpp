@@ -2,17 +2,40 @@
 #include "About.h"
 #include "Application.h"
 #include "StartUp.h"
+#include "PendingFiles.h"
 #include "frmMain.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
+    // --help and --version print and end before any display is opened.
+    const TCommandLine early = ReadCommandLine(argc, argv);
+    if (early.Action == TCommandLine::TAction::Help ||
+        early.Action == TCommandLine::TAction::Version) {
+        const std::string text =
+            early.Action == TCommandLine::TAction::Help ? HelpText() : VersionText();
+        const bool printed = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+        return printed ? 0 : 1;
+    }
     IgnoreWriteSignals();
+    // However the program ends (a signal, the session ending, an exit while a job still
+    // writes), an unfinished file that had to be named is removed.
+    RemovePendingFilesOnSignals();
+    std::atexit([] { RemovePendingFiles(); });
     TApplication application(argc, argv); // takes Qt's own options out of argv
+    const TCommandLine line = ReadCommandLine(argc, argv);
+    if (line.Action == TCommandLine::TAction::Refused) {
+        std::fputs(line.Message.c_str(), stderr);
+        return 2;
+    }
     application.SetTitle(QString::fromLatin1(ApplicationTitle));
     TForm1 form;
     Form1 = &form;
     AboutBox = new TAboutBox(&form); // hidden until the About command; freed with the window
-    if (argc > 1) {
-        form.AddEntries(CommandLineEntries(argc, argv));
+    if (!line.Names.isEmpty()) {
+        const TCommandLineEntries entries = CommandLineEntries(line.Names);
+        form.AddEntries(entries.Entries, -1, entries.LeftOut);
     }
     form.show();
     return application.exec();

@@ -1,7 +1,12 @@
-// ResultMessage.cpp - the one line that both front ends show for a writer's result code.
+// ResultMessage.cpp - what both front ends say of a writer's result: the result line, and
+// why an entry was rejected.
 #include "ResultMessage.h"
 
+#include "FileIo.h"
+#include "ImageList.h"
 #include "jpeg2pdf.h"
+
+#include <cerrno>
 
 std::string ResultMessage(int32_t result, const std::string& outputPath) {
     if (result == PdfFailedWriting) {
@@ -17,4 +22,32 @@ std::string ResultMessage(int32_t result, const std::string& outputPath) {
         return "Export cancelled";
     }
     return "Problem inserting the image !";
+}
+
+std::string RejectionReason(const std::string& path, bool knownRegular,
+                            const std::string& changed) {
+    TFileLayer& files = PosixFileLayer();
+    TFileStatus status;
+    TFile file(files, files.OpenForReading(path, status, knownRegular));
+    if (!file) {
+        switch (errno) {
+        case NotRegularFileError:
+        case DirectoryError:
+            return "not a regular file";
+        case EWOULDBLOCK:
+            return "locked by another run";
+        case ELOOP:
+            return knownRegular ? changed : "cannot be opened";
+        default:
+            return "cannot be opened";
+        }
+    }
+    (void)file.Close();
+    int32_t width = 0;
+    int32_t height = 0;
+    bool isCmyk = false;
+    if (!ReadJpegFrameInfoOn(files, path, width, height, isCmyk)) {
+        return "not a baseline or progressive JPEG with 3 or 4 components";
+    }
+    return changed;
 }

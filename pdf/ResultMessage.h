@@ -1,4 +1,5 @@
-// ResultMessage.h - the one line that both front ends show for a writer's result code.
+// ResultMessage.h - what both front ends say of a writer's result: the one result line, and
+// why an entry was rejected.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +12,11 @@
 //   -4 "Export cancelled" (only a front end that asked the writer to stop meets it)
 //   else "Problem inserting the image !"
 std::string ResultMessage(int32_t result, const std::string& outputPath);
+
+// Why the writer rejected the entry at `path`, asked again after it returned, from what the
+// file layer's open for reading answers: "cannot be opened", "not a regular file", "locked
+// by another run", "not a baseline or progressive JPEG with 3 or 4 components", or
+// `changed` when the file now passes (or, with `knownRegular`, a link now stands where a
+// directory listing saw a regular file). Opens nothing but a regular file, never blocks.
+std::string RejectionReason(const std::string& path, bool knownRegular,
+                            const std::string& changed);

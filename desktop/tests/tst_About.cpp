@@ -16,6 +16,11 @@ class tst_About : public QObject {
     std::unique_ptr<TAboutBox> box;
     QList<QUrl> opened; // what the links asked to open
 
+    // The colour a label draws its text in: its palette's colour for its foreground role.
+    QColor Shown(const char* name) const {
+        const QLabel* label = Child(name);
+        return label->palette().color(label->foregroundRole());
+    }
     template <typename T = QLabel> T* Child(const char* name) const {
         T* child = box->findChild<T*>(QString::fromLatin1(name));
         if (child == nullptr) {
@@ -148,9 +153,38 @@ class tst_About : public QObject {
         QVERIFY(title.bold());
         QVERIFY(qobject_cast<TsLabelFX*>(Child("sLabelFX1")) != nullptr);
         QCOMPARE(Child("sLabel1")->font().pixelSize(), 11);
-        QCOMPARE(Child("sLabel1")->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(Shown("sLabel1"), box->palette().color(QPalette::WindowText));
         QVERIFY(!Child("sLabelFX1")->autoFillBackground());
         QVERIFY(!Child("sLabel1")->autoFillBackground());
+    }
+
+    // Under a dark palette the description and the address are drawn in its light text
+    // colour, and the hovered address in its link colour: nothing is black on dark grey.
+    void readableUnderADarkPalette() {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(53, 53, 53));
+        dark.setColor(QPalette::Button, QColor(53, 53, 53));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Link, QColor(120, 170, 255));
+        box->setPalette(dark);
+        ShowAndWait();
+        QCOMPARE(Shown("sLabel1"), QColor(230, 230, 230));
+        QCOMPARE(Shown("Comments"), QColor(230, 230, 230));
+        auto* comments = Child("Comments");
+        PointAt(comments, comments->rect().center());
+        QCOMPARE(Shown("Comments"), QColor(120, 170, 255));
+        PointAt(box.get(), QPoint(5, 270));
+        QCOMPARE(Shown("Comments"), QColor(230, 230, 230));
+
+        // What is painted: the description's pixels include its light text colour.
+        const QImage drawn = Child("sLabel1")->grab().toImage();
+        bool light = false;
+        for (int y = 0; y < drawn.height() && !light; ++y) {
+            for (int x = 0; x < drawn.width() && !light; ++x) {
+                light = QColor(drawn.pixel(x, y)).lightness() > 180;
+            }
+        }
+        QVERIFY(light);
     }
 
     void pictures_data() {
@@ -224,15 +258,17 @@ class tst_About : public QObject {
         ShowAndWait();
         auto* comments = Child("Comments");
         const QColor formText = box->palette().color(QPalette::WindowText);
-        QCOMPARE(comments->palette().color(QPalette::WindowText), formText);
+        QCOMPARE(Shown("Comments"), formText);
 
         PointAt(comments, comments->rect().center());
-        QCOMPARE(comments->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(Shown("Comments"), box->palette().color(QPalette::Link));
+        QCOMPARE(Shown("Comments"), QColor(0, 0, 255)); // the light palette's link colour
         QCOMPARE(comments->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(!comments->font().underline());
 
         PointAt(box.get(), QPoint(5, 270));
-        QCOMPARE(comments->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        QCOMPARE(Shown("Comments"), formText);
+        QCOMPARE(Shown("Comments"), QColor(0, 0, 0)); // the light palette's text colour
         QCOMPARE(comments->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(opened.isEmpty());
     }
@@ -320,7 +356,7 @@ class tst_About : public QObject {
             closePositions.append(Child("image3")->pos());
             QCOMPARE(closePositions, (QList<QPoint>{QPoint(130, 235), QPoint(128, 233)}));
             QCOMPARE(Child("sLabelFX1")->text(), title);
-            QCOMPARE(Child("Comments")->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QCOMPARE(Shown("Comments"), box->palette().color(QPalette::WindowText));
         }
         QVERIFY(opened.isEmpty());
     }

@@ -3,8 +3,10 @@
 #include "ImageFiles.h"
 #include "StartUp.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -94,25 +96,31 @@ class tst_ImageFiles : public QObject {
         QCOMPARE(ImageFilesInFolder(Path("missing")), Entries{});
     }
 
-    // Command-line arguments become entries in the order given: files as they are (full
-    // paths from the current folder), folders expanded in place.
+    // Command-line names become entries in the order given: JPEG files (full paths from the
+    // current folder), folders expanded in place (by extension, as a drop does); missing
+    // files and named files that are not JPEG files are left out and counted.
     void commandLineEntries() {
         QVERIFY(QDir(dir->path()).mkdir("folder"));
-        QVERIFY(WriteBytes(Path("folder/2.jpg"), "x"));
-        QVERIFY(WriteBytes(Path("folder/1.JPG"), "x"));
-        QVERIFY(WriteBytes(Path("b c.JPG"), "x"));
-        QVERIFY(WriteBytes(Path("caf\xe9.jpg"), "x"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPG"));
+        for (const char* name : {"folder/2.jpg", "folder/1.JPG", "b c.JPG", "caf\xe9.jpg"}) {
+            QVERIFY(WriteBytes(Path(name), jpeg));
+        }
+        QVERIFY(WriteBytes(Path("text.jpg"), "x"));
         const QByteArray current = QFile::encodeName(QDir(dir->path()).canonicalPath());
         TCurrentFolder here(QFile::decodeName(current));
 
-        const char* argv[] = {
-            "plkw", "a.jpg", "b c.JPG", "folder/", "./caf\xe9.jpg", "/p/other name.txt", "."};
-        QCOMPARE(CommandLineEntries(int(std::size(argv)), argv),
-                 (Entries{current + "/a.jpg", current + "/b c.JPG", current + "/folder/1.JPG",
-                          current + "/folder/2.jpg", current + "/caf\xe9.jpg", "/p/other name.txt",
-                          current + "/b c.JPG", current + "/caf\xe9.jpg"}));
-        const char* none[] = {"plkw"};
-        QCOMPARE(CommandLineEntries(1, none), Entries{});
+        const TCommandLineEntries entries = CommandLineEntries(
+            {"a.jpg", "b c.JPG", "folder/", "./caf\xe9.jpg", "/p/other name.txt", "text.jpg", "."});
+        QCOMPARE(entries.Entries,
+                 (Entries{current + "/b c.JPG", current + "/folder/1.JPG",
+                          current + "/folder/2.jpg", current + "/caf\xe9.jpg", current + "/b c.JPG",
+                          current + "/caf\xe9.jpg", current + "/text.jpg"}));
+        QCOMPARE(entries.LeftOut, 3); // a.jpg, other name.txt and text.jpg by their names
+        QCOMPARE(CommandLineEntries({}).Entries, Entries{});
     }
 
     // Dropped files: only local ones, as bytes, percent-encoded bytes unchanged; only regular

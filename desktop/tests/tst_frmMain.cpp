@@ -10,6 +10,7 @@
 #include <QBitmap>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -207,11 +208,17 @@ class tst_frmMain : public QObject {
     void LongExportKeepsTheWindowAlive();
     void CancelStopsTheExport();
     void ClosingDuringExportAsksFirst();
+    void CloseQuestionAnsweredAfterTheExportEnded_data();
+    void CloseQuestionAnsweredAfterTheExportEnded();
+    void SaveListRefusals();
     void DroppedFilesAreInsertedWhereDropped_data();
     void DroppedFilesAreInsertedWhereDropped();
     void FileDragScrollsTheList();
     void DropsWithoutLocalFilesAreRefused();
     void StartsWithTheFilesOfTheCommandLine();
+    void CommandLineOptions_data();
+    void CommandLineOptions();
+    void HelpAndVersionPrintAndExit();
     void ListShowsEveryEntryVisibly();
     void SaveList();
     void SaveListErrors();
@@ -237,6 +244,7 @@ class tst_frmMain : public QObject {
     void AddThroughDialog(const QStringList& files);
     void ClickEntry(int index); // and waits for the preview
     void WaitForExport();
+    void WaitForJob();                  // export, list save or load
     QString StartSlowExport(int pages); // the output path
     void DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
                    bool* entered);
@@ -289,6 +297,10 @@ void tst_frmMain::ClickEntry(int index) {
 
 void tst_frmMain::WaitForExport() {
     QTRY_VERIFY_WITH_TIMEOUT(!form->Exporting(), 20000);
+}
+
+void tst_frmMain::WaitForJob() {
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
 }
 
 int tst_frmMain::ListCommands() const {
@@ -809,6 +821,7 @@ void tst_frmMain::PreviewClearedByRemoveAndClearOnly() {
         form->dlgOpen1.runFileDialog = Answer({QFile::decodeName(good)});
         form->dlgOpen2.runFileDialog = Answer({QFile::decodeName(list)});
         QTest::mouseClick(Child<QToolButton>(command), Qt::LeftButton);
+        WaitForJob();
         const bool cleared = QByteArray(command) == "btn2" || QByteArray(command) == "btn6";
         QCOMPARE(form->ui.img1->Picture().isNull(), cleared);
     }
@@ -914,33 +927,46 @@ void tst_frmMain::ExportStatusTexts() {
 }
 
 void tst_frmMain::Export_data() {
-    QTest::addColumn<QStringList>("entries"); // rgb, cmyk, small, missing, blank, folder, latin1
+    QTest::addColumn<QStringList>("entries"); // rgb, cmyk, small, missing, blank, folder, latin1,
+                                              // text (a text file named .jpg)
     QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full),
                                               // entry (rgb.jpg itself)
     QTest::addColumn<QString>("status");      // %1 is the target path
     QTest::addColumn<QStringList>("pages");   // page sizes poppler reads; empty: no file
+    QTest::addColumn<int>("selected");        // the entry selected afterwards
 
     QTest::newRow("RGB and CMYK") << QStringList{"rgb", "cmyk", "small"} << "file"
                                   << "Done, PDF saved as: %1"
-                                  << QStringList{"40 x 30", "16 x 24", "8 x 8"};
+                                  << QStringList{"40 x 30", "16 x 24", "8 x 8"} << 0;
     QTest::newRow("name that is not UTF-8")
         << QStringList{"latin1", "rgb"} << "file"
-        << "Done, PDF saved as: %1" << QStringList{"12 x 10", "40 x 30"};
-    QTest::newRow("missing entry last") << QStringList{"rgb", "missing"} << "file"
-                                        << "Problem inserting the image !" << QStringList{};
-    QTest::newRow("blank entry first") << QStringList{"blank", "rgb"} << "file"
-                                       << "Problem inserting the image !" << QStringList{};
+        << "Done, PDF saved as: %1" << QStringList{"12 x 10", "40 x 30"} << 0;
+    // A rejected entry is selected, and the status names it and the reason.
+    QTest::newRow("missing entry last")
+        << QStringList{"rgb", "missing"} << "file"
+        << "Problem inserting the image ! Entry 2: cannot be opened" << QStringList{} << 1;
+    QTest::newRow("blank entry first")
+        << QStringList{"blank", "rgb"} << "file"
+        << "Problem inserting the image ! Entry 1: cannot be opened" << QStringList{} << 0;
     QTest::newRow("folder entry") << QStringList{"rgb", "folder", "cmyk"} << "file"
-                                  << "Problem inserting the image !" << QStringList{};
-    QTest::newRow("target cannot be created") << QStringList{"rgb"} << "blocked"
-                                              << "Can not write to output file !" << QStringList{};
-    QTest::newRow("bad entry and bad target") << QStringList{"missing"} << "blocked"
-                                              << "Problem inserting the image !" << QStringList{};
+                                  << "Problem inserting the image ! Entry 2: not a regular file"
+                                  << QStringList{} << 1;
+    QTest::newRow("not a JPEG")
+        << QStringList{"rgb", "cmyk", "text"} << "file"
+        << "Problem inserting the image ! Entry 3: not a baseline or progressive JPEG with 3 or "
+           "4 components"
+        << QStringList{} << 2;
+    QTest::newRow("target cannot be created")
+        << QStringList{"rgb"} << "blocked"
+        << "Can not write to output file !" << QStringList{} << 0;
+    QTest::newRow("bad entry and bad target")
+        << QStringList{"missing"} << "blocked"
+        << "Problem inserting the image ! Entry 1: cannot be opened" << QStringList{} << 0;
     QTest::newRow("writing fails") << QStringList{"rgb"} << "full"
-                                   << "Unexpected error !" << QStringList{};
+                                   << "Unexpected error !" << QStringList{} << 0;
     // An easy slip: the target is one of the pictures. Refused, the picture untouched.
     QTest::newRow("target is an entry") << QStringList{"small", "rgb"} << "entry"
-                                        << "Can not write to output file !" << QStringList{};
+                                        << "Can not write to output file !" << QStringList{} << 0;
 }
 
 void tst_frmMain::Export() {
@@ -948,8 +974,10 @@ void tst_frmMain::Export() {
     QFETCH(QString, target);
     QFETCH(QString, status);
     QFETCH(QStringList, pages);
+    QFETCH(int, selected);
 
     WriteJpeg(dir->filePath("rgb.jpg"), {40, 30}, Qt::blue);
+    WriteFile(Path("text.jpg"), "plain text");
     WriteCmykJpeg(Path("cmyk.jpg"), {16, 24}, {0, 255, 255, 255});
     WriteJpeg(dir->filePath("small.jpg"), {8, 8}, Qt::yellow);
     QVERIFY(QDir(dir->path()).mkdir("folder"));
@@ -993,7 +1021,7 @@ void tst_frmMain::Export() {
     QCOMPARE(ReadFile(dir->filePath("rgb.jpg")), rgbBytes);
     // Nothing else changes.
     QCOMPARE(Entries(), list);
-    QCOMPARE(List()->ItemIndex(), 0);
+    QCOMPARE(List()->ItemIndex(), selected);
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
 }
@@ -1168,6 +1196,75 @@ void tst_frmMain::ClosingDuringExportAsksFirst() {
     QVERIFY(!form->isVisible());
 }
 
+// The answer counts for the moment it is given: Yes after the export ended closes the
+// window at once, No leaves it open; either way a later export does not close it.
+void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded() {
+    QFETCH(bool, answer);
+    bool endedWhileAsked = false;
+    form->ConfirmCancelExport = [&] {
+        // The question stays open until the export is over.
+        QElapsedTimer waited;
+        waited.start();
+        while (form->Exporting() && waited.elapsed() < 20000) {
+            QTest::qWait(20);
+        }
+        endedWhileAsked = !form->Exporting() && form->StatusText().startsWith("Done");
+        return answer;
+    };
+    const QString output = StartSlowExport(4);
+    QTest::mouseClick(form->ui.btn4, Qt::LeftButton);
+    QVERIFY(endedWhileAsked);
+    QCOMPARE(form->isVisible(), !answer);
+    QCOMPARE(PdfPageSizes(output).size(), 4);
+
+    // A later export leaves the window as the user left it.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->ConfirmCancelExport = [] { return false; };
+    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    WaitForExport();
+    QTest::qWait(100);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
+}
+
+// Save refuses entries with line breaks (error box naming the first) and a target that is
+// one of the entries (the export's message); nothing is written and the list stays.
+void tst_frmMain::SaveListRefusals() {
+    const QString list = dir->filePath("list.txt");
+    WriteFile(QFile::encodeName(list), "previous\r\n");
+    const QByteArrayList broken{Path("a.jpg"), Path("b\nc.jpg"), Path("d\re.jpg")};
+    SetEntries(broken);
+    form->dlgSave2.runFileDialog = Answer({list});
+    form->ui.Save1->trigger();
+    WaitForJob();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].text, "The list cannot be saved: entry 2 \"" +
+                                 dir->filePath("b\u240ac.jpg") + "\" holds a line break.");
+    QCOMPARE(ReadFile(list), QByteArray("previous\r\n"));
+    QCOMPARE(Entries(), broken);
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    const QByteArray picture = Path("picture.jpg");
+    WriteJpeg(QFile::decodeName(picture), {8, 8}, Qt::red);
+    const QByteArray pictureBytes = ReadFile(QFile::decodeName(picture));
+    SetEntries({Path("a.jpg"), picture});
+    form->dlgSave2.runFileDialog = Answer({QFile::decodeName(picture)});
+    form->ui.btn7->click();
+    WaitForJob();
+    QCOMPARE(form->StatusText(), QStringLiteral("Can not write to output file !"));
+    QCOMPARE(ReadFile(QFile::decodeName(picture)), pictureBytes);
+    QCOMPARE(Entries(), (QByteArrayList{Path("a.jpg"), picture}));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(ListCommands(), 1);
+}
+
 // Files from a file manager (text/uri-list) dropped on the list.
 void tst_frmMain::DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
                             bool* entered) {
@@ -1283,23 +1380,103 @@ void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
 // plkw FILE... starts as if the files had been chosen with Add.
 void tst_frmMain::StartsWithTheFilesOfTheCommandLine() {
     QVERIFY(QDir(dir->path()).mkdir("folder"));
-    WriteFile(Path("folder/b.jpg"), "x");
-    WriteFile(Path("folder/A.jpg"), "x");
-    const QByteArray latin1 = Path("café.jpg");
+    WriteJpeg(dir->filePath("folder/b.jpg"), {8, 8}, Qt::red);
+    WriteJpeg(dir->filePath("folder/A.jpg"), {8, 8}, Qt::red);
+    const QByteArray latin1 = Path("caf\xe9.jpg");
+    WriteJpeg(QFile::decodeName(latin1), {8, 8}, Qt::red);
+    WriteFile(Path("notes.jpg"), "not a JPEG");
+    WriteJpeg(dir->filePath("-dash.jpg"), {8, 8}, Qt::red);
+    QVERIFY(QDir::setCurrent(dir->path()));
     const QByteArray folder = Path("folder");
-    const char* argv[] = {"plkw", latin1.constData(), folder.constData(), "/p/z.jpg"};
-    form->AddEntries(CommandLineEntries(4, argv));
-    QCOMPARE(Entries(),
-             (QByteArrayList{latin1, Path("folder/A.jpg"), Path("folder/b.jpg"), "/p/z.jpg"}));
-    QCOMPARE(form->StatusText(), QStringLiteral("4 Images are ready to export"));
+    const char* argv[] = {"plkw",
+                          latin1.constData(),
+                          folder.constData(),
+                          "/p/z.jpg",
+                          "notes.jpg",
+                          "/dev/null",
+                          "",
+                          "--",
+                          "-dash.jpg",
+                          "--help"};
+    const TCommandLine line = ReadCommandLine(10, argv);
+    QCOMPARE(line.Action, TCommandLine::TAction::Run);
+    const TCommandLineEntries entries = CommandLineEntries(line.Names);
+    QCOMPARE(entries.LeftOut, 5); // missing, not a JPEG, a device, empty, "--help" (missing)
+    form->AddEntries(entries.Entries, -1, entries.LeftOut);
+    QCOMPARE(Entries(), (QByteArrayList{latin1, Path("folder/A.jpg"), Path("folder/b.jpg"),
+                                        Path("-dash.jpg")}));
+    QCOMPARE(form->StatusText(), QStringLiteral("4 Images are ready to export; 5 names left out"));
     QCOMPARE(ListCommands(), 1);
+    QVERIFY(QDir::setCurrent(QDir::rootPath()));
 
     // Saved byte for byte, in that order.
     const QString list = dir->filePath("list.txt");
     form->dlgSave2.runFileDialog = Answer({list});
     form->ui.Save1->trigger();
+    WaitForJob();
     QCOMPARE(ReadFile(list), latin1 + "\r\n" + Path("folder/A.jpg") + "\r\n" +
-                                 Path("folder/b.jpg") + "\r\n/p/z.jpg\r\n");
+                                 Path("folder/b.jpg") + "\r\n" + Path("-dash.jpg") + "\r\n");
+}
+
+// Options as GNU programs read them: --help and --version print, "--" ends the options.
+void tst_frmMain::CommandLineOptions_data() {
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArray>("message");
+    using A = TCommandLine::TAction;
+    QTest::newRow("help") << QByteArrayList{"a.jpg", "--help"} << int(A::Help) << QByteArrayList{}
+                          << QByteArray();
+    QTest::newRow("version") << QByteArrayList{"--version", "a.jpg"} << int(A::Version)
+                             << QByteArrayList{} << QByteArray();
+    QTest::newRow("after --") << QByteArrayList{"--", "--help", "-x"} << int(A::Run)
+                              << QByteArrayList{"--help", "-x"} << QByteArray();
+    QTest::newRow("dash alone") << QByteArrayList{"-"} << int(A::Run) << QByteArrayList{"-"}
+                                << QByteArray();
+    QTest::newRow("unknown long") << QByteArrayList{"a.jpg", "--frobnicate"} << int(A::Refused)
+                                  << QByteArrayList{}
+                                  << QByteArray("plkw: unrecognized option '--frobnicate'\n"
+                                                "Try 'plkw --help' for more information.\n");
+    QTest::newRow("unknown short")
+        << QByteArrayList{"-q"} << int(A::Refused) << QByteArrayList{}
+        << QByteArray("plkw: invalid option '-q'\nTry 'plkw --help' for more information.\n");
+    QTest::newRow("unknown, then help")
+        << QByteArrayList{"-q", "--help"} << int(A::Help) << QByteArrayList{} << QByteArray();
+}
+
+void tst_frmMain::CommandLineOptions() {
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(int, action);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArray, message);
+    std::vector<const char*> argv{"plkw"};
+    for (const QByteArray& argument : arguments) {
+        argv.push_back(argument.constData());
+    }
+    const TCommandLine line = ReadCommandLine(int(argv.size()), argv.data());
+    QCOMPARE(int(line.Action), action);
+    QCOMPARE(line.Names, names);
+    QCOMPARE(QByteArray::fromStdString(line.Message), message);
+}
+
+// The real program prints and ends without opening a window, even with no display.
+void tst_frmMain::HelpAndVersionPrintAndExit() {
+    for (const auto& [option, text] :
+         {std::pair{"--help", HelpText()}, std::pair{"--version", VersionText()}}) {
+        QProcess plkw;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        plkw.setProcessEnvironment(environment);
+        plkw.start(QStringLiteral(PLKW_PATH), {QString::fromLatin1(option)});
+        QVERIFY(plkw.waitForFinished(10000));
+        QCOMPARE(plkw.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(plkw.exitCode(), 0);
+        QCOMPARE(plkw.readAllStandardOutput(), QByteArray::fromStdString(text));
+        QCOMPARE(plkw.readAllStandardError(), QByteArray());
+    }
+    QVERIFY(HelpText().starts_with("Usage: plkw [OPTION]..."));
+    QCOMPARE(VersionText(), std::string("plkw (Pagelark 1.0)\n"));
 }
 
 // A hostile name shows what it is; its bytes are what is saved and exported.
@@ -1332,6 +1509,7 @@ void tst_frmMain::ListShowsEveryEntryVisibly() {
     const QString list = dir->filePath("list.txt");
     form->dlgSave2.runFileDialog = Answer({list});
     form->ui.Save1->trigger();
+    WaitForJob();
     QCOMPARE(ReadFile(list), spoof + "\r\n" + controls + "\r\n" + longName + "\r\n");
 }
 
@@ -1342,6 +1520,7 @@ void tst_frmMain::SaveList() {
     const QString path = dir->filePath("ImagesList.txt");
     form->dlgSave2.runFileDialog = Answer({path});
     QTest::mouseClick(form->ui.btn7, Qt::LeftButton);
+    WaitForJob();
 
     QCOMPARE(ReadFile(path), QByteArray("/p/a.jpg\r\n with blanks \r\n\r\n/p/caf\xe9.jpg\r\n"));
     QCOMPARE(form->StatusText(), "Images list saved as: " + path);
@@ -1353,6 +1532,7 @@ void tst_frmMain::SaveList() {
     const QString other = dir->filePath("other.txt");
     form->dlgSave2.runFileDialog = Answer({});
     form->ui.Save1->trigger();
+    WaitForJob();
     QVERIFY(!QFile::exists(other));
     QCOMPARE(form->StatusText(), "Images list saved as: " + path);
 
@@ -1360,6 +1540,7 @@ void tst_frmMain::SaveList() {
     SetEntries({});
     form->dlgSave2.runFileDialog = Answer({other});
     form->btn7Click();
+    WaitForJob();
     QCOMPARE(ReadFile(other), QByteArray());
 }
 
@@ -1369,6 +1550,7 @@ void tst_frmMain::SaveListErrors() {
     const QString path = dir->filePath("blocker/list.txt");
     form->dlgSave2.runFileDialog = Answer({path});
     form->ui.Save1->trigger();
+    WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
     QCOMPARE(errors[0].text, "Cannot create file \"" + path + "\". Not a directory.");
@@ -1387,6 +1569,7 @@ void tst_frmMain::LoadList() {
     const qint64 shown = form->ui.img1->Picture().cacheKey();
     form->dlgOpen2.runFileDialog = Answer({path});
     QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    WaitForJob();
 
     QCOMPARE(Entries(), (QByteArrayList{"one", "two", "three", "", "five"}));
     QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
@@ -1399,6 +1582,7 @@ void tst_frmMain::LoadList() {
     WriteFile(QFile::encodeName(empty), "");
     form->dlgOpen2.runFileDialog = Answer({empty});
     form->ui.Load1->trigger();
+    WaitForJob();
     QCOMPARE(Entries(), QByteArrayList{});
     QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
     QCOMPARE(ListCommands(), 0);
@@ -1411,6 +1595,7 @@ void tst_frmMain::LoadListCancelledStillRefreshes() {
     QCOMPARE(ListCommands(), 0);
     form->dlgOpen2.runFileDialog = Answer({});
     QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    WaitForJob();
     QCOMPARE(ListCommands(), 1);
     QCOMPARE(Entries(), (QByteArrayList{"a", "b"}));
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
@@ -1421,6 +1606,7 @@ void tst_frmMain::LoadListErrorChangesNothing() {
     const QString path = dir->filePath("missing.txt");
     form->dlgOpen2.runFileDialog = Answer({path});
     QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, "Cannot open file \"" + path + "\". No such file or directory.");
     QCOMPARE(Entries(), (QByteArrayList{"a", "b"}));
@@ -1436,9 +1622,11 @@ void tst_frmMain::ListFileRoundTripKeepsBytes() {
     form->dlgSave2.runFileDialog = Answer({path});
     form->dlgOpen2.runFileDialog = Answer({path});
     form->ui.Save1->trigger();
+    WaitForJob();
     form->ui.Clear1->trigger();
     QCOMPARE(Entries(), QByteArrayList{});
     form->ui.Load1->trigger();
+    WaitForJob();
     QCOMPARE(Entries(), entries);
     QVERIFY(errors.isEmpty());
 }

@@ -1,0 +1,115 @@
+// Jobs.h - the window's long work, each run on a thread of its own: the export, the list
+// save and the list load. The window only starts a job, shows its progress and its end.
+#pragma once
+
+#include "jpeg2pdf.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+// One run of work on a worker thread. Start (in a subclass) begins it and emits Started;
+// Stop asks the work to end, which it does within 0.2 s, also while a write waits for a
+// stalled reader; Progress tells how far it got; Finished comes on the thread that owns the
+// job once the work has returned, and Running is false from then on. A job destroyed while
+// it runs stops its work and waits for it.
+class TJob : public QObject {
+    Q_OBJECT
+  public:
+    explicit TJob(QObject* parent = nullptr) : QObject(parent) {}
+    ~TJob() override;
+
+    bool Running() const { return worker.joinable(); }
+    void Stop() { stop = true; }
+    bool StopRequested() const { return stop; }
+    // The latest progress: `Done` of `Total` (pages, or bytes); Total 0 while unknown.
+    int64_t Done() const { return done; }
+    int64_t Total() const { return total; }
+    // What the work threw, if anything; the result then means nothing.
+    std::exception_ptr Error() const { return error; }
+
+  signals:
+    void Started();
+    void Progress(qint64 done, qint64 total);
+    void Finished();
+
+  protected:
+    // Runs `work` on the worker; false when a run is still going (nothing starts then).
+    bool Run(std::function<void()> work);
+    // Called by the work on the worker thread.
+    void ReportProgress(int64_t doneNow, int64_t totalNow);
+
+  private:
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> total{0};
+    std::exception_ptr error;
+};
+
+// Writes a PDF with CreatePdfFromImages over a copy of the list. Progress counts pages:
+// Total is the page count once the writer has checked every entry. Stop ends the run with
+// PdfCancelled and the disk as it was (see CreatePdfFromImages).
+class TExportJob : public TJob {
+    Q_OBJECT
+  public:
+    using TWriter = std::function<int32_t(std::span<const std::string> images,
+                                          const std::string& outputPath, TPdfProgress& progress)>;
+    explicit TExportJob(QObject* parent = nullptr) : TJob(parent) {}
+
+    // The writer of the next run; tests put a slowed or failing one in its place.
+    TWriter Writer = [](std::span<const std::string> images, const std::string& outputPath,
+                        TPdfProgress& progress) {
+        return CreatePdfFromImages(images, outputPath, progress);
+    };
+
+    bool Start(std::vector<std::string> images, std::string outputPath);
+    // The writer's result code (PdfFailedWriting when it threw); valid after Finished.
+    int32_t Result() const { return result; }
+
+  private:
+    int32_t result = PdfFailedWriting;
+};
+
+// Saves the list with SaveImageListFile. Progress counts bytes of the list's text.
+class TListSaveJob : public TJob {
+    Q_OBJECT
+  public:
+    explicit TListSaveJob(QObject* parent = nullptr) : TJob(parent) {}
+    enum class TResult {
+        Saved,         // the file holds the list
+        TargetIsEntry, // refused: the target is one of the entries; nothing written
+        Stopped        // stopped: a previous file is as it was
+    };
+    bool Start(QList<QByteArray> entries, QString path);
+    // Valid after Finished when Error() is empty.
+    TResult Result() const { return result; }
+
+  private:
+    TResult result = TResult::Saved;
+};
+
+// Loads a list file with LoadImageListFile. Progress counts bytes of the file.
+class TListLoadJob : public TJob {
+    Q_OBJECT
+  public:
+    explicit TListLoadJob(QObject* parent = nullptr) : TJob(parent) {}
+    bool Start(QString path);
+    // True when the file was read to its end; Entries then holds its lines. Taken by the
+    // caller after Finished.
+    bool Loaded() const { return loaded; }
+    QList<QByteArray> TakeEntries() { return std::move(entries); }
+
+  private:
+    bool loaded = false;
+    QList<QByteArray> entries;
+};

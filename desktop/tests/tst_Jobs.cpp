@@ -1,0 +1,270 @@
+// tst_Jobs.cpp - the window's jobs and the preview loader, without a window: results,
+// refusals, progress, and stops that take effect while the work is under way.
+#include "ImageListFile.h"
+#include "Jobs.h"
+#include "PictureLoader.h"
+#include "PlatformError.h"
+#include "PreviewLoader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A picture of noise, so that no decoder takes a short cut.
+QImage Noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            line[x] = random.generate() | 0xff000000u;
+        }
+    }
+    return image;
+}
+
+// A progressive JPEG of noise with one scan per coefficient and component: nearly 200
+// scans, all of which libjpeg reads inside jpeg_start_decompress, before the first row.
+QByteArray ManyScanJpeg(int side) {
+    const QImage image = Noise({side, side}).convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    for (int c = 0; c < 3; ++c) {
+        scans.push_back({1, {c, 0, 0, 0}, 0, 0, 0, 0});
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            scans.push_back({1, {c, 0, 0, 0}, k, k, 0, 0});
+        }
+    }
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+class tst_Jobs : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+    void cleanup() { dir.reset(); }
+
+    // Entries that a list file cannot hold, or a target that is one of the entries: nothing
+    // is written, and a previous file keeps its bytes.
+    void SaveRefusesWhatTheFileCannotHold_data() {
+        QTest::addColumn<QByteArrayList>("entries");
+        QTest::addColumn<QString>("error"); // empty: refused as the target is an entry
+        QTest::newRow("LF") << QByteArrayList{"/p/a.jpg", "/p/b\nc.jpg", "/p/d\re.jpg"}
+                            << QStringLiteral(
+                                   "The list cannot be saved: entry 2 \"/p/b\u240ac.jpg\" "
+                                   "holds a line break");
+        QTest::newRow("CR") << QByteArrayList{"/p/d\re.jpg"}
+                            << QStringLiteral(
+                                   "The list cannot be saved: entry 1 \"/p/d\u240de.jpg\" "
+                                   "holds a line break");
+        QTest::newRow("hard link to the target")
+            << QByteArrayList{"/p/a.jpg", "<link>"} << QString();
+        QTest::newRow("the target itself") << QByteArrayList{"<target>"} << QString();
+    }
+    void SaveRefusesWhatTheFileCannotHold() {
+        QFETCH(QByteArrayList, entries);
+        QFETCH(QString, error);
+        const QString target = dir->filePath("list.txt");
+        WriteAll(target, "previous\r\n");
+        QCOMPARE(::link(QFile::encodeName(target).constData(),
+                        QFile::encodeName(dir->filePath("link.jpg")).constData()),
+                 0);
+        for (QByteArray& entry : entries) {
+            entry = entry == "<link>"     ? QFile::encodeName(dir->filePath("link.jpg"))
+                    : entry == "<target>" ? QFile::encodeName(target)
+                                          : entry;
+        }
+        TListSaveJob job;
+        QSignalSpy finished(&job, &TJob::Finished);
+        QVERIFY(job.Start(entries, target));
+        QVERIFY(finished.wait(10000));
+        if (error.isEmpty()) {
+            QVERIFY(job.Error() == nullptr);
+            QCOMPARE(job.Result(), TListSaveJob::TResult::TargetIsEntry);
+        } else {
+            QVERIFY(job.Error() != nullptr);
+            try {
+                std::rethrow_exception(job.Error());
+            } catch (const EPlatformError& thrown) {
+                QCOMPARE(QString::fromStdString(thrown.what()), error);
+            }
+        }
+        QCOMPARE(ReadAll(target), QByteArray("previous\r\n"));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2); // no new file left
+    }
+
+    // A load tells its progress in bytes, and a stop leaves it without entries.
+    void LoadTellsProgressAndStops() {
+        const QString path = dir->filePath("big.txt");
+        QByteArray text;
+        for (int i = 0; i < 400000; ++i) {
+            text.append("/pictures/page").append(QByteArray::number(i)).append(".jpg\r\n");
+        }
+        WriteAll(path, text);
+
+        TListLoadJob job;
+        QSignalSpy progress(&job, &TJob::Progress);
+        QSignalSpy finished(&job, &TJob::Finished);
+        QVERIFY(job.Start(path));
+        QVERIFY(!job.Start(path)); // one run at a time
+        QVERIFY(finished.wait(10000));
+        QVERIFY(job.Error() == nullptr);
+        QVERIFY(job.Loaded());
+        QVERIFY(progress.size() >= 2);
+        QCOMPARE(progress.last().at(0).toLongLong(), text.size());
+        QCOMPARE(progress.last().at(1).toLongLong(), text.size());
+        const QList<QByteArray> entries = job.TakeEntries();
+        QCOMPARE(entries.size(), 400000);
+        QCOMPARE(entries.last(), QByteArray("/pictures/page399999.jpg"));
+
+        // Stopped as soon as it starts: no entries.
+        QVERIFY(job.Start(path));
+        job.Stop();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(job.Error() == nullptr);
+        QVERIFY(!job.Loaded());
+        QVERIFY(job.TakeEntries().isEmpty());
+    }
+
+    // A stop during jpeg_start_decompress, which reads every scan of a progressive file
+    // before the first row, ends the decode at once; so does a stop between rows.
+    void JpegDecodeStopsInsideItsScans() {
+        const QString path = dir->filePath("scans.jpg");
+        WriteAll(path, ManyScanJpeg(2048));
+        const QByteArray name = QFile::encodeName(path);
+
+        // Between rows: the first question comes at the latest before the first row.
+        int asked = 0;
+        QVERIFY_THROWS_EXCEPTION(TPictureStale, LoadPicture(name, {80, 63}, [&] {
+                                     ++asked;
+                                     return true;
+                                 }));
+        QCOMPARE(asked, 1);
+
+        // During the scans: the stop comes 50 ms after the decode began.
+        std::atomic<bool> stop{false};
+        std::atomic<int> questions{0};
+        bool stale = false;
+        QElapsedTimer clock;
+        std::thread decode([&] {
+            try {
+                (void)LoadPicture(name, {80, 63}, [&] {
+                    ++questions;
+                    return stop.load();
+                });
+            } catch (const TPictureStale&) {
+                stale = true;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop = true;
+        clock.start();
+        decode.join();
+        QVERIFY(stale);
+        QVERIFY2(questions > 100, qPrintable(QString::number(questions))); // asked per block row
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Only the latest request's result is delivered: a large PNG still decoding when a
+    // missing file is asked for, or when the request is dropped, shows nothing.
+    void PreviewDeliversOnlyTheLatestRequest() {
+        const QString png = dir->filePath("large.png");
+        QVERIFY(Noise({3000, 3000}).save(png, "PNG"));
+        TPreviewLoader loader;
+        int loaded = 0;
+        QStringList failed;
+        loader.OnLoaded = [&](const QImage&) { ++loaded; };
+        loader.OnFailed = [&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const EPlatformError& thrown) {
+                failed.append(QString::fromStdString(thrown.what()));
+            }
+        };
+
+        loader.Request(QFile::encodeName(png), {80, 63});
+        QTRY_COMPARE(loader.DecodesStarted(), uint64_t(1));
+        const QString missing = dir->filePath("missing.jpg");
+        QElapsedTimer clock;
+        clock.start();
+        loader.Request(QFile::encodeName(missing), {80, 63});
+        QTRY_VERIFY(!loader.Busy());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(failed,
+                 QStringList{"Cannot open file \"" + missing + "\". No such file or directory"});
+        QTest::qWait(100);
+        QCOMPARE(loaded, 0);
+
+        // Dropped once its decode has begun: nothing comes, then or later.
+        loader.Request(QFile::encodeName(png), {80, 63});
+        QTRY_COMPARE(loader.DecodesStarted(), uint64_t(3));
+        loader.Drop();
+        QVERIFY(!loader.Busy());
+        QTest::qWait(300);
+        QCOMPARE(loaded, 0);
+        QCOMPARE(failed.size(), 1);
+    }
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+QTEST_MAIN(tst_Jobs)
+#include "tst_Jobs.moc"
