@@ -143,6 +143,52 @@ class tst_ImageListFile : public QObject {
         QVERIFY(dir->isValid());
     }
 
+    // A link that another user planted in a world-writable sticky folder: with the kernel's
+    // link protections on (as Debian sets them), the save is refused as a plain writer is
+    // refused, and the file behind the link keeps its bytes. The protections are switched
+    // on for this test only and restored after it.
+    void SaveThroughAPlantedLinkIsRefused() {
+        const QString folder = dir->filePath("pub");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01777) == 0);
+        const QString victim = dir->filePath("victim.txt");
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("root's own\n");
+        }
+        const QString planted = folder + "/list.txt";
+        QVERIFY(::symlink(QFile::encodeName(victim).constData(),
+                          QFile::encodeName(planted).constData()) == 0);
+        QVERIFY(::lchown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+
+        const char* const switchPath = "/proc/sys/fs/protected_symlinks";
+        QFile setting(switchPath);
+        if (!setting.open(QIODevice::ReadOnly)) {
+            QSKIP("the kernel's link protections cannot be read here");
+        }
+        const QByteArray previous = setting.readAll().trimmed();
+        setting.close();
+        const auto set = [&](const QByteArray& value) {
+            QFile file(switchPath);
+            return file.open(QIODevice::WriteOnly) && file.write(value + "\n") > 0 && file.flush();
+        };
+        if (!set("1")) {
+            QSKIP("the kernel's link protections cannot be switched on here");
+        }
+        QString error;
+        try {
+            SaveImageListFile({"/p/a.jpg"}, planted);
+        } catch (const EPlatformError& thrown) {
+            error = QString::fromStdString(thrown.what());
+        }
+        QVERIFY(set(previous));
+        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". Permission denied").arg(planted));
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("root's own\n"));
+    }
+
     void cleanup() {
         if (!immutablePath.isEmpty()) {
             QProcess::execute("chattr", {"-i", immutablePath});

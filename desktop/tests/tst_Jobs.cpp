@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -260,6 +262,59 @@ class tst_Jobs : public QObject {
         QTest::qWait(300);
         QCOMPARE(loaded, 0);
         QCOMPARE(failed.size(), 1);
+    }
+
+    // A FIFO whose reader never reads: the save's or the export's write waits, and a stop
+    // ends the job all the same, soon; the job's result says it was stopped.
+    void StopsWhileAWriteWaitsForAStalledReader_data() {
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("list save") << false;
+        QTest::newRow("export") << true;
+    }
+    void StopsWhileAWriteWaitsForAStalledReader() {
+        QFETCH(bool, exporting);
+        const QString fifo = dir->filePath("stalled");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const int reader = ::open(QFile::encodeName(fifo).constData(),
+                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never reads
+        QVERIFY(reader >= 0);
+        // More than a pipe holds: a JPEG of 4 MB (a frame header, then padding), or a list
+        // of 1 MB.
+        const QString picture = dir->filePath("a.jpg");
+        QByteArray jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03"
+                        "\x01\x11\x00\x02\x11\x00\x03\x11\x00\xFF\xD9",
+                        25);
+        jpeg.resize(4 << 20, '\0');
+        WriteAll(picture, jpeg);
+        QList<QByteArray> entries(20000, QByteArray("/pictures/a-long-enough-name.jpg"));
+
+        std::unique_ptr<TJob> job;
+        if (exporting) {
+            auto exportJob = std::make_unique<TExportJob>();
+            QVERIFY(exportJob->Start({QFile::encodeName(picture).toStdString()},
+                                     QFile::encodeName(fifo).toStdString()));
+            job = std::move(exportJob);
+        } else {
+            auto saveJob = std::make_unique<TListSaveJob>();
+            QVERIFY(saveJob->Start(entries, fifo));
+            job = std::move(saveJob);
+        }
+        QSignalSpy finished(job.get(), &TJob::Finished);
+        QVERIFY(!finished.wait(500)); // the write waits for the reader
+        QVERIFY(job->Running());
+        QElapsedTimer stopping;
+        stopping.start();
+        job->Stop();
+        QVERIFY(finished.wait(5000));
+        QVERIFY2(stopping.elapsed() < 2000, "the stop was not heard while the write waited");
+        QVERIFY(job->Error() == nullptr);
+        if (exporting) {
+            QCOMPARE(static_cast<TExportJob*>(job.get())->Result(), PdfCancelled);
+        } else {
+            QCOMPARE(static_cast<TListSaveJob*>(job.get())->Result(),
+                     TListSaveJob::TResult::Stopped);
+        }
+        ::close(reader);
     }
 
   private:
