@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,16 +188,34 @@ void PrintList(const TImageList& images, const TConsole& console) {
     console.Out.flush();
 }
 
-// The writer, with the progress line when standard error is a terminal.
-int32_t WritePdf(const TImageList& images, const std::string& target, TConsole& console) {
-    if (!console.ErrIsTerminal) {
-        return CreatePdfFromImageList(images, target);
+// The writer's observer in plkc: the progress line when standard error is a terminal, and
+// the entry whose copy failed, if the run failed because of one.
+class TRunObserver final : public TPdfProgress {
+  public:
+    explicit TRunObserver(TConsole& console) {
+        if (console.ErrIsTerminal) {
+            line.emplace(console.Err, console.ErrColumns);
+        }
     }
-    TConsoleProgress progress(console.Err, console.ErrColumns);
-    const int32_t result = CreatePdfFromImageList(images, target, progress);
-    progress.Finish();
-    return result;
-}
+    void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
+                  int64_t bytesTotal) override {
+        if (line) {
+            line->PageDone(pagesDone, pageCount, bytesCopied, bytesTotal);
+        }
+    }
+    bool StopRequested() override { return false; }
+    void EntryFailed(int32_t index) override { failedEntry = index; }
+    void Finish() {
+        if (line) {
+            line->Finish();
+        }
+    }
+    int32_t FailedEntry() const { return failedEntry; }
+
+  private:
+    std::optional<TConsoleProgress> line;
+    int32_t failedEntry = -1;
+};
 
 } // namespace
 
@@ -334,11 +353,15 @@ int RunConversion(const TRunState& state, TConsole& console) {
         return ExitBadArguments;
     }
     PrintList(images, console);
-    const int32_t result = WritePdf(images, state.TargetPdf, console);
-    if (result >= 0 && static_cast<size_t>(result) < images.Count()) {
-        const std::string& entry = images.At(static_cast<size_t>(result));
+    TRunObserver observer(console);
+    const int32_t result = CreatePdfFromImageList(images, state.TargetPdf, observer);
+    observer.Finish();
+    // The entry that was rejected, or whose copy failed, is named on standard error.
+    const int32_t named = result >= 0 ? result : observer.FailedEntry();
+    if (named >= 0 && static_cast<size_t>(named) < images.Count()) {
+        const std::string& entry = images.At(static_cast<size_t>(named));
         const std::string reason =
-            RejectionReason(entry, images.IsKnownRegularFile(static_cast<size_t>(result)));
+            RejectionReason(entry, images.IsKnownRegularFile(static_cast<size_t>(named)));
         std::string shown;
         console.Err << "plkc: " << ShownName(entry, console.ErrIsTerminal, shown) << ": " << reason
                     << '\n'

@@ -333,6 +333,14 @@ class TPdfWriter {
 
     int64_t Position() const { return position; }
     bool Ok() const { return !failed; }
+    // True when the run failed because of the entry being copied, not of the output.
+    bool EntryFailed() const { return entryFailed; }
+    // Ends the run because the entry being copied cannot be copied.
+    bool FailEntry() {
+        failed = true;
+        entryFailed = true;
+        return false;
+    }
     bool Cancelled() const { return cancelled; }
 
     void Text(std::string_view text) {
@@ -422,6 +430,13 @@ class TPdfWriter {
         return cancelled;
     }
 
+    // Tells the observer, if any, that entry k failed, when it was the entry's fault.
+    void TellEntryFailed(int64_t k) const {
+        if (progress != nullptr && entryFailed) {
+            progress->EntryFailed(static_cast<int32_t>(k));
+        }
+    }
+
     // Tells the observer, if any, that `pagesDone` of `pageCount` pages are written.
     void PageDone(int64_t pagesDone, int64_t pageCount, int64_t bytesTotal) const {
         if (progress != nullptr) {
@@ -451,6 +466,7 @@ class TPdfWriter {
     bool Fail() {
         (void)Flush();
         failed = true;
+        entryFailed = true;
         return false;
     }
 
@@ -475,6 +491,7 @@ class TPdfWriter {
     int64_t position = 0;
     int64_t copied = 0; // JPEG bytes appended so far
     bool failed = false;
+    bool entryFailed = false;
     bool cancelled = false;
 };
 
@@ -553,8 +570,11 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool 
                           : "/ColorSpace /DeviceRGB\n");
     TFileStatus status;
     TFile jpeg(files, files.OpenForReading(path, status, knownRegular));
-    if (!jpeg || !checked.SameUnchanged(static_cast<size_t>(k), status) || !out.Ok()) {
+    if (!out.Ok()) {
         return false;
+    }
+    if (!jpeg || !checked.SameUnchanged(static_cast<size_t>(k), status)) {
+        return out.FailEntry();
     }
     out.Text("/Length ");
     out.Number(status.Size);
@@ -629,7 +649,11 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         const int64_t start = out.Position();
         if (!PutImage(files, out, images.At(static_cast<size_t>(k)),
                       images.IsKnownRegularFile(static_cast<size_t>(k)), checked, k)) {
-            return out.Cancelled() ? PdfCancelled : PdfFailedWriting;
+            if (out.Cancelled()) {
+                return PdfCancelled;
+            }
+            out.TellEntryFailed(k);
+            return PdfFailedWriting;
         }
         imageTable.Append(out.Position() - start);
         out.PageDone(k + 1, pageCount, checked.TotalBytes());

@@ -79,6 +79,10 @@ class TPdfProgress {
     // the disk is as it was before the run (written in place, the target keeps what
     // reached it).
     virtual bool StopRequested() = 0;
+    // Called once, before the run ends with PdfFailedWriting, when the cause was entry
+    // `index` itself: it could not be opened or read again, or was no longer the file that
+    // was checked. Not called for a failure of the output.
+    virtual void EntryFailed([[maybe_unused]] int32_t index) {}
 };
 
 // CreatePdfFromImages with an observer: the same document, result codes and disk state,

@@ -260,4 +260,54 @@ TEST_F(PlkcSignals, ReadersThatGoAwayAreReported) {
     }
 }
 
+// An entry replaced between the check and its copy fails the run, and standard error names
+// it and why, as it names a rejected entry. The copy of the first, large entry waits for a
+// FIFO's reader while the second is replaced.
+TEST_F(PlkcSignals, AnEntryChangedDuringTheRunIsNamed) {
+    const std::string fifo = Path("out/doc.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    int outs[2];
+    int errors[2];
+    ASSERT_EQ(::pipe2(outs, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+    const pid_t child = StartPlkc(Arguments(fifo), outs[1], errors[1]);
+    ::close(outs[1]);
+    ::close(errors[1]);
+    // The first bytes of the document: the check pass is over and the copy has begun.
+    pollfd ready{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30000), 1);
+    const std::string second = Path("in/11.jpg");
+    const std::string bytes = ReadText(second);
+    ASSERT_EQ(::unlink(second.c_str()), 0);
+    WriteText(second, std::string(bytes).replace(bytes.size() - 1, 1, "x"));
+    std::thread drain([reader] {
+        char chunk[65536];
+        for (;;) {
+            pollfd wait{reader, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) <= 0 || ::read(reader, chunk, sizeof chunk) <= 0) {
+                return;
+            }
+        }
+    });
+    const auto readAll = [](int fd) {
+        std::string text;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+            text.append(chunk, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        return text;
+    };
+    const std::string out = readAll(outs[0]);
+    const std::string err = readAll(errors[0]);
+    const int status = Wait(child);
+    drain.join();
+    ::close(reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(out.ends_with("\n\nUnexpected error !\n")) << out;
+    EXPECT_EQ(err, "plkc: " + second + ": changed while plkc was running\n");
+}
+
 } // namespace
