@@ -71,7 +71,7 @@ std::string RejectionReason(const std::string& path, bool knownRegular = false);
 // and an empty line, writes the PDF (showing progress when console.ErrIsTerminal) and
 // prints the result line (its target through ShownOnTerminal when console.OutIsTerminal).
 // An entry that was rejected, or whose copy failed because of the entry itself, is named on
-// console.Err with RejectionReason. A rejected entry is named on console.Err with RejectionReason.
+// console.Err with RejectionReason.
 // Returns the exit code: ExitDone for a written PDF, ExitFailed for any other result, and
 // ExitBadArguments, after "Error, images folder can not be read", when the folder could
 // no longer be listed; then nothing is written.
