@@ -86,7 +86,7 @@ class TFaultySystem : public TSystemCalls {
         return at == paths.end() ? std::string() : at->second;
     }
     // Replies to Status with this size for files whose path contains `pathPart`, as if
-    // they were that large.
+    // they were that large (and dense: blocks for every byte, so no hole is looked for).
     void PretendSize(std::string pathPart, int64_t size) {
         std::lock_guard lock(mutex);
         pretendedSizes.emplace_back(std::move(pathPart), size);
@@ -344,6 +344,7 @@ class TFaultySystem : public TSystemCalls {
         for (const auto& [part, size] : pretendedSizes) {
             if (name.find(part) != std::string::npos && S_ISREG(st.st_mode)) {
                 st.st_size = size;
+                st.st_blocks = (size + 511) / 512;
             }
         }
     }
