@@ -312,7 +312,10 @@ class TFaultySystem : public TSystemCalls {
         }
     }
 
-    template <class Call> auto Simple(TPhase phase, const std::string& name, Call call) {
+    // The result type is spelt out: the calls above use Simple before this definition,
+    // where a deduced type is not known yet.
+    template <class Call>
+    auto Simple(TPhase phase, const std::string& name, Call call) -> decltype(call()) {
         decltype(call()) result = -1;
         if (Enter(phase, name, result)) {
             const int error = [&] {
