@@ -1,6 +1,7 @@
 // FuzzSupport.h - what both fuzz targets check against: a second walk of the JPEG marker
 // rules over bytes in memory, a model of the document, a reader of a document's
-// cross-reference table, and a file layer that counts descriptors and fails on demand.
+// cross-reference table. Faults come from TFaultySystem (testing/FaultySystem.h), below
+// the real file layer.
 //
 // None of this shares code with pdf/: the walk works on a byte array with plain
 // indices, the document is assembled from its layout with std::string, and the
@@ -11,14 +12,13 @@
 #include "FileIo.h"
 #include "ImageList.h"
 #include "jpeg2pdf.h"
+#include "testing/FaultySystem.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -178,91 +178,5 @@ inline int OpenDescriptorCount() {
     ::closedir(d);
     return count;
 }
-
-// The real layer, counting the descriptors it hands out and failing the n-th call of a
-// kind (counted from 1; 0: never). Hooks run before an open for reading (with the path
-// and how often it was opened: 1 for its probe, 2 for its copy) and before a copy, and
-// after an open for reading took the file's status.
-class TCountingLayer final : public TFileLayer {
-  public:
-    int failOpenForReadingAt = 0;
-    int failCreateOutputAt = 0;
-    int failReadAt = 0;
-    int failWriteAt = 0;
-    int failCopyAt = 0;
-    std::function<void(const std::string& path, int open)> beforeOpenForReading;
-    std::function<void(int call)> beforeCopy;
-    std::function<void(const std::string& path, int open)> afterOpenForReading;
-    // The writer may gather files up to this size into its buffer instead of copying them
-    // (the real layer offers SmallCopyLimit(); a smaller value mixes both ways within the
-    // fuzzer's short inputs). 0: every file is copied.
-    int64_t gatherLimit = 0;
-
-    int openForReadingCalls = 0;
-    int readCalls = 0;
-    int writeCalls = 0;
-    int copyCalls = 0;
-    int open = 0; // descriptors and outputs handed out and not yet closed
-
-    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
-        ++openForReadingCalls;
-        const int nth = ++opensOf[path];
-        if (beforeOpenForReading) {
-            beforeOpenForReading(path, nth);
-        }
-        const int fd = openForReadingCalls == failOpenForReadingAt
-                           ? -1
-                           : real.OpenForReading(path, status, knownRegular);
-        if (fd >= 0) {
-            ++open;
-            if (afterOpenForReading) {
-                afterOpenForReading(path, nth);
-            }
-        }
-        return fd;
-    }
-    bool StatusOf(const std::string& path, TFileStatus& status) override {
-        return real.StatusOf(path, status);
-    }
-    bool CreateOutput(const std::string& path, TOutput& output) override {
-        if (++createCalls == failCreateOutputAt || !real.CreateOutput(path, output)) {
-            return false;
-        }
-        ++open;
-        return true;
-    }
-    bool FinishOutput(TOutput& output) override {
-        --open;
-        return real.FinishOutput(output);
-    }
-    void DiscardOutput(TOutput& output) override {
-        --open;
-        real.DiscardOutput(output);
-    }
-    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
-        return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
-    }
-    bool WriteAll(int fd, std::span<const iovec> pieces) override {
-        return ++writeCalls != failWriteAt && real.WriteAll(fd, pieces);
-    }
-    bool CopyAll(int in, int64_t from, int64_t count, TOutput& out) override {
-        ++copyCalls;
-        if (beforeCopy) {
-            beforeCopy(copyCalls);
-        }
-        return copyCalls != failCopyAt && real.CopyAll(in, from, count, out);
-    }
-    int64_t SmallCopyLimit() const override { return std::min(gatherLimit, real.SmallCopyLimit()); }
-    bool Close(int fd) override {
-        Check(fd >= 0, "a negative descriptor closed");
-        --open;
-        return real.Close(fd);
-    }
-
-  private:
-    std::map<std::string, int> opensOf;
-    int createCalls = 0;
-    TFileLayer& real = PosixFileLayer();
-};
 
 } // namespace fuzzsupport

@@ -21,13 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PutFile(path, bytes);
 
     const TModelFrame expected = WalkMarkers(bytes);
-    TCountingLayer files;
+    TFaultySystem calls;
+    TFileLayer files(calls);
     int32_t width = -1;
     int32_t height = -1;
     bool cmyk = !expected.cmyk;
     const bool accepted = ReadJpegFrameInfoOn(files, path, width, height, cmyk);
 
-    Check(files.open == 0, "the probe left a file open");
+    Check(calls.OpenDescriptors() == 0, "the probe left a file open");
     Check(accepted == expected.accepted, "probe and marker walk disagree",
           accepted ? "(probe accepted)" : "(probe rejected)");
     if (accepted) {

@@ -17,8 +17,8 @@
 // written document equals the model and its cross-reference entries point at the
 // "N 0 obj" lines; a failure after creation, like a rejection, leaves the output as it
 // was (absent, or the older file byte for byte) with nothing beside it; a file rewritten
-// before its copy is copied only while it carries the checked frame header; no
-// descriptor stays open.
+// before its copy is copied only while it is the same file, of the same size and change
+// time, and carries the checked frame header; no descriptor stays open.
 #include "FuzzDirectory.h"
 #include "FuzzSupport.h"
 
@@ -38,16 +38,16 @@ namespace {
 
 enum class TFault {
     None,
-    FailWrite,           // write call n fails
-    FailCopy,            // copy call n fails
-    FailCreate,          // the output cannot be created
-    FailOpen,            // open-for-reading call n fails (probe or copy)
-    FailRead,            // read call n fails (a probe's, or a gathered copy's)
+    FailWrite,           // write system call n fails
+    FailCopy,            // copy system call n fails (copy_file_range or sendfile)
+    FailCreate,          // the output cannot be opened
+    FailOpen,            // open n of an entry fails (probe or copy)
+    FailRead,            // read system call n fails (a probe's, or a gathered copy's)
     ReplaceBeforeCopy,   // entry n's file is rewritten with the third bytes before its copy
     DeleteBeforeCopy,    // entry n's file is removed just before its copy
     LockBeforeCopy,      // another process holds entry n's file for writing
     DirectoryBeforeCopy, // entry n's file is replaced by a directory
-    TruncateDuringCopy,  // entry n's file is cut to half once its size for copying is taken
+    TruncateDuringCopy,  // entry n's file is cut to half once its copy is open and locked
     OutputHeldElsewhere, // another process holds the output file for writing
     Count
 };
@@ -167,42 +167,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // Faults. Opens for reading: the probes are calls 1..count, the copies follow.
-    TCountingLayer files;
-    files.gatherLimit = (flags & 8) != 0 ? 4096 : 0; // files above it are still copied
+    // Faults, below the real file layer. Opens of the entries: the probes are opens
+    // 1..count, the copies follow in the order of the list.
+    TFaultySystem calls;
+    TFileLayer files(calls, (flags & 8) != 0 ? 4096 : 0); // files above it are still copied
     int heldFd = -1;
     std::string heldPath;
-    auto beforeCopyOf = [&](int call) { return call - count - 1; }; // entry or negative
+    bool identityKept = true; // a rewritten entry kept its inode, size and change time
+    auto beforeCopyOf = [&](int open) { return open - count - 1; }; // entry or negative
     switch (run.fault) {
     case TFault::None:
     case TFault::Count:
         break;
     case TFault::FailWrite:
-        files.failWriteAt = run.n;
+        calls.Fail(TPhase::Write, "", EIO, run.n);
         break;
     case TFault::FailCopy:
-        files.failCopyAt = run.n;
+        calls.Fail(TPhase::Copy, "", EIO, run.n);
         break;
     case TFault::FailCreate:
-        files.failCreateOutputAt = 1;
+        calls.Fail(TPhase::Open, output, EACCES, 1, /*times=*/0);
         break;
     case TFault::FailOpen:
-        files.failOpenForReadingAt = run.n;
+        calls.Fail(TPhase::Open, ".jpg", EACCES, run.n);
         break;
     case TFault::FailRead:
-        files.failReadAt = run.n;
+        calls.Fail(TPhase::Read, "", EIO, run.n);
         break;
     case TFault::ReplaceBeforeCopy:
     case TFault::DeleteBeforeCopy:
     case TFault::LockBeforeCopy:
     case TFault::DirectoryBeforeCopy:
-        files.beforeOpenForReading = [&](const std::string& path, int) {
-            if (beforeCopyOf(files.openForReadingCalls) != target) {
+        calls.Before(TPhase::Open, ".jpg", [&](int open) {
+            if (beforeCopyOf(open) != target) {
                 return;
             }
+            const std::string& path = run.entries[target];
             if (run.fault == TFault::ReplaceBeforeCopy) {
+                struct stat before {};
+                struct stat after {};
+                Check(::stat(path.c_str(), &before) == 0, "stat");
                 PutSparseFile(path, {reinterpret_cast<const uint8_t*>(replacement.data()),
                                      replacement.size()});
+                Check(::stat(path.c_str(), &after) == 0, "stat");
+                identityKept = after.st_ino == before.st_ino && after.st_size == before.st_size &&
+                               after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                               after.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
                 run.contents[path] = replacement;
             } else if (run.fault == TFault::DeleteBeforeCopy) {
                 Remove(path);
@@ -213,17 +223,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 heldFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
                 Check(heldFd >= 0 && ::flock(heldFd, LOCK_EX | LOCK_NB) == 0, "lock an entry");
             }
-        };
+        });
         break;
     case TFault::TruncateDuringCopy:
-        files.afterOpenForReading = [&](const std::string&, int) {
-            if (beforeCopyOf(files.openForReadingCalls) == target && heldPath.empty()) {
+        // Each open of an entry takes one lock once it has the file's status.
+        calls.After(TPhase::Lock, ".jpg", [&](int lock) {
+            if (beforeCopyOf(lock) == target && heldPath.empty()) {
                 heldPath = run.entries[target];
                 Check(::truncate(heldPath.c_str(),
                                  static_cast<off_t>(run.contents[heldPath].size() / 2)) == 0,
                       "truncate");
             }
-        };
+        });
         break;
     case TFault::OutputHeldElsewhere:
         heldFd = ::open(output.c_str(), O_RDWR | O_CLOEXEC);
@@ -236,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (heldFd >= 0) {
         ::close(heldFd);
     }
-    Check(files.open == 0, "the writer left a file open");
+    Check(calls.OpenDescriptors() == 0, "the writer left a file open");
     Check(OpenDescriptorCount() == descriptorsBefore, "descriptors differ after the run");
 
     // Validation: the first rejected entry, or one whose probe the fault made fail.
@@ -246,7 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (run.fault == TFault::FailRead && run.n >= 1 && result >= 0 &&
         (!rejected || result < *rejected)) {
-        Check(files.readCalls >= run.n, "a probe rejected a file that the walk accepts");
+        Check(calls.Count(TPhase::Read) >= run.n,
+              "a probe rejected a file that the walk accepts");
         rejected = result;
     }
     if (rejected) {
@@ -273,15 +285,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool failed = false;
     switch (run.fault) {
     case TFault::FailWrite:
-        failed = run.n >= 1 && files.writeCalls >= run.n;
+        failed = run.n >= 1 && calls.Count(TPhase::Write) >= run.n;
         break;
     case TFault::FailCopy:
-        failed = run.n >= 1 && files.copyCalls >= run.n;
+        failed = run.n >= 1 && calls.Count(TPhase::Copy) >= run.n;
         break;
     case TFault::FailRead:
         // A probe's failed read rejects its entry (above); a copy's fails the run.
         failed = result == PdfFailedWriting;
-        Check(!failed || (run.n >= 1 && files.readCalls >= run.n), "-3 without a fault");
+        Check(!failed || (run.n >= 1 && calls.Count(TPhase::Read) >= run.n),
+              "-3 without a fault");
         break;
     case TFault::FailOpen:
         failed = run.n > count && run.n <= 2 * count;
@@ -293,11 +306,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         failed = true;
         break;
     case TFault::ReplaceBeforeCopy: {
-        // Rewritten in place (the same file): copied only with the same frame header.
+        // Rewritten: refused at the copy's open unless it is the same file with the same
+        // size and change time (a rewrite within one tick of the kernel's clock), and then
+        // copied only with the same frame header.
         const TModelFrame now = Walk(replacement);
         const TModelFrame& then = frames[target];
-        failed = !now.accepted || now.width != then.width || now.height != then.height ||
-                 now.cmyk != then.cmyk;
+        failed = !identityKept || !now.accepted || now.width != then.width ||
+                 now.height != then.height || now.cmyk != then.cmyk;
         break;
     }
     default:

@@ -413,7 +413,10 @@ class TPdfWriter {
         if (used > 0) {
             iovec piece{buffer.get(), used};
             if (!files.WriteAll(output, std::span(&piece, 1))) {
+                // Part of the buffer may have reached the output: written again after the
+                // failure (Discard), it would repeat that part.
                 failed = true;
+                used = 0;
                 return false;
             }
             used = 0;

@@ -86,7 +86,7 @@ class TFaultySystem : public TSystemCalls {
         return at == paths.end() ? std::string() : at->second;
     }
     // Replies to Status with this size for files whose path contains `pathPart`, as if
-    // they were that large.
+    // they were that large (and dense: blocks for every byte, so no hole is looked for).
     void PretendSize(std::string pathPart, int64_t size) {
         std::lock_guard lock(mutex);
         pretendedSizes.emplace_back(std::move(pathPart), size);
@@ -312,6 +312,8 @@ class TFaultySystem : public TSystemCalls {
         }
     }
 
+    // The result type is spelt out: the calls above use Simple before this definition,
+    // where a deduced type is not known yet.
     template <class Call>
     auto Simple(TPhase phase, const std::string& name, Call call) -> decltype(call()) {
         decltype(call()) result = -1;
@@ -345,6 +347,7 @@ class TFaultySystem : public TSystemCalls {
         for (const auto& [part, size] : pretendedSizes) {
             if (name.find(part) != std::string::npos && S_ISREG(st.st_mode)) {
                 st.st_size = size;
+                st.st_blocks = (size + 511) / 512;
             }
         }
     }

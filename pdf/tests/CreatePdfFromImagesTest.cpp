@@ -243,14 +243,15 @@ TEST_F(CreatePdf, EntryDeletedBeforeCopyingKeepsThePreviousFile) {
             } else {
                 WriteText(out, "the previous document");
             }
-            FaultyFileLayer files;
-            files.beforeOpenForReading = [&](const std::string& path, int open) {
-                if (path == images[1] && open == 2) { // the copy of b.jpg
-                    fs::remove(path);
+            TFaultySystem calls;
+            TFileLayer files(calls, /*smallCopyLimit=*/0);
+            calls.Before(TPhase::Open, images[1], [&](int open) {
+                if (open == 2) { // the copy of b.jpg
+                    fs::remove(images[1]);
                 }
-            };
+            });
             ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting);
-            EXPECT_EQ(files.openDescriptors, 0);
+            EXPECT_EQ(calls.OpenDescriptors(), 0);
             if (!inPlace) {
                 EXPECT_EQ(ReadText(out), "the previous document");
                 EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
@@ -268,9 +269,9 @@ TEST_F(CreatePdf, EntryDeletedBeforeCopyingKeepsThePreviousFile) {
     }
 }
 
-// A failed write, copy or close at any point: -3, every descriptor closed, the previous
-// output byte for byte and nothing else left in the folder; written in place (a FIFO),
-// the output holds a prefix of the complete document.
+// A failed write, copy, sync, link, close or rename at any point: -3, every descriptor
+// closed, the previous output byte for byte and nothing else left in the folder; written in
+// place (a FIFO), the output holds a prefix of the complete document.
 TEST_F(CreatePdf, FailureAtAnyWriteOrCopyGivesMinusThree) {
     // Many pages, so the object text needs several buffer flushes.
     fs::create_directory(Path("images"));
@@ -285,60 +286,83 @@ TEST_F(CreatePdf, FailureAtAnyWriteOrCopyGivesMinusThree) {
     const std::string out = Path("out.pdf");
     const std::string fifoPath = Path("fifo.pdf");
 
-    FaultyFileLayer counting;
-    ASSERT_EQ(CreatePdfFromImagesOn(counting, images, out), PdfWritten);
+    TFaultySystem counting;
+    TFileLayer countingFiles(counting, /*smallCopyLimit=*/0);
+    ASSERT_EQ(CreatePdfFromImagesOn(countingFiles, images, out), PdfWritten);
     ASSERT_EQ(ReadText(out), whole);
-    ASSERT_GT(counting.writeCalls, 3);
+    const int writes = counting.Count(TPhase::Write);
+    const int copies = counting.Count(TPhase::Copy);
+    ASSERT_GT(writes, 3);
+    ASSERT_GE(copies, 700);
     WriteText(out, "the previous document");
     const auto entries = [&] {
         return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
     };
     const auto entriesBefore = entries();
 
-    const auto run = [&](const std::function<void(FaultyFileLayer&)>& fault, int n) {
+    // `fault` is given the output's path part: the new file's when replacing, else the FIFO.
+    using TFault = std::function<void(TFaultySystem&, const std::string& output)>;
+    const auto run = [&](const TFault& fault, const std::string& what, bool inPlaceToo) {
         for (const bool inPlace : {false, true}) {
+            if (inPlace && !inPlaceToo) {
+                continue;
+            }
             std::optional<TFifoCapture> fifo;
             if (inPlace) {
                 fifo.emplace(fifoPath);
             }
-            FaultyFileLayer files;
-            fault(files);
+            TFaultySystem calls;
+            TFileLayer files(calls, /*smallCopyLimit=*/0);
+            fault(calls, inPlace ? "fifo.pdf" : "/(unnamed)");
             ASSERT_EQ(CreatePdfFromImagesOn(files, images, inPlace ? fifoPath : out),
                       PdfFailedWriting)
-                << n << (inPlace ? " in place" : "");
-            EXPECT_EQ(files.openDescriptors, 0) << n;
+                << what << (inPlace ? " in place" : "");
+            EXPECT_EQ(calls.OpenDescriptors(), 0) << what;
             if (inPlace) {
                 const std::string doc = fifo->Bytes();
-                EXPECT_EQ(doc, whole.substr(0, doc.size())) << n;
+                EXPECT_EQ(doc, whole.substr(0, doc.size())) << what;
             } else {
-                EXPECT_EQ(ReadText(out), "the previous document") << n;
-                EXPECT_EQ(entries(), entriesBefore) << n;
+                EXPECT_EQ(ReadText(out), "the previous document") << what;
+                EXPECT_EQ(entries(), entriesBefore) << what;
             }
         }
     };
-    for (int n = 1; n <= counting.writeCalls; ++n) {
-        run([n](FaultyFileLayer& files) { files.failWriteAt = n; }, n);
+    for (int n = 1; n <= writes; ++n) {
+        run([n](TFaultySystem& calls, const std::string&) {
+            calls.Fail(TPhase::Write, "", ENOSPC, n);
+        }, "write " + std::to_string(n), true);
     }
-    for (int n : {1, counting.copyCalls / 2, counting.copyCalls}) {
-        run([n](FaultyFileLayer& files) { files.failCopyAt = n; }, n);
+    for (int n : {1, copies / 2, copies}) {
+        run([n](TFaultySystem& calls, const std::string&) {
+            calls.Fail(TPhase::Copy, "", EIO, n);
+        }, "copy " + std::to_string(n), true);
     }
-    run([](FaultyFileLayer& files) { files.failFinish = true; }, 0);
+    // Finishing: the output's close (made, then reported failed) either way; replacing,
+    // also the sync, the naming of the new file and the rename over the previous one.
+    run([](TFaultySystem& calls, const std::string& output) {
+        calls.Fail(TPhase::Close, output, EIO);
+    }, "close", true);
+    run([](TFaultySystem& calls, const std::string& output) {
+        calls.Fail(TPhase::Sync, output, EIO);
+    }, "sync", false);
+    run([](TFaultySystem& calls, const std::string&) {
+        calls.Fail(TPhase::Link, "out.pdf", EIO, 1, /*times=*/0);
+    }, "link", false);
+    run([](TFaultySystem& calls, const std::string&) {
+        calls.Fail(TPhase::Rename, "out.pdf", EIO);
+    }, "rename", false);
 }
 
-// A layer whose JPEG files claim a size they do not have, and whose copy writes nothing:
-// the offsets the writer computes are what a document that large would hold.
-class HugeImageLayer : public FaultyFileLayer {
+// The real system calls, but the JPEG files claim a size they do not have and a copy
+// writes nothing: the offsets the writer computes are what a document that large would
+// hold.
+class THugeImageSystem : public TFaultySystem {
   public:
-    explicit HugeImageLayer(int64_t size) : size(size) {}
-    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
-        const int fd = FaultyFileLayer::OpenForReading(path, status, knownRegular);
-        status.Size = size;
-        return fd;
+    explicit THugeImageSystem(int64_t size) { PretendSize(".jpg", size); }
+    ssize_t CopyFileRange(int, loff_t* inOffset, int, size_t count) override {
+        *inOffset += static_cast<loff_t>(count);
+        return static_cast<ssize_t>(count);
     }
-    bool CopyAll(int, int64_t, int64_t, TOutput&) override { return true; }
-
-  private:
-    int64_t size;
 };
 
 TEST_F(CreatePdf, OffsetsPast2GiBAreWrittenInFullAndPast10DigitsFail) {
@@ -348,8 +372,9 @@ TEST_F(CreatePdf, OffsetsPast2GiBAreWrittenInFullAndPast10DigitsFail) {
     // The one-image document with 3,000,000,000 bytes in place of 1000: everything from
     // the content object on moves by the difference, plus 6 more digits in "/Length".
     const int64_t size = 3'000'000'000;
-    HugeImageLayer large(size);
-    ASSERT_EQ(CreatePdfFromImagesOn(large, images, out), PdfWritten);
+    THugeImageSystem large(size);
+    TFileLayer largeFiles(large);
+    ASSERT_EQ(CreatePdfFromImagesOn(largeFiles, images, out), PdfWritten);
     const std::string doc = ReadText(out);
     const int64_t shift = size - 1000 + 6;
     EXPECT_NE(doc.find("/Length 3000000000 >>\n"), std::string::npos);
@@ -358,9 +383,10 @@ TEST_F(CreatePdf, OffsetsPast2GiBAreWrittenInFullAndPast10DigitsFail) {
     EXPECT_TRUE(doc.ends_with("startxref\n" + std::to_string(1577 + shift) + "\n%%EOF"));
 
     // An object that would start beyond 9,999,999,999 cannot be listed: -3.
-    HugeImageLayer tooLarge(9'999'999'600);
-    EXPECT_EQ(CreatePdfFromImagesOn(tooLarge, images, out), PdfFailedWriting);
-    EXPECT_EQ(tooLarge.openDescriptors, 0);
+    THugeImageSystem tooLarge(9'999'999'600);
+    TFileLayer tooLargeFiles(tooLarge);
+    EXPECT_EQ(CreatePdfFromImagesOn(tooLargeFiles, images, out), PdfFailedWriting);
+    EXPECT_EQ(tooLarge.OpenDescriptors(), 0);
 }
 
 // Real readers: qpdf finds nothing to complain about and poppler paints each page with the

@@ -99,19 +99,6 @@ class TOtherFileSystem {
     std::string path;
 };
 
-// The fault layer, gathering small files into the writer's buffer as the real layer
-// does when `gather` is set, else copying every file.
-class TGatheringLayer : public FaultyFileLayer {
-  public:
-    explicit TGatheringLayer(bool gather) : gather(gather) {}
-    int64_t SmallCopyLimit() const override {
-        return gather ? PosixFileLayer().SmallCopyLimit() : 0;
-    }
-
-  private:
-    bool gather;
-};
-
 // Names in `folder` that a run may have left behind: new files beside an output.
 std::vector<std::string> LeftBehind(const fs::path& folder) {
     std::vector<std::string> names;
@@ -492,8 +479,9 @@ TEST_F(FaultMatrix, OutputNamingAnEntryIsRefusedBeforeAnythingChanges) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Files that change between validation and copying, through the layer's hooks but by
-// real file operations. The middle entry (a CMYK image) is the one that changes.
+// Files that change between validation and copying, through hooks on the system calls but
+// by real file operations. The middle entry (a CMYK image) is the one that changes: just
+// before its copy is opened, or once that open has taken its status and lock.
 
 enum class TCut {
     None,        // -2: the whole document
@@ -503,14 +491,33 @@ enum class TCut {
 
 struct ChangeCase {
     const char* name;
-    // Runs just before the entry's copy is opened.
+    // Runs just before the entry's copy is opened, or with `afterItsStatus` once that open
+    // has taken the file's status (the identity the copy compares) and locked it.
     std::function<void(const fs::path& dir, const std::string& path, int& heldFd)> change;
     TCut cut;
     std::string bytesAtCopy; // -2 rows: what the copy finds
+    bool afterItsStatus = false;
 };
 
 std::string Bytes(const std::vector<uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
+}
+
+// Waits until a change made now gives a file another change time than `path` has (the
+// kernel stamps these times from a clock that moves in ticks of a few milliseconds), so a
+// rewrite of the same size is told apart from the file that was checked.
+void WaitForANewChangeTime(const std::string& path) {
+    struct stat then {};
+    ASSERT_EQ(::stat(path.c_str(), &then), 0);
+    const std::string tick = path + ".tick";
+    WriteText(tick, "");
+    struct stat now {};
+    do {
+        ASSERT_EQ(::chmod(tick.c_str(), 0600), 0);
+        ASSERT_EQ(::stat(tick.c_str(), &now), 0);
+    } while (now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
+             now.st_ctim.tv_nsec == then.st_ctim.tv_nsec);
+    fs::remove(tick);
 }
 
 // Replaces `path` by a new file of `bytes` (another inode), as a rename over it does.
@@ -559,36 +566,69 @@ const std::vector<ChangeCase> ChangeCases = {
          EXPECT_EQ(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
      },
      TCut::LengthLine, ""},
-    // The same file rewritten: copied only while it still carries the frame header that
-    // was checked.
+    // The same file rewritten before its copy is opened: its size or change time is not
+    // what the check pass saw, so it is refused at the open like another file.
     {"TruncatedToNothing",
      [](const fs::path&, const std::string& path, int&) { fs::resize_file(path, 0); },
-     TCut::StreamStart, ""},
+     TCut::LengthLine, ""},
     {"RewrittenWithOtherBytes",
      [](const fs::path&, const std::string& path, int&) {
          WriteText(path, "not a JPEG any more");
      },
-     TCut::StreamStart, ""},
+     TCut::LengthLine, ""},
     {"RewrittenAsAJpegOfAnotherSize",
      [](const fs::path&, const std::string& path, int&) {
+         WaitForANewChangeTime(path);
          WriteBytes(path, TinyJpeg(21, 30, true, 700));
      },
-     TCut::StreamStart, ""},
+     TCut::LengthLine, ""},
     {"RewrittenAsRgb",
      [](const fs::path&, const std::string& path, int&) {
+         WaitForANewChangeTime(path);
          WriteBytes(path, TinyJpeg(20, 30, false, 700));
      },
-     TCut::StreamStart, ""},
+     TCut::LengthLine, ""},
     {"RewrittenWithTheSameHeader",
      [](const fs::path&, const std::string& path, int&) {
          WriteBytes(path, TinyJpeg(20, 30, true, 100'000));
      },
-     TCut::None, Bytes(TinyJpeg(20, 30, true, 100'000))},
+     TCut::LengthLine, ""},
     {"Grown",
      [](const fs::path&, const std::string& path, int&) {
          std::ofstream(path, std::ios::binary | std::ios::app) << std::string(70000, 'g');
      },
-     TCut::None, Bytes(TinyJpeg(20, 30, true, 700)) + std::string(70000, 'g')},
+     TCut::LengthLine, ""},
+    // The same file rewritten once the copy's open has taken its status: copied only while
+    // it still carries the frame header that was checked, and only as many bytes as the
+    // check pass counted.
+    {"TruncatedToNothingAfterItsStatus",
+     [](const fs::path&, const std::string& path, int&) { fs::resize_file(path, 0); },
+     TCut::StreamStart, "", true},
+    {"RewrittenWithOtherBytesAfterItsStatus",
+     [](const fs::path&, const std::string& path, int&) {
+         WriteText(path, "not a JPEG any more");
+     },
+     TCut::StreamStart, "", true},
+    {"RewrittenAsAJpegOfAnotherSizeAfterItsStatus",
+     [](const fs::path&, const std::string& path, int&) {
+         WriteBytes(path, TinyJpeg(21, 30, true, 700));
+     },
+     TCut::StreamStart, "", true},
+    {"RewrittenAsRgbAfterItsStatus",
+     [](const fs::path&, const std::string& path, int&) {
+         WriteBytes(path, TinyJpeg(20, 30, false, 700));
+     },
+     TCut::StreamStart, "", true},
+    {"RewrittenWithTheSameHeaderAfterItsStatus",
+     [](const fs::path&, const std::string& path, int&) {
+         WriteBytes(path, TinyJpeg(20, 30, true, 100'000));
+     },
+     TCut::None, Bytes(TinyJpeg(20, 30, true, 100'000)).substr(0, 700), true},
+    {"GrownAfterItsStatus",
+     [](const fs::path&, const std::string& path, int&) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << std::string(70000, 'g');
+     },
+     TCut::None, Bytes(TinyJpeg(20, 30, true, 700)), true},
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) {
@@ -616,12 +656,18 @@ TEST_P(ChangedBeforeCopying, GivesTheCodeAndTheFileTheChangeCallsFor) {
             }
             const auto descriptors = OpenDescriptors();
             int heldFd = -1;
-            TGatheringLayer files(gather);
-            files.beforeOpenForReading = [&](const std::string& path, int open) {
-                if (path == images[1] && open == 2) { // the copy of b.jpg
-                    c.change(dir, path, heldFd);
+            TFaultySystem calls;
+            TFileLayer files(calls, gather ? TFileLayer::DefaultSmallCopyLimit : 0);
+            const auto change = [&](int n) {
+                if (n == 2) { // the copy of b.jpg (1: its probe)
+                    c.change(dir, images[1], heldFd);
                 }
             };
+            if (c.afterItsStatus) {
+                calls.After(TPhase::Lock, images[1], change);
+            } else {
+                calls.Before(TPhase::Open, images[1], change);
+            }
             int32_t result;
             {
                 TWatchdog watchdog(20);
@@ -630,7 +676,7 @@ TEST_P(ChangedBeforeCopying, GivesTheCodeAndTheFileTheChangeCallsFor) {
             if (heldFd >= 0) {
                 ::close(heldFd);
             }
-            EXPECT_EQ(files.openDescriptors, 0);
+            EXPECT_EQ(calls.OpenDescriptors(), 0);
             EXPECT_EQ(OpenDescriptors(), descriptors);
             ASSERT_EQ(result, c.cut == TCut::None ? PdfWritten : PdfFailedWriting);
 
@@ -697,14 +743,15 @@ TEST_F(FaultMatrix, FileCutShortDuringTheCopyGivesMinusThree) {
             const std::string out = Path("out.pdf");
             WriteText(out, OlderOutput);
             const auto descriptors = OpenDescriptors();
-            FaultyFileLayer files;
-            files.afterOpenForReading = [&](const std::string& path, int open) {
-                if (path == big && open == 2) { // its size for the copy is taken
+            TFaultySystem calls;
+            TFileLayer files(calls, /*smallCopyLimit=*/0);
+            calls.After(TPhase::Lock, big, [&](int n) {
+                if (n == 2) { // its copy is open, the size for it taken
                     fs::resize_file(big, 150'000);
                 }
-            };
+            });
             ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting);
-            EXPECT_EQ(files.openDescriptors, 0);
+            EXPECT_EQ(calls.OpenDescriptors(), 0);
             EXPECT_EQ(OpenDescriptors(), descriptors);
             EXPECT_EQ(ReadText(out), OlderOutput);
             EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{});

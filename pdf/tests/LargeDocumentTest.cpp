@@ -127,24 +127,18 @@ TEST_F(LargeDocument, PastTwoGiBTheOffsetsAreExactAndQpdfAndPopplerReadIt) {
     }
 }
 
-// A layer whose first JPEG file claims 5,000,000,000 bytes and whose copies write nothing:
-// the table of offsets must carry an image object of more than 4 GiB in full.
-class HugeFirstImageLayer : public FaultyFileLayer {
+// The real system calls, but the first JPEG file claims 5,000,000,000 bytes and a copy
+// writes nothing: the table of offsets must carry an image object of more than 4 GiB in
+// full.
+class THugeFirstImageSystem : public TFaultySystem {
   public:
-    explicit HugeFirstImageLayer(std::string huge) : huge(std::move(huge)) {}
-    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
-        const int fd = FaultyFileLayer::OpenForReading(path, status, knownRegular);
-        if (path == huge) {
-            status.Size = HugeSize;
-        }
-        return fd;
+    explicit THugeFirstImageSystem(const std::string& huge) { PretendSize(huge, HugeSize); }
+    ssize_t CopyFileRange(int, loff_t* inOffset, int, size_t count) override {
+        *inOffset += static_cast<loff_t>(count);
+        return static_cast<ssize_t>(count);
     }
-    bool CopyAll(int, int64_t, int64_t, TOutput&) override { return true; }
 
     static constexpr int64_t HugeSize = 5'000'000'000;
-
-  private:
-    std::string huge;
 };
 
 TEST_F(LargeDocument, AnImageObjectOfMoreThan4GiBKeepsTheOffsetsBehindIt) {
@@ -152,18 +146,19 @@ TEST_F(LargeDocument, AnImageObjectOfMoreThan4GiBKeepsTheOffsetsBehindIt) {
     WriteBytes(images[0], TinyJpeg(640, 480, false, 1000));
     WriteBytes(images[1], TinyJpeg(30, 40, true, 300));
     const std::string out = Path("huge.pdf");
-    HugeFirstImageLayer files(images[0]);
+    THugeFirstImageSystem calls(images[0]);
+    TFileLayer files(calls, /*smallCopyLimit=*/0);
     ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfWritten);
-    EXPECT_EQ(files.openDescriptors, 0);
+    EXPECT_EQ(calls.OpenDescriptors(), 0);
 
     // The file lacks the bytes the copies did not write; its table and trailer must be
     // those of the full document.
     const TLayout doc =
-        Layout({{false, 640, 480}, {true, 30, 40}}, {HugeFirstImageLayer::HugeSize, 300});
+        Layout({{false, 640, 480}, {true, 30, 40}}, {THugeFirstImageSystem::HugeSize, 300});
     const std::string& trailer = doc.texts.back().second;
     ASSERT_TRUE(trailer.starts_with("xref\n"));
     EXPECT_TRUE(ReadText(out).ends_with(trailer));
-    EXPECT_GT(doc.objects[5], HugeFirstImageLayer::HugeSize); // image 2
+    EXPECT_GT(doc.objects[5], THugeFirstImageSystem::HugeSize); // image 2
 }
 
 // ---------------------------------------------------------------------------------------
@@ -191,20 +186,6 @@ TEST_F(GatheredCopy, SizesAroundTheLimitGiveTheModelDocument) {
     EXPECT_EQ(ReadText(out), ModelDocument(model));
 }
 
-// The real file layer, which gathers small files, with one file cut short between taking
-// its size and reading it.
-class CutShortLayer : public FaultyFileLayer {
-  public:
-    explicit CutShortLayer(const std::string& victim) {
-        afterOpenForReading = [victim](const std::string& path, int open) {
-            if (path == victim && open == 2) { // its copy: the size is taken
-                fs::resize_file(victim, 100);
-            }
-        };
-    }
-    int64_t SmallCopyLimit() const override { return PosixFileLayer().SmallCopyLimit(); }
-};
-
 // As when the kernel's copy runs short: -3, nothing left open, and the output (a FIFO,
 // written in place) ends after the text that precedes the image's bytes ("stream" and its
 // line end).
@@ -216,10 +197,18 @@ TEST_F(GatheredCopy, FileCutShortLeavesTheTextBeforeItsBytes) {
         {{{false, 10, 10}, ReadText(images[0])}, {{true, 20, 30}, ReadText(images[1])}});
     const std::string out = Path("out.pdf");
     TFifoCapture fifo(out);
-    CutShortLayer files(images[1]);
+    // The real layer, which gathers small files; b.jpg is cut short once its copy is open
+    // and the size for it taken.
+    TFaultySystem calls;
+    TFileLayer files(calls);
+    calls.After(TPhase::Lock, images[1], [&](int n) {
+        if (n == 2) {
+            fs::resize_file(images[1], 100);
+        }
+    });
     ASSERT_GT(files.SmallCopyLimit(), 3000);
     ASSERT_EQ(CreatePdfFromImagesOn(files, images, out), PdfFailedWriting);
-    EXPECT_EQ(files.openDescriptors, 0);
+    EXPECT_EQ(calls.OpenDescriptors(), 0);
     const size_t streamStart = whole.find("stream\n", whole.find("/Length 3000 >>\n")) + 7;
     EXPECT_EQ(fifo.Bytes(), whole.substr(0, streamStart));
 }

@@ -161,13 +161,15 @@ TEST_F(ReadJpegFrameInfoFiles, ExtensionPlaysNoPart) {
 TEST_F(ReadJpegFrameInfoFiles, ReadFailureAnswersFalseAndClosesTheFile) {
     const std::string path = Path("image.jpg");
     WriteBytes(path, TinyJpeg(10, 20, false, 64));
-    FaultyFileLayer files;
-    files.failReadAt = 1;
+    TFaultySystem calls;
+    TFileLayer files(calls);
+    calls.Fail(TPhase::Read, path, EIO);
     int32_t w = 0;
     int32_t h = 0;
     bool cmyk = false;
     EXPECT_FALSE(ReadJpegFrameInfoOn(files, path, w, h, cmyk));
-    EXPECT_EQ(files.openDescriptors, 0);
+    EXPECT_EQ(calls.Count(TPhase::Read, path), 1);
+    EXPECT_EQ(calls.OpenDescriptors(), 0);
 }
 
 // Files from a real encoder: what the header says must be what the encoder was told.

@@ -86,20 +86,32 @@ TEST_F(ReplaceOutput, ALinkStaysALinkAndItsTargetIsReplaced) {
     EXPECT_EQ(NewFilesIn(dir), std::vector<std::string>{});
 }
 
-// While a run writes, the previous file and the new one are held exclusively: a second
-// run can neither write the output nor read it as an entry.
+// The descriptors of this process open on a file without a name in `folder`.
+std::vector<int> UnnamedFilesIn(const fs::path& folder) {
+    std::vector<int> fds;
+    for (const int fd : OpenDescriptors()) {
+        std::error_code error;
+        const std::string target =
+            fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+        if (target.starts_with(folder.string() + "/") && target.ends_with(" (deleted)")) {
+            fds.push_back(fd);
+        }
+    }
+    return fds;
+}
+
+// While a run writes, the previous file is held exclusively and the new one has no name
+// yet: a second run can neither write the output nor read it as an entry.
 TEST_F(ReplaceOutput, ASecondRunNeitherWritesNorReadsTheOutputMeanwhile) {
     const std::string out = Path("out.pdf");
     WriteText(out, Previous);
     bool checked = false;
     TAtPage during(1, [&] {
-        const std::vector<std::string> newFiles = NewFilesIn(dir);
-        ASSERT_EQ(newFiles.size(), 1u);
-        for (const std::string& path : {out, newFiles[0]}) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0) << path << " is not locked";
-            ::close(fd);
-        }
+        EXPECT_EQ(NewFilesIn(dir), std::vector<std::string>{});
+        EXPECT_EQ(UnnamedFilesIn(dir).size(), 1u);
+        const int fd = ::open(out.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_NE(::flock(fd, LOCK_SH | LOCK_NB), 0) << out << " is not locked";
+        ::close(fd);
         EXPECT_EQ(CreatePdfFromImages(images, out), PdfNoOutput);
         EXPECT_EQ(CreatePdfFromImages(std::vector<std::string>{images[0], out}, Path("o2.pdf")), 1);
         EXPECT_EQ(ReadText(out), Previous);

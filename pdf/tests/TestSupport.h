@@ -1,12 +1,13 @@
 // TestSupport.h - shared test helpers: a temporary directory fixture, a JPEG marker
-// builder, file helpers, a file layer that fails on demand, and an independent model of
-// the document the writer must produce.
+// builder, file helpers, and an independent model of the document the writer must produce.
+// Faults come from TFaultySystem (testing/FaultySystem.h) under the real file layer.
 #pragma once
 
 #include "DocumentModel.h"
 #include "FileIo.h"
 #include "ImageList.h"
 #include "jpeg2pdf.h"
+#include "testing/FaultySystem.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -220,85 +220,6 @@ inline std::string ModelDocument(const std::vector<ModelImage>& images) {
     }
     return documentmodel::Document(frames, bytes);
 }
-
-// The real file layer, with faults on demand. Opens for reading are told apart by path
-// and by how often that path was opened (1: its probe, 2: its copy, for an entry listed
-// once), so an extra call elsewhere moves no fault. Other calls of each kind are counted
-// from 1; a fault set for call n of a kind makes that call fail.
-class FaultyFileLayer : public TFileLayer {
-  public:
-    int failCreateOutputAt = 0; // 0: never
-    int failWriteAt = 0;
-    int failCopyAt = 0;
-    int failReadAt = 0;
-    bool failFinish = false; // closing and renaming the finished output fails
-    // Runs before the `open`-th open of `path` for reading.
-    std::function<void(const std::string& path, int open)> beforeOpenForReading;
-    // Runs once the `open`-th open of `path` succeeded and its status was taken.
-    std::function<void(const std::string& path, int open)> afterOpenForReading;
-
-    int openForReadingCalls = 0;
-    int createOutputCalls = 0;
-    int writeCalls = 0;
-    int copyCalls = 0;
-    int readCalls = 0;
-    int openDescriptors = 0; // descriptors and outputs handed out and not yet closed
-
-    int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) override {
-        ++openForReadingCalls;
-        const int open = ++opensOf[path];
-        if (beforeOpenForReading) {
-            beforeOpenForReading(path, open);
-        }
-        const int fd = real.OpenForReading(path, status, knownRegular);
-        if (fd >= 0) {
-            ++openDescriptors;
-            if (afterOpenForReading) {
-                afterOpenForReading(path, open);
-            }
-        }
-        return fd;
-    }
-    bool StatusOf(const std::string& path, TFileStatus& status) override {
-        return real.StatusOf(path, status);
-    }
-    bool CreateOutput(const std::string& path, TOutput& output) override {
-        if (++createOutputCalls == failCreateOutputAt || !real.CreateOutput(path, output)) {
-            return false;
-        }
-        ++openDescriptors;
-        return true;
-    }
-    bool FinishOutput(TOutput& output) override {
-        --openDescriptors;
-        if (failFinish) {
-            real.DiscardOutput(output);
-            return false;
-        }
-        return real.FinishOutput(output);
-    }
-    void DiscardOutput(TOutput& output) override {
-        --openDescriptors;
-        real.DiscardOutput(output);
-    }
-    int64_t ReadAt(int fd, std::span<std::byte> buffer, int64_t offset) override {
-        return ++readCalls == failReadAt ? -1 : real.ReadAt(fd, buffer, offset);
-    }
-    bool WriteAll(int fd, std::span<const iovec> pieces) override {
-        return ++writeCalls != failWriteAt && real.WriteAll(fd, pieces);
-    }
-    bool CopyAll(int in, int64_t from, int64_t count, TOutput& out) override {
-        return ++copyCalls != failCopyAt && real.CopyAll(in, from, count, out);
-    }
-    bool Close(int fd) override {
-        --openDescriptors;
-        return real.Close(fd);
-    }
-
-  private:
-    std::map<std::string, int> opensOf;
-    TFileLayer& real = PosixFileLayer();
-};
 
 // A FIFO at `path` with a reader on the other end that keeps everything written to it:
 // an output the writer must write in place, so what reached it before a failure can be

@@ -106,11 +106,12 @@ TEST_F(WriterProgress, StopAtAnyQuestionLeavesTheDiskAsItWas) {
         const auto descriptors = OpenDescriptors();
         for (int stopAt = 1; stopAt <= counting.questions; ++stopAt) {
             TRecordingProgress progress(stopAt);
-            FaultyFileLayer files;
+            TFaultySystem calls;
+            TFileLayer files(calls, /*smallCopyLimit=*/0);
             ASSERT_EQ(CreatePdfFromImagesOn(files, images, out, &progress), PdfCancelled)
                 << stopAt;
             EXPECT_EQ(progress.questions, stopAt) << "asked again after the stop";
-            EXPECT_EQ(files.openDescriptors, 0);
+            EXPECT_EQ(calls.OpenDescriptors(), 0);
             EXPECT_EQ(OpenDescriptors(), descriptors);
             // Once the new file was made and removed, only the folder's times may differ.
             auto after = Snapshot(dir);
@@ -121,7 +122,7 @@ TEST_F(WriterProgress, StopAtAnyQuestionLeavesTheDiskAsItWas) {
             // A stop between the large file's pieces (questions 4 and 5) lands within one
             // piece: the small first image, then one piece per question before the stop.
             if (stopAt == 4 || stopAt == 5) {
-                EXPECT_EQ(files.copyCalls, 1 + stopAt - 3) << stopAt;
+                EXPECT_EQ(calls.Count(TPhase::Copy), 1 + stopAt - 3) << stopAt;
             }
         }
     }
@@ -142,9 +143,10 @@ TEST_F(WriterProgress, StopWhileWritingInPlaceEndsTheWriting) {
 
 // With no observer the list is written as with an observer that never stops.
 TEST_F(WriterProgress, WithoutAnObserverTheLargeFileIsCopiedInOnePiece) {
-    FaultyFileLayer files;
+    TFaultySystem calls;
+    TFileLayer files(calls, /*smallCopyLimit=*/0);
     ASSERT_EQ(CreatePdfFromImagesOn(files, images, Path("out.pdf")), PdfWritten);
-    EXPECT_EQ(files.copyCalls, 3);
+    EXPECT_EQ(calls.Count(TPhase::Copy), 3);
     EXPECT_TRUE(ReadText(Path("out.pdf")) == ModelDocument(model));
 }
 
