@@ -69,10 +69,11 @@ void TConsoleProgress::PageDone(int32_t pagesDone, int32_t pageCount, int64_t by
     if (time - start < QuietStart || (shown && time - lastDrawn < RedrawInterval)) {
         return;
     }
+    // Noted before it is drawn: a signal that comes while it is written erases it then.
+    lineShown = true;
     terminal << '\r' << ProgressLine(pagesDone, pageCount, bytesCopied, bytesTotal, columns())
              << "\x1b[K" << std::flush;
     shown = true;
-    lineShown = true;
     lastDrawn = time;
 }
 
