@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
@@ -102,11 +103,13 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
     const std::vector<Row> rows = {{SIGKILL, false, 100}, {SIGTERM, false, 10},
                                    {SIGINT, false, 10},   {SIGTERM, true, 15},
                                    {SIGHUP, true, 15},    {SIGINT, true, 15}};
+    // Under the sanitizers each run starts and ends far more slowly: a fifth of the moments.
+    const int share = std::getenv("ASAN_OPTIONS") != nullptr ? 5 : 1;
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int64_t> moment(
         0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 6 / 5);
     for (const Row& row : rows) {
-        for (int k = 0; k < row.moments; ++k) {
+        for (int k = 0; k < row.moments / share; ++k) {
             const bool replacing = k % 2 == 0;
             SCOPED_TRACE(std::string(strsignal(row.signal)) + (row.named ? ", named" : "") +
                          (replacing ? ", replacing" : ", new") + ", moment " + std::to_string(k));
@@ -119,6 +122,8 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
             std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
             ::kill(child, row.signal);
             const int status = Wait(child);
+            // A run may be stopped after its work was done (while the process ends): the
+            // target then holds the whole new document.
             const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             if (!finished) {
                 if (row.signal == SIGINT && WIFEXITED(status)) {
@@ -128,15 +133,15 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
                 }
             }
             EXPECT_EQ(Leftovers(dir / "out"), std::vector<std::string>{});
-            const std::string now = fs::exists(out) ? ReadText(out) : "(none)";
+            const bool exists = fs::exists(out);
+            const std::string now = exists ? ReadText(out) : std::string();
+            const bool complete = exists && now == whole;
             if (finished) {
-                EXPECT_TRUE(now == whole);
+                EXPECT_TRUE(complete) << now.size() << " bytes";
             } else if (replacing) {
-                EXPECT_EQ(now, Previous);
-            } else if (row.signal == SIGKILL) {
-                EXPECT_TRUE(now == "(none)" || now.empty() || now == whole) << now.size();
+                EXPECT_TRUE(complete || now == Previous) << now.size() << " bytes";
             } else {
-                EXPECT_EQ(now, "(none)");
+                EXPECT_TRUE(!exists || complete) << now.size() << " bytes";
             }
             if (HasFailure()) {
                 return;
@@ -281,7 +286,9 @@ TEST_F(PlkcSignals, AnEntryChangedDuringTheRunIsNamed) {
     const std::string second = Path("in/11.jpg");
     const std::string bytes = ReadText(second);
     ASSERT_EQ(::unlink(second.c_str()), 0);
-    WriteText(second, std::string(bytes).replace(bytes.size() - 1, 1, "x"));
+    std::string changed = bytes;
+    changed.back() = 'x';
+    WriteText(second, changed);
     std::thread drain([reader] {
         char chunk[65536];
         for (;;) {

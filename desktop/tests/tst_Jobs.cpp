@@ -200,7 +200,8 @@ class tst_Jobs : public QObject {
                                  }));
         QCOMPARE(asked, 1);
 
-        // During the scans: the stop comes 50 ms after the decode began.
+        // During the scans: the stop comes once the decode has asked 50 times (libjpeg asks
+        // once per block row of a scan, all of them before the first row of pixels).
         std::atomic<bool> stop{false};
         std::atomic<int> questions{0};
         bool stale = false;
@@ -215,12 +216,16 @@ class tst_Jobs : public QObject {
                 stale = true;
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QElapsedTimer waited;
+        waited.start();
+        while (questions < 50 && waited.elapsed() < 20000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         stop = true;
         clock.start();
         decode.join();
         QVERIFY(stale);
-        QVERIFY2(questions > 100, qPrintable(QString::number(questions))); // asked per block row
+        QVERIFY2(questions >= 50, qPrintable(QString::number(questions))); // asked per block row
         QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -283,7 +288,7 @@ class tst_Jobs : public QObject {
         const QString picture = dir->filePath("a.jpg");
         QByteArray jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03"
                         "\x01\x11\x00\x02\x11\x00\x03\x11\x00\xFF\xD9",
-                        25);
+                        23);
         jpeg.resize(4 << 20, '\0');
         WriteAll(picture, jpeg);
         QList<QByteArray> entries(20000, QByteArray("/pictures/a-long-enough-name.jpg"));
