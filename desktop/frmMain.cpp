@@ -239,14 +239,10 @@ void TForm1::UpdateCommands() {
 }
 
 void TForm1::AddEntries(const QList<QByteArray>& paths, int index, int leftOut) {
+    // One step of the list's history, however many entries.
     TListBoxItems& items = ui.lst1->Items();
-    if (index < 0 || index >= items.Count()) {
-        items.AddStrings(paths);
-    } else {
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            items.Insert(index + int(i), paths[i]);
-        }
-    }
+    items.InsertEntries(index < 0 || index > items.Count() ? items.Count() : index,
+                        TEntryList(paths));
     UpdateCommands();
     QString text = ImageCountText(items.Count());
     if (leftOut > 0) {
@@ -324,10 +320,12 @@ void TForm1::btn3Click() {
         return;
     }
     // A copy of the list's own bytes, in display order, are the pages.
+    const TEntryList& entries = ui.lst1->Items().Entries();
     std::vector<std::string> images;
-    images.reserve(size_t(ui.lst1->Items().Count()));
-    for (const QByteArray& entry : ui.lst1->Items().StringList()) {
-        images.emplace_back(entry.constData(), size_t(entry.size()));
+    images.reserve(size_t(entries.Count()));
+    for (qsizetype k = 0; k < entries.Count(); ++k) {
+        const QByteArrayView entry = entries.At(k);
+        images.emplace_back(entry.data(), size_t(entry.size()));
     }
     exportJob.Writer = ExportFunction;
     StartJob(
@@ -339,7 +337,7 @@ void TForm1::btn7Click() {
         return;
     }
     savePath = dlgSave2.FileName;
-    StartJob(saveJob.Start(ui.lst1->Items().StringList(), savePath));
+    StartJob(saveJob.Start(ui.lst1->Items().Entries(), savePath));
 }
 
 void TForm1::btn8Click() {
@@ -486,7 +484,7 @@ void TForm1::LoadFinished() {
         SetStatusText(QStringLiteral("Load cancelled"));
         return;
     }
-    ui.lst1->Items().SetStrings(loadJob.TakeEntries());
+    ui.lst1->Items().SetEntries(loadJob.TakeEntries());
     SetStatusText(QStringLiteral("Images list loaded"));
     UpdateCommands();
 }

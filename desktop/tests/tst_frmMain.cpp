@@ -327,7 +327,7 @@ void tst_frmMain::StartState() {
     QCOMPARE(List()->Items().Count(), 0);
     QCOMPARE(List()->DragDropListBox(), List());
     QCOMPARE(List()->DragMode(), TListBox::TDragMode::Automatic);
-    QCOMPARE(List()->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(List()->PopupMenu(), form->pm1);
     QVERIFY(form->ui.img1->Picture().isNull());
     QVERIFY(!AboutBox->isVisible());
