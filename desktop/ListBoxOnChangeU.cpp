@@ -1,12 +1,14 @@
 // ListBoxOnChangeU.cpp - reorderable single-selection list box with its change event.
 #include "ListBoxOnChangeU.h"
 
+#include "ImageFiles.h"
 #include "PlatformError.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -928,8 +930,12 @@ bool TListBox::AcceptsFiles(const QDropEvent* event) const {
     if (!acceptFileDrops || !event->mimeData()->hasUrls()) {
         return false;
     }
-    const QList<QUrl> urls = event->mimeData()->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    // Only what can give an entry: a folder, or a file named as a JPEG file. A drag of
+    // nothing else is refused, so the pointer shows no copy feedback for it.
+    const QList<QByteArray> paths = LocalPaths(event->mimeData()->urls());
+    return std::any_of(paths.begin(), paths.end(), [](const QByteArray& path) {
+        return HasJpegExtension(path) || QFileInfo(QFile::decodeName(path)).isDir();
+    });
 }
 
 // Accepts a drag or drop of files as a copy when this list takes them; ignores it otherwise.

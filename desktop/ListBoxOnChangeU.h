@@ -206,7 +206,8 @@ class TListBox : public QListView {
     // Where the drop mark shows: -2 nowhere, -1 below the last entry, else on that entry.
     int DropMark() const { return dropMark; }
 
-    // Files dragged from another program (text/uri-list naming at least one local file) are
+    // Files dragged from another program (text/uri-list naming at least one local folder or
+    // local file whose name ends in ".jpg" or ".jpeg") are
     // accepted when this is on, off at construction: the pointer shows copy feedback and the
     // list the same drop mark as for a dragged entry, and a drop raises FilesDropped. Drags
     // between lists keep their own rules.

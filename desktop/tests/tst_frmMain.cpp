@@ -332,29 +332,50 @@ void tst_frmMain::StartState() {
     QVERIFY(form->ui.img1->Picture().isNull());
     QVERIFY(!AboutBox->isVisible());
 
-    // The context menu's items, in order, with their captions; none has an accelerator.
-    const QStringList names{"Add1", "Remove1", "Create1", "Clear1", "Save1", "Load1"};
-    const QStringList captions{"Add...", "Remove", "Create...", "Clear", "Save...", "Load..."};
+    // The context menu's items, in order, with their captions and keys; none has an
+    // accelerator. Separators stand between the list's commands, the moves and the history.
+    const QStringList names{"Add1", "Remove1", "Create1", "Clear1",  "Save1", "Load1", "",
+                            "Up1",  "Down1",   "Top1",    "Bottom1", "",      "Undo1", "Redo1"};
+    const QStringList captions{"Add...",         "Remove", "Create...", "Clear",     "Save...",
+                               "Load...",        "",       "Move up",   "Move down", "Move to top",
+                               "Move to bottom", "",       "Undo",      "Redo"};
+    const QStringList keys{"",       "Del",         "",         "",         "",        "",
+                           "",       "Alt+Up",      "Alt+Down", "Alt+Home", "Alt+End", "",
+                           "Ctrl+Z", "Ctrl+Shift+Z"};
     const QList<QAction*> items = form->pm1->actions();
-    QCOMPARE(items.size(), 6);
-    for (int i = 0; i < 6; ++i) {
+    QCOMPARE(items.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(items[i]->isSeparator(), names[i].isEmpty());
         QCOMPARE(items[i]->objectName(), names[i]);
         QCOMPARE(items[i]->text(), captions[i]);
-        QVERIFY(items[i]->shortcut().isEmpty());
+        QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), keys[i]);
+        QVERIFY(!items[i]->text().contains(u'&'));
+    }
+    // Nothing to move or undo at the start.
+    for (int i = 7; i < names.size(); ++i) {
+        QVERIFY(items[i]->isSeparator() || !items[i]->isEnabled());
     }
     for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
         QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
         QVERIFY(button->shortcut().isEmpty());
     }
 
-    // Tab order within the button row, then the list.
-    const char* order[] = {"btn1", "btn2", "btn3", "btn4", "btn5", "btn6", "btn7", "btn8", "lst1"};
-    QWidget* widget = form->ui.btn1;
-    for (size_t i = 1; i < std::size(order); ++i) {
-        do {
-            widget = widget->nextInFocusChain();
-        } while (!(widget->focusPolicy() & Qt::TabFocus));
-        QCOMPARE(widget->objectName(), QString::fromLatin1(order[i]));
+    // Tab follows the order on screen: the buttons left to right, then the list below them,
+    // then round to the first button (the status bar's buttons show only after an export).
+    SetEntries({"a", "b"});
+    form->activateWindow();
+    form->ui.btn1->setFocus();
+    QTRY_VERIFY(form->ui.btn1->hasFocus());
+    const QStringList order{"btn2", "btn3", "btn6", "btn7", "btn8", "btn5", "btn4", "lst1", "btn1"};
+    int left = form->ui.btn1->mapTo(form.get(), QPoint(0, 0)).x();
+    for (const QString& name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        if (name.startsWith("btn") && name != "btn1") {
+            const int x = QApplication::focusWidget()->mapTo(form.get(), QPoint(0, 0)).x();
+            QVERIFY2(x > left, qPrintable(name));
+            left = x;
+        }
     }
 }
 
@@ -396,7 +417,7 @@ void tst_frmMain::PicturesOnEveryCommand() {
     for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
         QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->objectName()));
     }
-    for (QAction* item : form->pm1->actions()) {
+    for (QAction* item : form->pm1->actions().first(6)) {
         QVERIFY2(!item->icon().pixmap(32, 32).isNull(), qPrintable(item->objectName()));
     }
     QCOMPARE(form->pm1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form->pm1), 32);
@@ -537,10 +558,12 @@ void tst_frmMain::Commands() {
     QCOMPARE(Entries(), after);
     QCOMPARE(form->StatusText(), status);
     QCOMPARE(ListCommands(), enabled ? 1 : 0);
-    // Remove and Clear leave no selection; Add keeps it.
+    // Add keeps the selection; after Remove the entry that took the removed one's place is
+    // selected (the new last one at the end); Clear leaves none.
     const bool adds = command == "btn1" || command == "Add1";
     const bool removed = after.size() < before.size();
-    QCOMPARE(List()->ItemIndex(), adds || !removed ? selected : -1);
+    const int next = after.isEmpty() ? -1 : std::min<int>(selected, int(after.size()) - 1);
+    QCOMPARE(List()->ItemIndex(), adds || !removed ? selected : next);
     QVERIFY(errors.isEmpty());
 }
 
@@ -798,13 +821,16 @@ void tst_frmMain::PreviewShowsOnlyTheLatestSelection() {
     const QColor shown = form->ui.img1->Picture().pixelColor(0, 0);
     QVERIFY2(shown.blue() > 200 && shown.red() < 60, qPrintable(shown.name()));
 
-    // A selection removed while its picture is on the way shows nothing.
+    // A selection removed while its picture is on the way never shows: the entry that took
+    // its place is selected and its picture is the one shown.
     SetEntries({entries[0], entries[11]});
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(0).center());
     form->btn2Click();
-    QVERIFY(!form->PreviewBusy());
-    QTest::qWait(200);
+    QCOMPARE(List()->ItemIndex(), 0);
     QVERIFY(form->ui.img1->Picture().isNull());
+    QTRY_VERIFY(!form->PreviewBusy());
+    const QColor next = form->ui.img1->Picture().pixelColor(0, 0);
+    QVERIFY2(next.blue() > 200 && next.red() < 60, qPrintable(next.name()));
     QVERIFY(errors.isEmpty());
 }
 
@@ -1332,7 +1358,8 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
         expected.append(Path(name.constData()));
     }
     QCOMPARE(Entries(), expected);
-    QCOMPARE(form->StatusText(), QStringLiteral("6 Images are ready to export"));
+    // notes.txt and the web address gave nothing.
+    QCOMPARE(form->StatusText(), QStringLiteral("6 Images are ready to export; 2 names left out"));
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
 }
@@ -1368,12 +1395,24 @@ void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
     QCOMPARE(Entries(), QByteArrayList{});
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
 
-    // Only files that are no JPEG: the drop is taken, and gives what Add gives with nothing.
+    // Only files that are no JPEG: refused the same way, no copy feedback.
     WriteFile(Path("notes.txt"), "x");
-    DropFiles({QUrl::fromLocalFile(dir->filePath("notes.txt"))}, {10, 10}, &action, &entered);
-    QVERIFY(entered);
+    DropFiles({QUrl::fromLocalFile(dir->filePath("notes.txt")),
+               QUrl(QStringLiteral("https://example.org/c.jpg"))},
+              {10, 10}, &action, &entered);
+    QVERIFY(!entered);
     QCOMPARE(Entries(), QByteArrayList{});
-    QCOMPARE(form->StatusText(), QStringLiteral("0 Images are ready to export"));
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    // A folder is taken even when it holds no JPEG file; the other name is left out.
+    QVERIFY(QDir(dir->path()).mkdir("empty"));
+    DropFiles({QUrl::fromLocalFile(dir->filePath("empty")),
+               QUrl::fromLocalFile(dir->filePath("notes.txt"))},
+              {10, 10}, &action, &entered);
+    QVERIFY(entered);
+    QCOMPARE(action, Qt::CopyAction);
+    QCOMPARE(Entries(), QByteArrayList{});
+    QCOMPARE(form->StatusText(), QStringLiteral("0 Images are ready to export; 1 name left out"));
     QCOMPARE(ListCommands(), 0);
 }
 
