@@ -7,6 +7,7 @@
 #include "PlatformError.h"
 #include "StartUp.h"
 
+#include <QAccessible>
 #include <QBitmap>
 #include <QBuffer>
 #include <QDir>
@@ -228,6 +229,8 @@ class tst_frmMain : public QObject {
     void ListFileRoundTripKeepsBytes();
     void AboutShowsModalBoxAgainAndAgain();
     void ExitClosesTheWindow();
+    void KeyboardEditsTheList();
+    void EveryControlHasAnAccessibleName();
 
   private:
     template <typename T = QWidget> T* Child(const char* name) const {
@@ -1694,6 +1697,79 @@ void tst_frmMain::ExitClosesTheWindow() {
     QTest::mouseClick(form->ui.btn4, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(errors.isEmpty());
+}
+
+// Keys alone, with the list focused: select a block, move it, remove it, undo, open.
+void tst_frmMain::KeyboardEditsTheList() {
+    SetEntries({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg", "/p/e.jpg"});
+    QList<QUrl> opened;
+    form->OpenUrl = [&](const QUrl& url) { opened.append(url); };
+    form->activateWindow();
+    List()->setFocus();
+    QTRY_VERIFY(List()->hasFocus());
+    QTest::keyClick(List(), Qt::Key_Home);
+    QCOMPARE(List()->SelectedRows(), QList<int>{0});
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(List()->SelectedRows(), (QList<int>{1, 2}));
+    QVERIFY(form->Down1->isEnabled());
+
+    QTest::keyClick(List(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/a.jpg", "/p/d.jpg", "/p/b.jpg", "/p/c.jpg", "/p/e.jpg"}));
+    QCOMPARE(List()->SelectedRows(), (QList<int>{2, 3}));
+    QTest::keyClick(List(), Qt::Key_Home, Qt::AltModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/b.jpg", "/p/c.jpg", "/p/a.jpg", "/p/d.jpg", "/p/e.jpg"}));
+
+    QTest::keyClick(List(), Qt::Key_Delete);
+    QCOMPARE(Entries(), (QByteArrayList{"/p/a.jpg", "/p/d.jpg", "/p/e.jpg"}));
+    QCOMPARE(form->StatusText(), QStringLiteral("2 Images removed from list"));
+    QCOMPARE(List()->SelectedRows(), QList<int>{0}); // took the removed ones' place
+
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/b.jpg", "/p/c.jpg", "/p/a.jpg", "/p/d.jpg", "/p/e.jpg"}));
+    QCOMPARE(List()->SelectedRows(), (QList<int>{0, 1}));
+    QCOMPARE(form->StatusText(), QStringLiteral("Undone: 5 Images are ready to export"));
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg", "/p/e.jpg"}));
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/a.jpg", "/p/d.jpg", "/p/b.jpg", "/p/c.jpg", "/p/e.jpg"}));
+
+    List()->SelectRows({4});
+    QTest::keyClick(List(), Qt::Key_Return);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile("/p/e.jpg")});
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(0).center());
+    QCOMPARE(opened.last(), QUrl::fromLocalFile("/p/a.jpg"));
+    errors.clear(); // the pictures do not exist: the preview reported it
+}
+
+// What a screen reader lists: a name and the expected role on every control.
+void tst_frmMain::EveryControlHasAnAccessibleName() {
+    const std::pair<const char*, QAccessible::Role> controls[] = {
+        {"btn1", QAccessible::Button},         {"btn2", QAccessible::Button},
+        {"btn3", QAccessible::Button},         {"btn6", QAccessible::Button},
+        {"btn7", QAccessible::Button},         {"btn8", QAccessible::Button},
+        {"btn5", QAccessible::Button},         {"btn4", QAccessible::Button},
+        {"lst1", QAccessible::List},           {"ExportBar", QAccessible::ProgressBar},
+        {"ExportCancel", QAccessible::Button}, {"OpenPdf", QAccessible::Button},
+        {"ShowFolder", QAccessible::Button}};
+    for (const auto& [name, role] : controls) {
+        auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(widget != nullptr, name);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(control != nullptr, name);
+        QCOMPARE(control->role(), role);
+        QVERIFY2(!control->text(QAccessible::Name).isEmpty(), name);
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->ui.img1)->text(QAccessible::Name),
+             QStringLiteral("Image preview"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(List())->text(QAccessible::Name),
+             QStringLiteral("Images list"));
 }
 
 int main(int argc, char** argv) {
