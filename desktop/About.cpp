@@ -3,6 +3,9 @@
 
 #include "ui_About.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHideEvent>
 #include <QImage>
@@ -69,6 +72,51 @@ bool IsLeftClick(QObject* watched, QEvent* event) {
 // themes and follows a change of theme: a label draws its text in its foreground role.
 void SetTextRole(QLabel* label, QPalette::ColorRole role) {
     label->setForegroundRole(role);
+}
+
+// What assistive technology sees of a picture or text that acts as a link or a button: the
+// role stored on the control, and its one action, pressing, which the Return key does.
+class TActingLabelAccessible : public QAccessibleWidget {
+  public:
+    TActingLabelAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role) {
+        addControllingSignal(QStringLiteral("linkActivated(QString)"));
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            widget()->setFocus(Qt::OtherFocusReason);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget()->window(), &press);
+        }
+    }
+};
+
+constexpr char RoleProperty[] = "accessibleRole";
+
+QAccessibleInterface* ActingLabelFactory(const QString& /*className*/, QObject* object) {
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label == nullptr || !label->property(RoleProperty).isValid()) {
+        return nullptr;
+    }
+    return new TActingLabelAccessible(label,
+                                      QAccessible::Role(label->property(RoleProperty).toInt()));
+}
+
+void SetAccessibleRole(QLabel* label, QAccessible::Role role, const QString& name,
+                       const QString& description) {
+    static const bool installed = [] {
+        QAccessible::installFactory(ActingLabelFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    label->setProperty(RoleProperty, int(role));
+    // An interface made earlier (a text change asks for one) is made again by the factory.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    label->setAccessibleName(name);
+    label->setAccessibleDescription(description);
 }
 
 } // namespace
@@ -151,6 +199,20 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Comments->installEventFilter(this);
     Image1->installEventFilter(this);
     image3->installEventFilter(this);
+
+    // The keyboard: the web address and the check mark take the focus, in that order, the
+    // check mark first; assistive technology sees a link and a button, each with its name.
+    Comments->setFocusPolicy(Qt::StrongFocus);
+    image3->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(Comments, image3);
+    SetAccessibleRole(Comments, QAccessible::Link, QStringLiteral("Web address"),
+                      QString::fromUtf8(MakerUrl));
+    Image1->setAccessibleName(QStringLiteral("Logo"));
+    Image1->setAccessibleDescription(QString::fromUtf8(MakerUrl));
+    SetAccessibleRole(image3, QAccessible::Button, QStringLiteral("Close"),
+                      QStringLiteral("Closes the About box"));
+    image4->setAccessibleName(QStringLiteral("Logo frame"));
+    sLabelFX1->setAccessibleName(QString::fromUtf8(ProductTitle));
 }
 
 void TAboutBox::CommentsClick(QObject* sender) {
@@ -237,8 +299,10 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {
-    // Centred on the screen (the main window's, when there is one) at every showing.
+    // Centred on the screen (the main window's, when there is one) at every showing, with
+    // the check mark's focus.
     QDialog::showEvent(event);
+    image3->setFocus(Qt::OtherFocusReason);
     if (event->spontaneous()) {
         return;
     }
@@ -267,11 +331,20 @@ void TAboutBox::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+// Escape closes the box. Enter, Return and Space act on the control with the focus: the
+// web address opens, the check mark (and anything else) closes the box.
 void TAboutBox::keyPressEvent(QKeyEvent* event) {
-    // Deliberate: no key closes the box, not even Escape; the window manager's own
-    // close command and the check-mark picture do.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        image3Click();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (Comments->hasFocus()) {
+            CommentsClick(Comments);
+        } else if (key != Qt::Key_Space || image3->hasFocus()) {
+            image3Click();
+        }
         return;
     }
     QDialog::keyPressEvent(event);

@@ -47,15 +47,17 @@ bool Stopping(const TListFileWatch& watch) {
 
 // The identities (device and inode) of the files that the entries name, by any name,
 // link or hard link; an entry that names nothing has none. Asks the watch between entries.
-std::vector<std::pair<dev_t, ino_t>> EntryFiles(const QList<QByteArray>& entries,
+std::vector<std::pair<dev_t, ino_t>> EntryFiles(const TEntryList& entries,
                                                 const TListFileWatch& watch) {
     std::vector<std::pair<dev_t, ino_t>> files;
-    for (qsizetype k = 0; k < entries.size(); ++k) {
+    for (qsizetype k = 0; k < entries.Count(); ++k) {
         if ((k & 0xfff) == 0 && Stopping(watch)) {
             throw TListFileStopped();
         }
+        // The buffer holds a NUL after every entry: the view is a C string.
         struct stat st {};
-        if (!entries[k].isEmpty() && ::stat(entries[k].constData(), &st) == 0) {
+        const QByteArrayView entry = entries.At(k);
+        if (!entry.isEmpty() && ::stat(entry.data(), &st) == 0) {
             files.emplace_back(st.st_dev, st.st_ino);
         }
     }
@@ -65,18 +67,18 @@ std::vector<std::pair<dev_t, ino_t>> EntryFiles(const QList<QByteArray>& entries
 
 } // namespace
 
-bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
+bool SaveImageListFile(const TEntryList& entries, const QString& path,
                        const TListFileWatch& watch) {
     // Check pass: an entry that a list file cannot hold, or a target that is one of the
     // entries, stops the save before anything is opened.
     qsizetype size = 0;
-    for (qsizetype k = 0; k < entries.size(); ++k) {
-        const QByteArray& entry = entries[k];
+    for (qsizetype k = 0; k < entries.Count(); ++k) {
+        const QByteArrayView entry = entries.At(k);
         if (entry.contains('\r') || entry.contains('\n')) {
             throw EPlatformError(QStringLiteral("The list cannot be saved: entry %1 \"%2\" holds "
                                                 "a line break")
                                      .arg(k + 1)
-                                     .arg(ShownText(entry))
+                                     .arg(ShownText(entry.toByteArray()))
                                      .toStdString());
         }
         size += entry.size() + 2;
@@ -88,8 +90,8 @@ bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
     // The whole text, so that it is written in a few large pieces.
     QByteArray text;
     text.reserve(size);
-    for (const QByteArray& entry : entries) {
-        text.append(entry).append(LineEnd);
+    for (qsizetype k = 0; k < entries.Count(); ++k) {
+        text.append(entries.At(k)).append(LineEnd);
     }
 
     // Nothing is created or changed when the target cannot be opened, created or locked, or
@@ -142,7 +144,7 @@ bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
     return true;
 }
 
-QList<QByteArray> LoadImageListFile(const QString& path, const TListFileWatch& watch) {
+TEntryList LoadImageListFile(const QString& path, const TListFileWatch& watch) {
     TFileLayer& files = PosixFileLayer();
     const QByteArray name = QFile::encodeName(path);
     TFileStatus status;
@@ -177,31 +179,9 @@ QList<QByteArray> LoadImageListFile(const QString& path, const TListFileWatch& w
     if (Stopping(watch)) {
         throw TListFileStopped();
     }
-    return SplitImageListText(text);
+    return TEntryList::FromLines(std::move(text));
 }
 
 QList<QByteArray> SplitImageListText(QByteArrayView text) {
-    // The text ends at its first NUL byte.
-    const qsizetype nul = text.indexOf('\0');
-    if (nul >= 0) {
-        text = text.first(nul);
-    }
-
-    // One line per pass: the bytes up to CR or LF, then one CR and one LF if present.
-    QList<QByteArray> lines;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype start = pos;
-        while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') {
-            ++pos;
-        }
-        lines.append(text.sliced(start, pos - start).toByteArray());
-        if (pos < text.size() && text[pos] == '\r') {
-            ++pos;
-        }
-        if (pos < text.size() && text[pos] == '\n') {
-            ++pos;
-        }
-    }
-    return lines;
+    return TEntryList::FromLines(text.toByteArray()).ToList();
 }

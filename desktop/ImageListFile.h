@@ -8,6 +8,8 @@
 // so names that are not valid UTF-8 are written and read back unchanged.
 #pragma once
 
+#include "EntryList.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -48,8 +50,12 @@ struct TListFileStopped {};
 // Throws EPlatformError("Stream write error") when writing, storing or renaming fails:
 // the new file is removed and the previous file, if any, is byte for byte as it was; a
 // file written in place is closed and keeps whatever reached it.
-bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
+bool SaveImageListFile(const TEntryList& entries, const QString& path,
                        const TListFileWatch& watch = {});
+inline bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
+                              const TListFileWatch& watch = {}) {
+    return SaveImageListFile(TEntryList(entries), path, watch);
+}
 
 // Reads the file under a shared lock, up to its end or its first NUL byte (where the text
 // ends), and returns its lines (SplitImageListText). Only a regular file is read; the open
@@ -59,8 +65,10 @@ bool SaveImageListFile(const QList<QByteArray>& entries, const QString& path,
 // folder, "No such device or address" for a FIFO, device or socket).
 // Throws EPlatformError("Stream read error") when reading fails after opening.
 // The file is read in pieces of 1 MiB; the watch is told after each and asked before each
-// (a stop throws TListFileStopped). The file is closed on every path.
-QList<QByteArray> LoadImageListFile(const QString& path, const TListFileWatch& watch = {});
+// (a stop throws TListFileStopped). The file is closed on every path. The lines are split
+// inside the text read (TEntryList::FromLines), so a load takes the file's size once for
+// the text and the list's buffer together, and 8 bytes for each line.
+TEntryList LoadImageListFile(const QString& path, const TListFileWatch& watch = {});
 
 // Splits the text of a list file into entries:
 // - the text ends at its first NUL byte; bytes after it are ignored;

@@ -77,7 +77,7 @@ bool TExportJob::Start(std::vector<std::string> images, std::string outputPath) 
         });
 }
 
-bool TListSaveJob::Start(QList<QByteArray> entries, QString path) {
+bool TListSaveJob::Start(TEntryList entries, QString path) {
     return Run([this, entries = std::move(entries), path = std::move(path)] {
         result = TResult::Stopped;
         TListFileWatch watch;
@@ -95,7 +95,7 @@ bool TListSaveJob::Start(QList<QByteArray> entries, QString path) {
 bool TListLoadJob::Start(QString path) {
     return Run([this, path = std::move(path)] {
         loaded = false;
-        entries.clear();
+        entries = {};
         TListFileWatch watch;
         watch.Progress = [this](int64_t d, int64_t t) { ReportProgress(d, t); };
         watch.StopRequested = [this] { return StopRequested(); };
@@ -103,7 +103,7 @@ bool TListLoadJob::Start(QString path) {
             entries = LoadImageListFile(path, watch);
             loaded = true;
         } catch (const TListFileStopped&) {
-            entries.clear();
+            entries = {};
         }
     });
 }

@@ -2,6 +2,7 @@
 // save and the list load. The window only starts a job, shows its progress and its end.
 #pragma once
 
+#include "EntryList.h"
 #include "jpeg2pdf.h"
 
 #include <QByteArray>
@@ -90,7 +91,7 @@ class TListSaveJob : public TJob {
         TargetIsEntry, // refused: the target is one of the entries; nothing written
         Stopped        // stopped: a previous file is as it was
     };
-    bool Start(QList<QByteArray> entries, QString path);
+    bool Start(TEntryList entries, QString path); // a copy shares the window's data
     // Valid after Finished when Error() is empty.
     TResult Result() const { return result; }
 
@@ -107,9 +108,9 @@ class TListLoadJob : public TJob {
     // True when the file was read to its end; Entries then holds its lines. Taken by the
     // caller after Finished.
     bool Loaded() const { return loaded; }
-    QList<QByteArray> TakeEntries() { return std::move(entries); }
+    TEntryList TakeEntries() { return std::move(entries); }
 
   private:
     bool loaded = false;
-    QList<QByteArray> entries;
+    TEntryList entries;
 };

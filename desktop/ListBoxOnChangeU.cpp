@@ -1,13 +1,16 @@
 // ListBoxOnChangeU.cpp - reorderable single-selection list box with its change event.
 #include "ListBoxOnChangeU.h"
 
+#include "ImageFiles.h"
 #include "PlatformError.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -17,7 +20,9 @@
 #include <QStyle>
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -45,6 +50,25 @@ void RunWhile(QTimer& timer, bool run) {
 bool IsHiddenControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Where the entry at `row` is after the entries at `from` moved to `to` (TEntryList::Move).
+int MovedRow(int row, const QList<int>& from, const QList<int>& to) {
+    const auto moved = std::lower_bound(from.begin(), from.end(), row);
+    if (moved != from.end() && *moved == row) {
+        return to[moved - from.begin()];
+    }
+    // An entry that stays keeps its rank among the others: it takes the rank-th row that
+    // no moved entry takes. Each pass counts the moved rows up to the guess; it settles.
+    const int rank = row - int(moved - from.begin());
+    int guess = rank;
+    for (;;) {
+        const int taken = int(std::upper_bound(to.begin(), to.end(), guess) - to.begin());
+        if (rank + taken == guess) {
+            return guess;
+        }
+        guess = rank + taken;
+    }
 }
 
 } // namespace
@@ -79,21 +103,12 @@ QString ShownText(const QByteArray& entry) {
 
 QByteArray TListBoxItems::Strings(int index) const {
     CheckIndex(index, Count());
-    return entries[index].text;
+    return entries.Bytes(index);
 }
 
 QVariant TListBoxItems::Objects(int index) const {
     CheckIndex(index, Count());
-    return entries[index].object;
-}
-
-QList<QByteArray> TListBoxItems::StringList() const {
-    QList<QByteArray> texts;
-    texts.reserve(entries.size());
-    for (const TEntry& entry : entries) {
-        texts.append(entry.text);
-    }
-    return texts;
+    return objects.isEmpty() ? QVariant() : objects[index];
 }
 
 void TListBoxItems::Add(const QByteArray& text, const QVariant& object) {
@@ -101,47 +116,218 @@ void TListBoxItems::Add(const QByteArray& text, const QVariant& object) {
 }
 
 void TListBoxItems::AddStrings(const QList<QByteArray>& texts) {
-    if (texts.isEmpty()) {
-        return;
-    }
-    beginInsertRows({}, Count(), Count() + int(texts.size()) - 1);
-    entries.reserve(entries.size() + texts.size());
-    for (const QByteArray& text : texts) {
-        entries.append(TEntry{text, {}});
-    }
-    endInsertRows();
+    InsertEntries(Count(), TEntryList(texts));
 }
 
 void TListBoxItems::Insert(int index, const QByteArray& text, const QVariant& object) {
     if (index < 0 || index > Count()) {
         throw EPlatformError("Unable to insert a line");
     }
-    beginInsertRows({}, index, index);
-    entries.insert(index, TEntry{text, object});
-    endInsertRows();
+    TStep step{TStep::TKind::Put, {index}, {}, TEntryList(QList<QByteArray>{text}), {}};
+    if (object.isValid()) {
+        step.objects = {object};
+    }
+    Do(std::move(step));
+}
+
+void TListBoxItems::InsertEntries(int index, const TEntryList& added,
+                                  const QList<QVariant>& addedObjects) {
+    if (index < 0 || index > Count()) {
+        throw EPlatformError("Unable to insert a line");
+    }
+    if (added.IsEmpty()) {
+        return;
+    }
+    QList<int> rows(added.Count());
+    std::iota(rows.begin(), rows.end(), index);
+    const bool anyObject = std::any_of(addedObjects.begin(), addedObjects.end(),
+                                       [](const QVariant& object) { return object.isValid(); });
+    Do(TStep{TStep::TKind::Put,
+             std::move(rows),
+             {},
+             added,
+             anyObject ? addedObjects : QList<QVariant>()});
 }
 
 void TListBoxItems::Delete(int index) {
-    if (index < 0 || index >= Count()) {
-        return;
+    DeleteRows({index});
+}
+
+void TListBoxItems::DeleteRows(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.removeIf([this](int row) { return row < 0 || row >= Count(); });
+    if (!rows.isEmpty()) {
+        Do(TStep{TStep::TKind::Take, std::move(rows), {}, {}, {}});
     }
-    beginRemoveRows({}, index, index);
-    entries.removeAt(index);
-    endRemoveRows();
+}
+
+void TListBoxItems::MoveRows(const QList<int>& from, const QList<int>& to) {
+    if (from != to) {
+        Do(TStep{TStep::TKind::Move, from, to, {}, {}});
+    }
 }
 
 void TListBoxItems::Clear() {
-    SetStrings({});
+    SetEntries({});
 }
 
 void TListBoxItems::SetStrings(const QList<QByteArray>& texts) {
-    beginResetModel();
-    entries.clear();
-    entries.reserve(texts.size());
-    for (const QByteArray& text : texts) {
-        entries.append(TEntry{text, {}});
+    SetEntries(TEntryList(texts));
+}
+
+void TListBoxItems::SetEntries(TEntryList replacement) {
+    // Clearing an empty list changes nothing, and is no step.
+    if (replacement.IsEmpty() && entries.IsEmpty()) {
+        return;
     }
-    endResetModel();
+    Do(TStep{TStep::TKind::Replace, {}, {}, std::move(replacement), {}});
+}
+
+QList<int> TListBoxItems::Undo() {
+    if (undoSteps.empty()) {
+        return {};
+    }
+    TStep step = std::move(undoSteps.back());
+    undoSteps.pop_back();
+    const QList<int> rows = Apply(step);
+    redoSteps.push_back(std::move(step));
+    emit HistoryChanged();
+    return rows;
+}
+
+QList<int> TListBoxItems::Redo() {
+    if (redoSteps.empty()) {
+        return {};
+    }
+    TStep step = std::move(redoSteps.back());
+    redoSteps.pop_back();
+    const QList<int> rows = Apply(step);
+    undoSteps.push_back(std::move(step));
+    emit HistoryChanged();
+    return rows;
+}
+
+void TListBoxItems::Do(TStep step) {
+    Apply(step);
+    undoSteps.push_back(std::move(step));
+    if (undoSteps.size() > size_t(MaxHistory)) {
+        undoSteps.pop_front();
+    }
+    redoSteps.clear();
+    emit HistoryChanged();
+}
+
+// Makes the step's change and turns the step into its inverse: a Put becomes the Take of
+// the same rows and the other way round, a Move goes back from `to` to `rows`, and a
+// Replace keeps the list it replaced.
+QList<int> TListBoxItems::Apply(TStep& step) {
+    switch (step.kind) {
+    case TStep::TKind::Put:
+        PutRows(step.rows, step.taken, step.objects);
+        step.kind = TStep::TKind::Take;
+        step.taken = {};
+        step.objects = {};
+        return step.rows;
+    case TStep::TKind::Take:
+        TakeRows(step.rows, step.taken, step.objects);
+        step.kind = TStep::TKind::Put;
+        return {};
+    case TStep::TKind::Move:
+        MoveEntries(step.rows, step.to);
+        std::swap(step.rows, step.to);
+        return step.rows;
+    case TStep::TKind::Replace:
+        beginResetModel();
+        std::swap(entries, step.taken);
+        std::swap(objects, step.objects);
+        endResetModel();
+        return {};
+    }
+    return {};
+}
+
+void TListBoxItems::PutRows(const QList<int>& rows, const TEntryList& added,
+                            const QList<QVariant>& addedObjects) {
+    // One block of rows is told to the views as such; scattered rows as a new list.
+    const bool block = rows.last() - rows.first() + 1 == rows.size();
+    if (block) {
+        beginInsertRows({}, rows.first(), rows.last());
+    } else {
+        beginResetModel();
+    }
+    // Objects are kept only once some entry has one.
+    const bool keepObjects = !objects.isEmpty() || !addedObjects.isEmpty();
+    if (keepObjects) {
+        objects.resize(Count());
+    }
+    entries.Put(rows, added);
+    if (keepObjects) {
+        QList<QVariant> put = addedObjects;
+        put.resize(rows.size());
+        QList<QVariant> merged;
+        merged.reserve(Count());
+        qsizetype next = 0;
+        qsizetype old = 0;
+        for (int row = 0; row < Count(); ++row) {
+            merged.append(next < rows.size() && rows[next] == row ? put[next++] : objects[old++]);
+        }
+        objects = std::move(merged);
+    }
+    if (block) {
+        endInsertRows();
+    } else {
+        endResetModel();
+    }
+}
+
+void TListBoxItems::TakeRows(const QList<int>& rows, TEntryList& taken,
+                             QList<QVariant>& takenObjects) {
+    const bool block = rows.last() - rows.first() + 1 == rows.size();
+    if (block) {
+        beginRemoveRows({}, rows.first(), rows.last());
+    } else {
+        beginResetModel();
+    }
+    taken = entries.Take(rows);
+    takenObjects.clear();
+    if (!objects.isEmpty()) {
+        QList<QVariant> kept;
+        kept.reserve(Count());
+        qsizetype next = 0;
+        for (int row = 0; row < objects.size(); ++row) {
+            if (next < rows.size() && rows[next] == row) {
+                takenObjects.append(objects[row]);
+                ++next;
+            } else {
+                kept.append(objects[row]);
+            }
+        }
+        objects = std::move(kept);
+    }
+    if (block) {
+        endRemoveRows();
+    } else {
+        endResetModel();
+    }
+}
+
+// A move keeps the number of rows: the views keep their place, and the selection and the
+// current entry follow the entries they were on.
+void TListBoxItems::MoveEntries(const QList<int>& from, const QList<int>& to) {
+    emit layoutAboutToBeChanged();
+    entries.Move(from, to);
+    if (!objects.isEmpty()) {
+        ::MoveRows(objects, from, to);
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        after.append(this->index(MovedRow(index.row(), from, to)));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 int TListBoxItems::rowCount(const QModelIndex& parent) const {
@@ -152,14 +338,15 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) {
         return {};
     }
-    const TEntry& entry = entries[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return ShownText(entry.text);
+        return ShownText(entries.Bytes(index.row()));
+    case Qt::ToolTipRole:
+        return {}; // the list's own hint, or the picture (see TListBox::HoverEntry)
     case BytesRole:
-        return entry.text;
+        return entries.Bytes(index.row());
     case ObjectRole:
-        return entry.object;
+        return objects.isEmpty() ? QVariant() : objects[index.row()];
     case Qt::SizeHintRole:
         return QSize(0, itemHeight);
     default:
@@ -178,7 +365,7 @@ Qt::ItemFlags TListBoxItems::flags(const QModelIndex& index) const {
 
 TListBox::TListBox(QWidget* parent) : QListView(parent), items(this) {
     setModel(&items);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -192,6 +379,16 @@ TListBox::TListBox(QWidget* parent) : QListView(parent), items(this) {
     connect(&scrollTimer, &QTimer::timeout, this, &TListBox::AutoScroll);
     fileScrollTimer.setInterval(AutoScrollMilliseconds);
     connect(&fileScrollTimer, &QTimer::timeout, this, &TListBox::FileDragScroll);
+    // The pointer resting on an entry is followed without a button held.
+    viewport()->setMouseTracking(true);
+    hoverTimer.setSingleShot(true);
+    hoverTimer.setInterval(HoverDelay);
+    connect(&hoverTimer, &QTimer::timeout, this, [this] {
+        if (hoverRow >= 0 && hoverRow < items.Count()) {
+            hoverShown = true;
+            emit EntryHovered(hoverRow, hoverPoint);
+        }
+    });
 }
 
 TListBox::~TListBox() {
@@ -201,14 +398,38 @@ TListBox::~TListBox() {
 }
 
 int TListBox::ItemIndex() const {
-    const QItemSelection selection = selectionModel()->selection();
-    if (selection.isEmpty()) {
-        return -1;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current)) {
+        return current.row();
     }
-    return selection.first().top();
+    const QItemSelection selection = selectionModel()->selection();
+    int first = -1;
+    for (const QItemSelectionRange& range : selection) {
+        if (first < 0 || range.top() < first) {
+            first = range.top();
+        }
+    }
+    return first;
+}
+
+QList<int> TListBox::SelectedRows() const {
+    QList<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.append(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+TListBox::TSelectionState TListBox::SelectionState() const {
+    return {ItemIndex(), selectionModel()->selection()};
 }
 
 void TListBox::Select(int index) {
+    anchor = index;
     if (index >= 0 && index < items.Count()) {
         const QModelIndex row = items.index(index);
         selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
@@ -219,17 +440,123 @@ void TListBox::Select(int index) {
     selectionModel()->clearCurrentIndex();
 }
 
+void TListBox::SelectRows(const QList<int>& rows, int current) {
+    // Runs of neighbouring rows are one range each.
+    QItemSelection selection;
+    int first = -1;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (rows[k] < 0 || rows[k] >= items.Count()) {
+            continue;
+        }
+        if (first < 0) {
+            first = rows[k];
+        }
+        const bool runEnds = k + 1 == rows.size() || rows[k + 1] != rows[k] + 1;
+        if (runEnds) {
+            selection.select(items.index(first), items.index(rows[k]));
+            first = -1;
+        }
+    }
+    if (current < 0 && !selection.isEmpty()) {
+        current = selection.first().top();
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (current >= 0 && current < items.Count()) {
+        selectionModel()->setCurrentIndex(items.index(current), QItemSelectionModel::NoUpdate);
+        scrollTo(items.index(current));
+    } else {
+        selectionModel()->clearCurrentIndex();
+    }
+    anchor = current;
+}
+
+void TListBox::SelectRange(int from, int to) {
+    const int first = std::min(from, to);
+    const int last = std::max(from, to);
+    selectionModel()->select(QItemSelection(items.index(first), items.index(last)),
+                             QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(items.index(to), QItemSelectionModel::NoUpdate);
+    scrollTo(items.index(to));
+}
+
+void TListBox::ToggleRow(int row) {
+    selectionModel()->setCurrentIndex(items.index(row), QItemSelectionModel::Toggle);
+    anchor = row;
+}
+
 void TListBox::SetItemIndex(int index) {
     Select(index);
     RaiseChange();
 }
 
-void TListBox::DeleteSelected() {
-    const int index = ItemIndex();
-    if (index >= 0) {
-        items.Delete(index);
-        selectionModel()->clearSelection();
+int TListBox::DeleteSelected() {
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty()) {
+        return -1;
     }
+    items.DeleteRows(rows);
+    selectionModel()->clearSelection();
+    anchor = -1;
+    return rows.first();
+}
+
+bool TListBox::MoveSelected(TMove move) {
+    const QList<int> from = SelectedRows();
+    if (from.isEmpty()) {
+        return false;
+    }
+    const int count = items.Count();
+    const int size = int(from.size());
+    QList<int> to(from.size());
+    switch (move) {
+    case TMove::Top:
+        std::iota(to.begin(), to.end(), 0);
+        break;
+    case TMove::Bottom:
+        std::iota(to.begin(), to.end(), count - size);
+        break;
+    case TMove::Up:
+        // From the top down: an entry goes one up unless the row above is the list's start
+        // or a selected entry that stays.
+        for (int k = 0; k < size; ++k) {
+            const int limit = k == 0 ? 0 : to[k - 1] + 1;
+            to[k] = std::max(from[k] - 1, limit);
+        }
+        break;
+    case TMove::Down:
+        for (int k = size - 1; k >= 0; --k) {
+            const int limit = k == size - 1 ? count - 1 : to[k + 1] - 1;
+            to[k] = std::min(from[k] + 1, limit);
+        }
+        break;
+    }
+    if (to == from) {
+        return false;
+    }
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    items.MoveRows(from, to);
+    // The selection followed the entries; the current one is shown.
+    if (current >= 0) {
+        scrollTo(currentIndex());
+    }
+    anchor = currentIndex().row();
+    return true;
+}
+
+bool TListBox::Undo() {
+    if (!items.CanUndo()) {
+        return false;
+    }
+    SelectRows(items.Undo());
+    return true;
+}
+
+bool TListBox::Redo() {
+    if (!items.CanRedo()) {
+        return false;
+    }
+    SelectRows(items.Redo());
+    return true;
 }
 
 int TListBox::ItemAtPos(QPoint point) const {
@@ -292,15 +619,30 @@ bool TListBox::DragOver(QObject* source, QPoint point) {
 void TListBox::DragDrop(TListBox* source, int x, int y) {
     // The target index comes first, before the deletion below can shift the entries.
     const QPoint point(x, y);
-    int target = ItemAtPos(point);
-    if (source != nullptr && source->ItemIndex() >= 0) {
-        const QByteArray text = source->ActiveString();
-        const QVariant object = source->ActiveObject();
-        source->items.Delete(source->ItemIndex());
-        if (target == -1) {
-            target = items.Count();
+    const int target = ItemAtPos(point);
+    const QList<int> rows = source != nullptr ? source->SelectedRows() : QList<int>();
+    if (!rows.isEmpty() && source == this) {
+        // Within this list: the block takes the target's place (see the header).
+        const int count = items.Count();
+        const int size = int(rows.size());
+        int first = target < 0 ? count - size : target > rows.first() ? target - size + 1 : target;
+        first = std::clamp(first, 0, count - size);
+        QList<int> to(rows.size());
+        std::iota(to.begin(), to.end(), first);
+        items.MoveRows(rows, to);
+        if (size == 1) {
+            selectionModel()->clearSelection();
         }
-        items.Insert(target, text, object);
+    } else if (!rows.isEmpty()) {
+        TEntryList block;
+        QList<QVariant> objects;
+        for (const int row : rows) {
+            block.Append(source->items.Strings(row));
+            objects.append(source->items.Objects(row));
+        }
+        source->items.DeleteRows(rows);
+        source->selectionModel()->clearSelection();
+        items.InsertEntries(target < 0 ? items.Count() : target, block, objects);
     }
     emit DragDropped(this, source, point);
     RaiseChange();
@@ -319,27 +661,131 @@ void TListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int en
 // ---- Keyboard and mouse ----------------------------------------------------------------
 
 void TListBox::keyPressEvent(QKeyEvent* event) {
+    EndHover();
     if (dragState != TDragState::None && event->key() == Qt::Key_Escape) {
         CancelDrag();
         return;
     }
-    const int before = ItemIndex();
-    QListView::keyPressEvent(event);
-    if (ItemIndex() != before) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    // The context menu from the keyboard: the Menu key, and Shift+F10 as on other desktops.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        OpenPopupAtCurrent();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == 0) {
+        if (ItemIndex() >= 0) {
+            emit EntryOpened(ItemIndex());
+        }
+        return;
+    }
+    const TSelectionState before = SelectionState();
+    if (!KeyNavigation(event)) {
+        QListView::keyPressEvent(event);
+    }
+    if (SelectionState() != before) {
         emit Click();
         RaiseChange();
     }
 }
 
-// The press selects the entry under the pointer. In automatic drag mode it also arms a
-// drag, which ends the press at once: the mouse-down flag is cleared as by a release, so
-// later movements over this list do nothing but drive the drag.
-void TListBox::LeftButtonDown(QPoint point) {
+// The arrow, page, Home and End keys, with Shift or Ctrl as the header describes, and
+// Ctrl+Space. False for any other key, which Qt's view handles.
+bool TListBox::KeyNavigation(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (modifiers & Qt::AltModifier) {
+        return false;
+    }
+    if (event->key() == Qt::Key_Space && modifiers == Qt::ControlModifier) {
+        if (currentIndex().isValid()) {
+            ToggleRow(currentIndex().row());
+        }
+        return true;
+    }
+    CursorAction action;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_PageUp:
+        action = MovePageUp;
+        break;
+    case Qt::Key_PageDown:
+        action = MovePageDown;
+        break;
+    case Qt::Key_Home:
+        action = MoveHome;
+        break;
+    case Qt::Key_End:
+        action = MoveEnd;
+        break;
+    default:
+        return false;
+    }
+    if (items.Count() == 0) {
+        return true;
+    }
+    // With no current entry, the first key makes the first entry current.
+    const QModelIndex next =
+        currentIndex().isValid() ? moveCursor(action, Qt::NoModifier) : items.index(0);
+    if (!next.isValid()) {
+        return true;
+    }
+    const int row = next.row();
+    if (modifiers & Qt::ShiftModifier) {
+        SelectRange(anchor >= 0 && anchor < items.Count() ? anchor : row, row);
+    } else if (modifiers & Qt::ControlModifier) {
+        selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        scrollTo(next);
+    } else {
+        Select(row);
+    }
+    return true;
+}
+
+void TListBox::OpenPopupAtCurrent() {
+    if (popupMenu == nullptr) {
+        return;
+    }
+    // Under the current entry when it shows, else at the list's top-left corner.
+    QPoint point(0, 0);
+    const QRect entry = currentIndex().isValid() ? visualRect(currentIndex()) : QRect();
+    if (entry.isValid() && viewport()->rect().intersects(entry)) {
+        point = entry.bottomLeft();
+    }
+    popupMenu->popup(viewport()->mapToGlobal(point));
+}
+
+// The press selects the entry under the pointer; Ctrl toggles it, Shift extends the
+// selection to it. In automatic drag mode it also arms a drag, which ends the press at
+// once: the mouse-down flag is cleared as by a release, so later movements over this list
+// do nothing but drive the drag.
+void TListBox::LeftButtonDown(QPoint point, Qt::KeyboardModifiers modifiers) {
     mouseDown = true;
-    const int before = ItemIndex();
+    pressedAlone = -1;
+    const TSelectionState before = SelectionState();
     const int hit = ItemAtPos(point);
-    if (hit >= 0 && hit != before) {
-        Select(hit);
+    if (hit >= 0) {
+        if (modifiers & Qt::ControlModifier) {
+            ToggleRow(hit);
+        } else if (modifiers & Qt::ShiftModifier) {
+            SelectRange(anchor >= 0 && anchor < items.Count() ? anchor : hit, hit);
+        } else if (selectionModel()->isSelected(items.index(hit)) &&
+                   selectionModel()->selectedIndexes().size() > 1) {
+            // Kept for a drag of them all; the release without a drag selects it alone.
+            pressedAlone = hit;
+            selectionModel()->setCurrentIndex(items.index(hit), QItemSelectionModel::NoUpdate);
+        } else if (hit != before.index || !selectionModel()->isSelected(items.index(hit))) {
+            Select(hit);
+        }
+    }
+    const bool changed = SelectionState() != before;
+    if (changed) {
         emit Click();
     }
     if (dragMode == TDragMode::Automatic) {
@@ -347,20 +793,25 @@ void TListBox::LeftButtonDown(QPoint point) {
         dragStart = point;
         mouseDown = false;
     }
-    if (ItemIndex() != before) {
+    if (changed) {
         RaiseChange();
     }
 }
 
 void TListBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    EndHover();
     if (event->button() == Qt::LeftButton) {
-        LeftButtonDown(event->position().toPoint());
+        LeftButtonDown(event->position().toPoint(), event->modifiers());
     }
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
+    const int hit = ItemAtPos(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && hit >= 0) {
+        emit EntryOpened(hit);
+    }
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -374,6 +825,9 @@ void TListBox::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (!mouseDown) {
+        if (event->buttons() == Qt::NoButton) {
+            TrackHover(event->position().toPoint(), event->globalPosition().toPoint());
+        }
         return;
     }
     // Manual drag mode: the selection follows the pointer while the button is held.
@@ -391,17 +845,74 @@ void TListBox::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     mouseDown = false;
+    const int alone = std::exchange(pressedAlone, -1);
     if (dragState == TDragState::Active) {
         EndDrag(event->globalPosition().toPoint());
-    } else {
-        dragState = TDragState::None;
+        return;
+    }
+    dragState = TDragState::None;
+    if (alone >= 0 && alone < items.Count()) {
+        Select(alone);
+        emit Click();
+        RaiseChange();
     }
 }
 
-void TListBox::contextMenuEvent(QContextMenuEvent* event) {
-    if (popupMenu != nullptr) {
-        popupMenu->popup(event->globalPos());
+// ---- The resting pointer -----------------------------------------------------------------
+
+void TListBox::TrackHover(QPoint point, QPoint globalPoint) {
+    const int hit = ItemAtPos(point);
+    if (hit != hoverRow) {
+        EndHover();
+        hoverRow = hit;
+    }
+    hoverPoint = globalPoint;
+    if (hoverRow >= 0 && !hoverShown) {
+        hoverTimer.start(); // the pointer must rest: every movement starts the wait again
+    }
+}
+
+void TListBox::EndHover() {
+    hoverTimer.stop();
+    hoverRow = -1;
+    if (std::exchange(hoverShown, false)) {
+        emit HoverEnded();
+    }
+}
+
+void TListBox::leaveEvent(QEvent* event) {
+    EndHover();
+    QListView::leaveEvent(event);
+}
+
+void TListBox::wheelEvent(QWheelEvent* event) {
+    EndHover();
+    QListView::wheelEvent(event);
+}
+
+// Over an entry the list's own hint gives way to the entry's picture (EntryHovered).
+bool TListBox::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip &&
+        ItemAtPos(static_cast<QHelpEvent*>(event)->pos()) >= 0) {
         event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::Leave) {
+        EndHover();
+    }
+    return QListView::viewportEvent(event);
+}
+
+void TListBox::contextMenuEvent(QContextMenuEvent* event) {
+    EndHover();
+    if (popupMenu == nullptr) {
+        return;
+    }
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        OpenPopupAtCurrent();
+    } else {
+        popupMenu->popup(event->globalPos());
     }
 }
 
@@ -419,8 +930,12 @@ bool TListBox::AcceptsFiles(const QDropEvent* event) const {
     if (!acceptFileDrops || !event->mimeData()->hasUrls()) {
         return false;
     }
-    const QList<QUrl> urls = event->mimeData()->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    // Only what can give an entry: a folder, or a file named as a JPEG file. A drag of
+    // nothing else is refused, so the pointer shows no copy feedback for it.
+    const QList<QByteArray> paths = LocalPaths(event->mimeData()->urls());
+    return std::any_of(paths.begin(), paths.end(), [](const QByteArray& path) {
+        return HasJpegExtension(path) || QFileInfo(QFile::decodeName(path)).isDir();
+    });
 }
 
 // Accepts a drag or drop of files as a copy when this list takes them; ignores it otherwise.

@@ -10,11 +10,13 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +24,7 @@
 #include <climits>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 TForm1* Form1 = nullptr;
@@ -73,6 +76,17 @@ TForm1::TForm1(QWidget* parent)
         RunHandler([error] { std::rethrow_exception(error); });
     };
 
+    // The resting pointer's picture: a tool tip of its own. A picture that cannot be
+    // loaded shows nothing; the preview reports such errors when the entry is selected.
+    HoverPicture = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    HoverPicture->setObjectName(QStringLiteral("HoverPicture"));
+    HoverPicture->setAccessibleName(QStringLiteral("Picture of the entry under the pointer"));
+    HoverPicture->setAttribute(Qt::WA_ShowWithoutActivating);
+    HoverPicture->setFrameShape(QFrame::Box);
+    HoverPicture->hide();
+    hoverLoader.OnLoaded = [this](const QImage& picture) { ShowHoverPicture(picture); };
+    hoverLoader.OnFailed = [this](std::exception_ptr) { HideHoverPicture(); };
+
     // The context menu, its items in this order (the refresh uses indexes 1 to 4).
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
@@ -80,6 +94,7 @@ TForm1::TForm1(QWidget* parent)
     menuStyle->setParent(pm1);
     pm1->setStyle(menuStyle);
     pm1->addActions({ui.Add1, ui.Remove1, ui.Create1, ui.Clear1, ui.Save1, ui.Load1});
+    CreateEditCommands();
     ui.lst1->SetPopupMenu(pm1);
 
     SetCommandPictures();
@@ -90,6 +105,7 @@ TForm1::TForm1(QWidget* parent)
     SetUpDialogs();
 
     ConnectHandlers();
+    SetAccessibleNames();
 
     // First shown centred on the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -138,10 +154,102 @@ void TForm1::ConnectHandlers() {
     connect(ui.btn5, &QToolButton::clicked, this, Handler(this, &TForm1::btn5Click));
     connect(ui.btn4, &QToolButton::clicked, this, Handler(this, &TForm1::btn4Click));
     connect(ui.lst1, &TListBox::Click, this, Handler(this, &TForm1::lst1Click));
+    connect(ui.lst1, &TListBox::EntryOpened, this,
+            [this](int index) { RunHandler([&] { lst1EntryOpened(index); }); });
+    connect(ui.lst1, &TListBox::EntryHovered, this, [this](int index, QPoint point) {
+        hoverPoint = point;
+        hoverLoader.Request(ui.lst1->Items().Strings(index),
+                            QSize(HoverPictureSize, HoverPictureSize));
+    });
+    connect(ui.lst1, &TListBox::HoverEnded, this, &TForm1::HideHoverPicture);
+    connect(&ui.lst1->Items(), &TListBoxItems::HistoryChanged, this, &TForm1::UpdateEditCommands);
+    connect(ui.lst1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TForm1::UpdateEditCommands);
+    connect(&ui.lst1->Items(), &QAbstractItemModel::modelReset, this, &TForm1::UpdateEditCommands);
+    connect(Up1, &QAction::triggered, this, [this] { MoveClick(TListBox::TMove::Up); });
+    connect(Down1, &QAction::triggered, this, [this] { MoveClick(TListBox::TMove::Down); });
+    connect(Top1, &QAction::triggered, this, [this] { MoveClick(TListBox::TMove::Top); });
+    connect(Bottom1, &QAction::triggered, this, [this] { MoveClick(TListBox::TMove::Bottom); });
+    connect(Undo1, &QAction::triggered, this, Handler(this, &TForm1::Undo1Click));
+    connect(Redo1, &QAction::triggered, this, Handler(this, &TForm1::Redo1Click));
+    connect(OpenPdf, &QPushButton::clicked, this, Handler(this, &TForm1::OpenPdfClick));
+    connect(ShowFolder, &QPushButton::clicked, this, Handler(this, &TForm1::ShowFolderClick));
     ui.lst1->SetAcceptFileDrops(true);
     connect(ui.lst1, &TListBox::FilesDropped, this, [this](const QList<QUrl>& urls, int index) {
         RunHandler([&] { FilesDropped(urls, index); });
     });
+}
+
+// The moves and the history, in the context menu after the list's commands (whose indexes
+// the command refresh relies on). Their keys act while the list has the focus; Undo and
+// Redo anywhere in the window. Remove takes the Delete key the same way.
+void TForm1::CreateEditCommands() {
+    const auto command = [this](const char* name, const char* text, const QKeySequence& key,
+                                QWidget* scope) {
+        auto* item = new QAction(QString::fromLatin1(text), this);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcut(key);
+        item->setShortcutContext(scope == ui.lst1 ? Qt::WidgetWithChildrenShortcut
+                                                  : Qt::WindowShortcut);
+        item->setEnabled(false);
+        scope->addAction(item);
+        return item;
+    };
+    Up1 = command("Up1", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up), ui.lst1);
+    Down1 = command("Down1", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down), ui.lst1);
+    Top1 = command("Top1", "Move to top", QKeySequence(Qt::ALT | Qt::Key_Home), ui.lst1);
+    Bottom1 = command("Bottom1", "Move to bottom", QKeySequence(Qt::ALT | Qt::Key_End), ui.lst1);
+    Undo1 = command("Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    Redo1 = command("Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    ui.Remove1->setShortcut(QKeySequence(Qt::Key_Delete));
+    ui.Remove1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui.lst1->addAction(ui.Remove1);
+    pm1->addSeparator();
+    pm1->addActions({Up1, Down1, Top1, Bottom1});
+    pm1->addSeparator();
+    pm1->addActions({Undo1, Redo1});
+
+    // After an export: the PDF and its folder, at the status bar's right end.
+    OpenPdf = new QPushButton(QStringLiteral("Open"), ui.stat1);
+    OpenPdf->setObjectName(QStringLiteral("OpenPdf"));
+    OpenPdf->setAccessibleName(QStringLiteral("Open the PDF"));
+    ShowFolder = new QPushButton(QStringLiteral("Show folder"), ui.stat1);
+    ShowFolder->setObjectName(QStringLiteral("ShowFolder"));
+    ShowFolder->setAccessibleName(QStringLiteral("Show the PDF's folder"));
+    for (QPushButton* button : {OpenPdf, ShowFolder}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        ui.stat1->addPermanentWidget(button);
+        button->hide();
+    }
+}
+
+// Names for assistive technology: every control says what it is, the buttons by their
+// captions and their hints.
+void TForm1::SetAccessibleNames() {
+    for (QToolButton* button :
+         {ui.btn1, ui.btn2, ui.btn3, ui.btn6, ui.btn7, ui.btn8, ui.btn5, ui.btn4}) {
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(button->toolTip());
+    }
+    ui.pnl1->setAccessibleName(QStringLiteral("Commands"));
+    ui.pnl2->setAccessibleName(QStringLiteral("Images"));
+    ui.lst1->setAccessibleName(QStringLiteral("Images list"));
+    ui.lst1->setAccessibleDescription(ui.lst1->toolTip());
+    ui.Panel1->setAccessibleName(QStringLiteral("Image Preview"));
+    ui.img1->setAccessibleName(QStringLiteral("Image preview"));
+    ui.img1->setAccessibleDescription(QStringLiteral("The selected image"));
+    ui.stat1->setAccessibleName(QStringLiteral("Status"));
+    ExportBox->setAccessibleName(QStringLiteral("Progress"));
+    ExportPage->setAccessibleName(QStringLiteral("Progress text"));
+    ExportBar->setAccessibleName(QStringLiteral("Progress bar"));
+    ExportCancel->setAccessibleName(QStringLiteral("Cancel"));
+    // Tab follows the order on screen: the button row left to right, the list, then the
+    // status bar's buttons.
+    const QList<QWidget*> order{ui.btn1, ui.btn2, ui.btn3, ui.btn6,      ui.btn7, ui.btn8,
+                                ui.btn5, ui.btn4, ui.lst1, ExportCancel, OpenPdf, ShowFolder};
+    for (qsizetype k = 0; k + 1 < order.size(); ++k) {
+        setTabOrder(order[k], order[k + 1]);
+    }
 }
 
 // The dialogs keep these settings for the window's whole life.
@@ -223,8 +331,11 @@ QString TForm1::StatusText() const {
     return ui.stat1->currentMessage();
 }
 
+// Open and Show folder belong to the export's text: any other text takes them away.
 void TForm1::SetStatusText(const QString& text) {
     ui.stat1->showMessage(text);
+    OpenPdf->hide();
+    ShowFolder->hide();
 }
 
 void TForm1::UpdateCommands() {
@@ -236,17 +347,104 @@ void TForm1::UpdateCommands() {
     for (int index = 1; index <= 4; ++index) {
         items[index]->setEnabled(hasEntries);
     }
+    UpdateEditCommands();
+}
+
+void TForm1::UpdateEditCommands() {
+    // While a job runs the list and every command wait for its end (SetBusy).
+    if (Busy()) {
+        return;
+    }
+    const bool selected = ui.lst1->ItemIndex() >= 0;
+    for (QAction* item : {Up1, Down1, Top1, Bottom1}) {
+        item->setEnabled(selected);
+    }
+    Undo1->setEnabled(ui.lst1->Items().CanUndo());
+    Redo1->setEnabled(ui.lst1->Items().CanRedo());
+}
+
+void TForm1::MoveClick(TListBox::TMove move) {
+    ui.lst1->MoveSelected(move);
+}
+
+// Undo and Redo: the list as it was, the commands and the preview following it.
+void TForm1::Undo1Click() {
+    if (ui.lst1->Undo()) {
+        ClearPreview();
+        UpdateCommands();
+        SetStatusText(QStringLiteral("Undone: ") + ImageCountText(ui.lst1->Items().Count()));
+        lst1Click();
+    }
+}
+
+void TForm1::Redo1Click() {
+    if (ui.lst1->Redo()) {
+        ClearPreview();
+        UpdateCommands();
+        SetStatusText(QStringLiteral("Redone: ") + ImageCountText(ui.lst1->Items().Count()));
+        lst1Click();
+    }
+}
+
+void TForm1::lst1EntryOpened(int index) {
+    const QString path = QFile::decodeName(ui.lst1->Items().Strings(index));
+    if (!path.isEmpty()) {
+        OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    }
+}
+
+void TForm1::OpenPdfClick() {
+    OpenUrl(QUrl::fromLocalFile(exportedPath));
+}
+
+void TForm1::ShowFolderClick() {
+    OpenUrl(QUrl::fromLocalFile(QFileInfo(exportedPath).absolutePath()));
+}
+
+void TForm1::ShowHoverPicture(const QImage& picture) {
+    // At up to HoverPictureSize pixels: smaller pictures keep their size.
+    QImage shown = picture;
+    if (shown.width() > HoverPictureSize || shown.height() > HoverPictureSize) {
+        shown = shown.scaled(HoverPictureSize, HoverPictureSize, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    HoverPicture->setPixmap(QPixmap::fromImage(shown));
+    HoverPicture->adjustSize();
+    HoverPicture->move(hoverPoint + QPoint(16, 16));
+    HoverPicture->show();
+}
+
+void TForm1::HideHoverPicture() {
+    hoverLoader.Drop();
+    HoverPicture->hide();
+}
+
+void TForm1::AddHandedOver(const QList<QByteArray>& paths, int leftOut) {
+    // The window comes to the front whatever it holds.
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    if (Busy()) {
+        handedOver.append(paths);
+        handedOverLeftOut += leftOut;
+        return;
+    }
+    if (paths.isEmpty() && leftOut == 0) {
+        return;
+    }
+    AddEntries(paths, -1, leftOut);
+    const qsizetype added = paths.size();
+    SetStatusText(StatusText() + (added == 1 ? QStringLiteral("; 1 Image added")
+                                             : QStringLiteral("; %1 Images added").arg(added)));
 }
 
 void TForm1::AddEntries(const QList<QByteArray>& paths, int index, int leftOut) {
+    // One step of the list's history, however many entries.
     TListBoxItems& items = ui.lst1->Items();
-    if (index < 0 || index >= items.Count()) {
-        items.AddStrings(paths);
-    } else {
-        for (qsizetype i = 0; i < paths.size(); ++i) {
-            items.Insert(index + int(i), paths[i]);
-        }
-    }
+    items.InsertEntries(index < 0 || index > items.Count() ? items.Count() : index,
+                        TEntryList(paths));
     UpdateCommands();
     QString text = ImageCountText(items.Count());
     if (leftOut > 0) {
@@ -268,18 +466,39 @@ void TForm1::btn1Click() {
 }
 
 // Local JPEG files and the JPEG files of folders, before the entry under the drop point.
+// The count text says how many dropped names gave nothing: files that are not JPEG files
+// and names that are not local files; a folder gives its JPEG files and is never left out.
 void TForm1::FilesDropped(const QList<QUrl>& urls, int index) {
-    AddEntries(ImageFileEntries(LocalPaths(urls), /*jpegOnly=*/true), index);
+    const QList<QByteArray> paths = LocalPaths(urls);
+    int leftOut = int(urls.size() - paths.size());
+    QList<QByteArray> entries;
+    for (const QByteArray& path : paths) {
+        const QList<QByteArray> taken = ImageFileEntries({path}, /*jpegOnly=*/true);
+        if (taken.isEmpty() && !QFileInfo(QFile::decodeName(path)).isDir()) {
+            ++leftOut;
+        }
+        entries.append(taken);
+    }
+    AddEntries(entries, index, leftOut);
 }
 
 void TForm1::btn2Click() {
     if (ui.lst1->ItemIndex() < 0) {
         return;
     }
-    ui.lst1->DeleteSelected();
+    const qsizetype removed = ui.lst1->SelectedRows().size();
+    const int first = ui.lst1->DeleteSelected();
     ClearPreview();
-    SetStatusText(QStringLiteral("Image removed from list"));
+    SetStatusText(removed == 1 ? QStringLiteral("Image removed from list")
+                               : QStringLiteral("%1 Images removed from list").arg(removed));
     UpdateCommands();
+    // The entry that took the first removed one's place is selected, or the new last one
+    // when the removed entries ended the list.
+    const int count = ui.lst1->Items().Count();
+    if (count > 0) {
+        ui.lst1->SelectRows({std::min(first, count - 1)});
+        lst1Click();
+    }
 }
 
 void TForm1::Remove1Click() {
@@ -324,10 +543,12 @@ void TForm1::btn3Click() {
         return;
     }
     // A copy of the list's own bytes, in display order, are the pages.
+    const TEntryList& entries = ui.lst1->Items().Entries();
     std::vector<std::string> images;
-    images.reserve(size_t(ui.lst1->Items().Count()));
-    for (const QByteArray& entry : ui.lst1->Items().StringList()) {
-        images.emplace_back(entry.constData(), size_t(entry.size()));
+    images.reserve(size_t(entries.Count()));
+    for (qsizetype k = 0; k < entries.Count(); ++k) {
+        const QByteArrayView entry = entries.At(k);
+        images.emplace_back(entry.data(), size_t(entry.size()));
     }
     exportJob.Writer = ExportFunction;
     StartJob(
@@ -339,7 +560,7 @@ void TForm1::btn7Click() {
         return;
     }
     savePath = dlgSave2.FileName;
-    StartJob(saveJob.Start(ui.lst1->Items().StringList(), savePath));
+    StartJob(saveJob.Start(ui.lst1->Items().Entries(), savePath));
 }
 
 void TForm1::btn8Click() {
@@ -429,6 +650,13 @@ void TForm1::JobEnded() {
     ExportBox->hide();
     ExportCancel->setEnabled(true);
     SetBusy(false);
+    UpdateEditCommands();
+    if (!handedOver.isEmpty() || handedOverLeftOut > 0) {
+        const QList<QByteArray> paths = std::exchange(handedOver, {});
+        const int leftOut = std::exchange(handedOverLeftOut, 0);
+        QMetaObject::invokeMethod(
+            this, [this, paths, leftOut] { AddHandedOver(paths, leftOut); }, Qt::QueuedConnection);
+    }
     if (closeAfterJob) {
         closeAfterJob = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -451,6 +679,11 @@ void TForm1::ExportFinished() {
                     .arg(QString::fromStdString(EntryRejectionReason(entry)));
     }
     SetStatusText(text);
+    if (result == PdfWritten) {
+        exportedPath = dlgSave1.FileName;
+        OpenPdf->show();
+        ShowFolder->show();
+    }
 }
 
 void TForm1::SelectEntry(int index) {
@@ -486,7 +719,7 @@ void TForm1::LoadFinished() {
         SetStatusText(QStringLiteral("Load cancelled"));
         return;
     }
-    ui.lst1->Items().SetStrings(loadJob.TakeEntries());
+    ui.lst1->Items().SetEntries(loadJob.TakeEntries());
     SetStatusText(QStringLiteral("Images list loaded"));
     UpdateCommands();
 }

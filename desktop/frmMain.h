@@ -9,9 +9,11 @@
 #include "PreviewLoader.h"
 #include "jpeg2pdf.h"
 
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -42,7 +44,15 @@ class TForm1 : public QWidget {
     ~TForm1() override; // a job still running is stopped and waited for
 
     Ui::TForm1 ui; // pnl1, btn1..btn8, Panel1, img1, pnl2, lst1, stat1, Add1..Load1
-    QMenu* pm1;    // the list's context menu: Add1, Remove1, Create1, Clear1, Save1, Load1
+    // The list's context menu: Add1, Remove1, Create1, Clear1, Save1, Load1, then the moves
+    // Up1, Down1, Top1, Bottom1 and Undo1, Redo1 (with separators between the groups).
+    QMenu* pm1;
+    QAction* Up1;     // Alt+Up: the selected entries one place up
+    QAction* Down1;   // Alt+Down
+    QAction* Top1;    // Alt+Home: to the top, as one block
+    QAction* Bottom1; // Alt+End
+    QAction* Undo1;   // Ctrl+Z
+    QAction* Redo1;   // Ctrl+Shift+Z
     TBalloonHint* jvblnhnt1;
     TFileDialog dlgOpen1; // Add
     TFileDialog dlgSave1; // Create (export)
@@ -64,6 +74,28 @@ class TForm1 : public QWidget {
     void btn7Click();    // Save list
     void btn8Click();    // Load list
     void lst1Change(TListBox* sender);
+    void MoveClick(TListBox::TMove move); // Up1, Down1, Top1, Bottom1
+    void Undo1Click();
+    void Redo1Click();
+    // Opens entry `index` in the desktop's default viewer (double-click, Enter).
+    void lst1EntryOpened(int index);
+    void OpenPdfClick();    // the PDF just exported, in the default viewer
+    void ShowFolderClick(); // its folder, in the file manager
+
+    // Opens a file or a folder with the desktop's default application without waiting for
+    // it; a failure is ignored. Tests put a recorder in its place.
+    std::function<void(const QUrl&)> OpenUrl = [](const QUrl& url) {
+        QDesktopServices::openUrl(url);
+    };
+
+    // Files handed over by another plkw started in the same session: appended, the window
+    // raised, and the status text says how many were added (and left out). While a job
+    // runs they wait for its end.
+    void AddHandedOver(const QList<QByteArray>& paths, int leftOut);
+
+    // Enables the moves while an entry is selected and Undo and Redo while the list's
+    // history has a step for them.
+    void UpdateEditCommands();
 
     // Enables Remove, Create, Clear and Save (buttons and menu items) exactly while the list
     // holds an entry.
@@ -101,6 +133,12 @@ class TForm1 : public QWidget {
     QProgressBar* ExportBar;   // pages written of all pages, or bytes of the list
     QLabel* ExportPage;        // "Page k of N", "Saving the list", "Loading the list"
     QPushButton* ExportCancel; // "Cancel"
+    QPushButton* OpenPdf;      // "Open": shown after an export has written its PDF
+    QPushButton* ShowFolder;   // "Show folder"
+    // The picture of the entry under the resting pointer, at up to HoverPictureSize pixels.
+    QLabel* HoverPicture;
+    static constexpr int HoverPictureSize = 256;
+    bool HoverBusy() const { return hoverLoader.Busy(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,8 +161,17 @@ class TForm1 : public QWidget {
     void CancelJob();
     void SelectEntry(int index);
     void FilesDropped(const QList<QUrl>& urls, int index);
+    void CreateEditCommands();
+    void SetAccessibleNames();
+    void ShowHoverPicture(const QImage& picture);
+    void HideHoverPicture();
 
     TPreviewLoader preview;
+    TPreviewLoader hoverLoader;   // the resting pointer's picture; the latest request wins
+    QPoint hoverPoint;            // where the pointer rests, global
+    QString exportedPath;         // the PDF that Open and Show folder act on
+    QList<QByteArray> handedOver; // waiting for the running job's end
+    int handedOverLeftOut = 0;
     TExportJob exportJob;
     TListSaveJob saveJob;
     TListLoadJob loadJob;

@@ -1,6 +1,7 @@
 // tst_About.cpp - the About box: layout, pictures, hover feedback, links and closing.
 #include "About.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QScreen>
@@ -92,7 +93,9 @@ class tst_About : public QObject {
         QCOMPARE(widget->parentWidget()->objectName(), parent);
         QCOMPARE(widget->geometry(), geometry);
         QVERIFY(widget->toolTip().isEmpty());
-        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        // The keyboard reaches the web address and the check mark only.
+        const bool takesFocus = name == "image3" || name == "Comments";
+        QCOMPARE(widget->focusPolicy(), takesFocus ? Qt::StrongFocus : Qt::NoFocus);
     }
 
     void formIsFixedSizeDialogWithCloseButtonOnly() {
@@ -361,10 +364,66 @@ class tst_About : public QObject {
         QVERIFY(opened.isEmpty());
     }
 
-    void escapeDoesNotClose() {
+    // The box from the keyboard alone: the check mark has the focus when it shows, Tab
+    // reaches the web address; Escape always closes, Enter and Space act on the focus.
+    void keyboard_data() {
+        QTest::addColumn<int>("tabs"); // Tab presses after showing
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Escape") << 0 << int(Qt::Key_Escape) << "image3" << true << false;
+        QTest::newRow("Escape on the address")
+            << 1 << int(Qt::Key_Escape) << "Comments" << true << false;
+        QTest::newRow("Enter") << 0 << int(Qt::Key_Return) << "image3" << true << false;
+        QTest::newRow("keypad Enter") << 0 << int(Qt::Key_Enter) << "image3" << true << false;
+        QTest::newRow("Space on the check mark")
+            << 0 << int(Qt::Key_Space) << "image3" << true << false;
+        QTest::newRow("Enter on the address")
+            << 1 << int(Qt::Key_Return) << "Comments" << false << true;
+        QTest::newRow("Space on the address")
+            << 1 << int(Qt::Key_Space) << "Comments" << false << true;
+        QTest::newRow("Tab goes round") << 2 << int(Qt::Key_Return) << "image3" << true << false;
+    }
+
+    void keyboard() {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(QString, focused);
+        QFETCH(bool, closes);
+        QFETCH(bool, opens);
         ShowAndWait();
-        QTest::keyClick(box.get(), Qt::Key_Escape);
+        box->activateWindow();
+        QTRY_VERIFY(Child("image3")->hasFocus());
+        for (int k = 0; k < tabs; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(box->isVisible(), !closes);
+        QCOMPARE(opened, opens ? QList<QUrl>{QUrl(QString::fromUtf8(MakerUrl))} : QList<QUrl>{});
+    }
+
+    // What a screen reader sees: the check mark is a button named Close whose press closes
+    // the box, the address a link whose press opens it.
+    void accessibleRolesAndNames() {
+        ShowAndWait();
+        QAccessibleInterface* close = QAccessible::queryAccessibleInterface(Child("image3"));
+        QVERIFY(close != nullptr);
+        QCOMPARE(close->role(), QAccessible::Button);
+        QCOMPARE(close->text(QAccessible::Name), QStringLiteral("Close"));
+        QVERIFY(close->state().focusable);
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(Child("Comments"));
+        QVERIFY(link != nullptr);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Web address"));
+        QVERIFY(link->state().focusable);
+
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened, QList<QUrl>{QUrl(QString::fromUtf8(MakerUrl))});
         QVERIFY(box->isVisible());
+        close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!box->isVisible());
     }
 };
 

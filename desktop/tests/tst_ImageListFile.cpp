@@ -183,7 +183,8 @@ class tst_ImageListFile : public QObject {
             error = QString::fromStdString(thrown.what());
         }
         QVERIFY(set(previous));
-        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". Permission denied").arg(planted));
+        QCOMPARE(error,
+                 QStringLiteral("Cannot create file \"%1\". Permission denied").arg(planted));
         QFile file(victim);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("root's own\n"));
@@ -244,7 +245,7 @@ class tst_ImageListFile : public QObject {
         QFETCH(Entries, entries);
         const QString path = Path("list.txt");
         QVERIFY(WriteBytes(path, bytes));
-        QCOMPARE(LoadImageListFile(path), entries);
+        QCOMPARE(LoadImageListFile(path).ToList(), entries);
         QCOMPARE(SplitImageListText(bytes), entries);
     }
 
@@ -272,7 +273,7 @@ class tst_ImageListFile : public QObject {
         const QString path = Path("saved.txt");
         SaveImageListFile(entries, path);
         QCOMPARE(ReadBytes(path), bytes);
-        QCOMPARE(LoadImageListFile(path), entries);
+        QCOMPARE(LoadImageListFile(path).ToList(), entries);
     }
 
     void saveReplacesLongerFile() {
@@ -280,7 +281,7 @@ class tst_ImageListFile : public QObject {
         QVERIFY(WriteBytes(path, QByteArray(4096, 'x')));
         SaveImageListFile({"a"}, path);
         QCOMPARE(ReadBytes(path), QByteArray("a\r\n"));
-        SaveImageListFile({}, path);
+        SaveImageListFile(TEntryList(), path);
         QCOMPARE(ReadBytes(path), QByteArray());
     }
 
@@ -290,7 +291,7 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(
             ReadBytes(QFile::decodeName(QFile::encodeName(dir->path()) + "/list-\xc3\xa9.txt")),
             QByteArray("x\r\n"));
-        QCOMPARE(LoadImageListFile(path), Entries{"x"});
+        QCOMPARE(LoadImageListFile(path).ToList(), Entries{"x"});
     }
 
     // Errors: each with its exact message, and the disk as the message says.
@@ -323,9 +324,10 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(ErrorOf([&] { SaveImageListFile({"a"}, path); }),
                  QString("Cannot create file \"%1\". %2").arg(path, description));
         QCOMPARE(FileNames(), (QStringList{"loop-a.txt", "loop-b.txt"}));
-        QCOMPARE(QDir(Path("folder")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                QDir::Hidden | QDir::System),
-                 QStringList{});
+        QCOMPARE(
+            QDir(Path("folder"))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{});
     }
 
     void saveCannotCreateImmutableFile() {
@@ -356,7 +358,7 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(ErrorOf([] { SaveImageListFile({"/p/a.jpg"}, "/dev/full"); }),
                  QString("Stream write error"));
         // Nothing to write: nothing fails.
-        QCOMPARE(ErrorOf([] { SaveImageListFile({}, "/dev/full"); }), std::nullopt);
+        QCOMPARE(ErrorOf([] { SaveImageListFile(TEntryList(), "/dev/full"); }), std::nullopt);
     }
 
     void saveFailingHalfwayKeepsThePreviousFile_data() {
@@ -679,7 +681,7 @@ class tst_ImageListFile : public QObject {
         if (::truncate(QFile::encodeName(path).constData(), off_t(1) << 40) != 0) {
             QSKIP("no sparse files of a terabyte here");
         }
-        QCOMPARE(LoadImageListFile(path), (Entries{"a", "b"}));
+        QCOMPARE(LoadImageListFile(path).ToList(), (Entries{"a", "b"}));
     }
 
     void loadWhileAnotherRunReads() {
@@ -687,7 +689,7 @@ class tst_ImageListFile : public QObject {
         QVERIFY(WriteBytes(path, "a\r\nb\r\n"));
         TLockHolder reader(path, LOCK_SH);
         QVERIFY(reader.locked);
-        QCOMPARE(LoadImageListFile(path), (Entries{"a", "b"}));
+        QCOMPARE(LoadImageListFile(path).ToList(), (Entries{"a", "b"}));
     }
 };
 

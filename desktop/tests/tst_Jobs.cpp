@@ -17,10 +17,10 @@
 #include <QTest>
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <thread>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -135,7 +135,7 @@ class tst_Jobs : public QObject {
         }
         TListSaveJob job;
         QSignalSpy finished(&job, &TJob::Finished);
-        QVERIFY(job.Start(entries, target));
+        QVERIFY(job.Start(TEntryList(entries), target));
         QVERIFY(finished.wait(10000));
         if (error.isEmpty()) {
             QVERIFY(job.Error() == nullptr);
@@ -172,7 +172,7 @@ class tst_Jobs : public QObject {
         QVERIFY(progress.size() >= 2);
         QCOMPARE(progress.last().at(0).toLongLong(), text.size());
         QCOMPARE(progress.last().at(1).toLongLong(), text.size());
-        const QList<QByteArray> entries = job.TakeEntries();
+        const QList<QByteArray> entries = job.TakeEntries().ToList();
         QCOMPARE(entries.size(), 400000);
         QCOMPARE(entries.last(), QByteArray("/pictures/page399999.jpg"));
 
@@ -182,7 +182,7 @@ class tst_Jobs : public QObject {
         QVERIFY(finished.wait(10000));
         QVERIFY(job.Error() == nullptr);
         QVERIFY(!job.Loaded());
-        QVERIFY(job.TakeEntries().isEmpty());
+        QVERIFY(job.TakeEntries().IsEmpty());
     }
 
     // A stop during jpeg_start_decompress, which reads every scan of a progressive file
@@ -301,7 +301,7 @@ class tst_Jobs : public QObject {
             job = std::move(exportJob);
         } else {
             auto saveJob = std::make_unique<TListSaveJob>();
-            QVERIFY(saveJob->Start(entries, fifo));
+            QVERIFY(saveJob->Start(TEntryList(entries), fifo));
             job = std::move(saveJob);
         }
         QSignalSpy finished(job.get(), &TJob::Finished);

@@ -8,7 +8,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -71,6 +74,14 @@ class tst_ListBoxOnChangeU : public QObject {
     void ReleaseOverRefusingControlChangesNothing();
     void EscapeCancelsTheDrag();
     void DragScrollsALongListAtItsEdge();
+    void MovesFromTheKeyboard_data();
+    void MovesFromTheKeyboard();
+    void SelectionWithShiftAndCtrl_data();
+    void SelectionWithShiftAndCtrl();
+    void UndoAndRedoEveryKindOfChange_data();
+    void UndoAndRedoEveryKindOfChange();
+    void MouseDragMovesSeveralAsOneBlock();
+    void EntryListEditsMatchAPlainList();
 
   private:
     std::unique_ptr<QWidget> window;
@@ -494,6 +505,276 @@ void tst_ListBoxOnChangeU::DragScrollsALongListAtItsEdge() {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, middle);
     QCOMPARE(first->Items().Strings(target), QByteArray("0"));
     QCOMPARE(first->Items().Strings(0), QByteArray("1"));
+}
+
+// The selected entries moved by Alt+Up, Alt+Down, Alt+Home and Alt+End (each with the list
+// focused, as the window binds them) on A B C D E F.
+void tst_ListBoxOnChangeU::MovesFromTheKeyboard_data() {
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("move");
+    QTest::addColumn<QByteArray>("order");
+    QTest::addColumn<QList<int>>("after"); // selected rows afterwards
+    using M = TListBox::TMove;
+    QTest::newRow("first up: stays")
+        << QList<int>{0} << int(M::Up) << QByteArray("ABCDEF") << QList<int>{0};
+    QTest::newRow("first down") << QList<int>{0} << int(M::Down) << QByteArray("BACDEF")
+                                << QList<int>{1};
+    QTest::newRow("last down: stays")
+        << QList<int>{5} << int(M::Down) << QByteArray("ABCDEF") << QList<int>{5};
+    QTest::newRow("last to top") << QList<int>{5} << int(M::Top) << QByteArray("FABCDE")
+                                 << QList<int>{0};
+    QTest::newRow("block up") << QList<int>{2, 3} << int(M::Up) << QByteArray("ACDBEF")
+                              << QList<int>{1, 2};
+    QTest::newRow("block down") << QList<int>{2, 3} << int(M::Down) << QByteArray("ABECDF")
+                                << QList<int>{3, 4};
+    QTest::newRow("block to bottom")
+        << QList<int>{1, 2} << int(M::Bottom) << QByteArray("ADEFBC") << QList<int>{4, 5};
+    QTest::newRow("apart up") << QList<int>{1, 4} << int(M::Up) << QByteArray("BACEDF")
+                              << QList<int>{0, 3};
+    QTest::newRow("apart up, first at top")
+        << QList<int>{0, 1, 4} << int(M::Up) << QByteArray("ABCEDF") << QList<int>{0, 1, 3};
+    QTest::newRow("apart down, last at bottom")
+        << QList<int>{1, 5} << int(M::Down) << QByteArray("ACBDEF") << QList<int>{2, 5};
+    QTest::newRow("apart to top, in order")
+        << QList<int>{1, 3, 5} << int(M::Top) << QByteArray("BDFACE") << QList<int>{0, 1, 2};
+    QTest::newRow("apart to bottom, in order")
+        << QList<int>{0, 2, 4} << int(M::Bottom) << QByteArray("BDFACE") << QList<int>{3, 4, 5};
+}
+
+void tst_ListBoxOnChangeU::MovesFromTheKeyboard() {
+    QFETCH(QList<int>, selected);
+    QFETCH(int, move);
+    QFETCH(QByteArray, order);
+    QFETCH(QList<int>, after);
+    first->Items().SetStrings({"A", "B", "C", "D", "E", "F"});
+    first->SelectRows(selected);
+    const bool moves = first->MoveSelected(TListBox::TMove(move));
+    QByteArray shown;
+    for (const QByteArray& entry : Texts(*first)) {
+        shown += entry;
+    }
+    QCOMPARE(shown, order);
+    QCOMPARE(first->SelectedRows(), after);
+    QCOMPARE(moves, order != "ABCDEF");
+    // One step back gives the list as it was, the moved entries selected where they were.
+    if (moves) {
+        QVERIFY(first->Undo());
+        QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D", "E", "F"}));
+        QCOMPARE(first->SelectedRows(), selected);
+    }
+}
+
+// Clicks and keys on A B C D E F, starting with `start` selected: Shift extends from the
+// anchor, Ctrl toggles or moves the current entry alone; a plain click or key selects one.
+void tst_ListBoxOnChangeU::SelectionWithShiftAndCtrl_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("steps"); // c<row> click, s<row> Shift+click, t<row> Ctrl+click,
+                                        // D Down, S Shift+Down, U Shift+Up, C Ctrl+Down,
+                                        // B Ctrl+Space, E Shift+End
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("index");
+    QTest::newRow("shift click down") << 1 << "s3" << QList<int>{1, 2, 3} << 3;
+    QTest::newRow("shift click up") << 3 << "s0" << QList<int>{0, 1, 2, 3} << 0;
+    QTest::newRow("shift click again from the same anchor")
+        << 2 << "s4s0" << QList<int>{0, 1, 2} << 0;
+    QTest::newRow("ctrl click adds apart") << 1 << "t4" << QList<int>{1, 4} << 4;
+    QTest::newRow("ctrl click removes") << 1 << "t4t1" << QList<int>{4} << 4;
+    QTest::newRow("ctrl click then shift click from it") << 0 << "t3s5" << QList<int>{3, 4, 5} << 5;
+    QTest::newRow("shift down twice") << 2 << "SS" << QList<int>{2, 3, 4} << 4;
+    QTest::newRow("shift down then up") << 2 << "SSU" << QList<int>{2, 3} << 3;
+    QTest::newRow("shift up past the anchor") << 2 << "UU" << QList<int>{0, 1, 2} << 0;
+    QTest::newRow("ctrl down keeps, ctrl space adds") << 1 << "CCB" << QList<int>{1, 3} << 3;
+    QTest::newRow("plain down selects one") << 1 << "t4D" << QList<int>{5} << 5;
+    QTest::newRow("shift end") << 3 << "E" << QList<int>{3, 4, 5} << 5;
+    QTest::newRow("plain click on a selected block selects it alone")
+        << 1 << "s3c2" << QList<int>{2} << 2;
+}
+
+void tst_ListBoxOnChangeU::SelectionWithShiftAndCtrl() {
+    QFETCH(int, start);
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, rows);
+    QFETCH(int, index);
+    first->Items().SetStrings({"A", "B", "C", "D", "E", "F"});
+    first->SetDragDropListBox(first);
+    first->setFocus();
+    first->SetItemIndex(start);
+    QWidget* viewport = first->viewport();
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        const QChar step = steps[k];
+        if (step == u'c' || step == u's' || step == u't') {
+            const int row = steps[++k].digitValue();
+            const Qt::KeyboardModifiers modifiers = step == u's'   ? Qt::ShiftModifier
+                                                    : step == u't' ? Qt::ControlModifier
+                                                                   : Qt::NoModifier;
+            QTest::mouseClick(viewport, Qt::LeftButton, modifiers, PointOf(*first, row));
+        } else if (step == u'D') {
+            QTest::keyClick(first, Qt::Key_Down);
+        } else if (step == u'S') {
+            QTest::keyClick(first, Qt::Key_Down, Qt::ShiftModifier);
+        } else if (step == u'U') {
+            QTest::keyClick(first, Qt::Key_Up, Qt::ShiftModifier);
+        } else if (step == u'C') {
+            QTest::keyClick(first, Qt::Key_Down, Qt::ControlModifier);
+        } else if (step == u'B') {
+            QTest::keyClick(first, Qt::Key_Space, Qt::ControlModifier);
+        } else if (step == u'E') {
+            QTest::keyClick(first, Qt::Key_End, Qt::ShiftModifier);
+        }
+    }
+    QCOMPARE(first->SelectedRows(), rows);
+    QCOMPARE(first->ItemIndex(), index);
+}
+
+// Every kind of change is one step: Undo gives the list back entry by entry, Redo the
+// changed one, and a new change after an Undo forgets what was undone.
+void tst_ListBoxOnChangeU::UndoAndRedoEveryKindOfChange_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArrayList>("changed");
+    QTest::addColumn<QList<int>>("undoSelects"); // the rows selected after Undo
+    QTest::newRow("add") << "add" << QByteArrayList{"A", "B", "C", "D", "x", "y"} << QList<int>{};
+    QTest::newRow("insert") << "insert" << QByteArrayList{"A", "x", "y", "B", "C", "D"}
+                            << QList<int>{};
+    QTest::newRow("remove apart") << "remove" << QByteArrayList{"A", "C"} << QList<int>{1, 3};
+    QTest::newRow("clear") << "clear" << QByteArrayList{} << QList<int>{};
+    QTest::newRow("load") << "load" << QByteArrayList{"p", "q", "r"} << QList<int>{};
+    QTest::newRow("drag") << "drag" << QByteArrayList{"B", "C", "A", "D"} << QList<int>{0};
+    QTest::newRow("move") << "move" << QByteArrayList{"A", "C", "D", "B"} << QList<int>{1};
+}
+
+void tst_ListBoxOnChangeU::UndoAndRedoEveryKindOfChange() {
+    QFETCH(QString, change);
+    QFETCH(QByteArrayList, changed);
+    QFETCH(QList<int>, undoSelects);
+    TListBoxItems& items = first->Items();
+    const QByteArrayList before = Texts(*first);
+    QSignalSpy history(&items, &TListBoxItems::HistoryChanged);
+    if (change == "add") {
+        items.AddStrings({"x", "y"});
+    } else if (change == "insert") {
+        items.InsertEntries(1, TEntryList(QByteArrayList{"x", "y"}));
+    } else if (change == "remove") {
+        first->SelectRows({1, 3});
+        first->DeleteSelected();
+    } else if (change == "clear") {
+        items.Clear();
+    } else if (change == "load") {
+        items.SetEntries(TEntryList::FromLines("p\r\nq\r\nr\r\n"));
+    } else if (change == "drag") {
+        first->SetItemIndex(0);
+        const QPoint point = PointOf(*first, 2);
+        first->DragDrop(first, point.x(), point.y());
+    } else if (change == "move") {
+        first->SelectRows({1});
+        first->MoveSelected(TListBox::TMove::Bottom);
+    }
+    QCOMPARE(Texts(*first), changed);
+    QCOMPARE(history.size(), 1);
+    QVERIFY(items.CanUndo());
+    QVERIFY(!items.CanRedo());
+
+    QVERIFY(first->Undo());
+    QCOMPARE(Texts(*first), before);
+    QCOMPARE(first->SelectedRows(), undoSelects);
+    QVERIFY(items.CanUndo()); // init's entries came in one step of their own
+    QVERIFY(items.CanRedo());
+    QVERIFY(first->Redo());
+    QCOMPARE(Texts(*first), changed);
+    QVERIFY(first->Undo());
+    QCOMPARE(Texts(*first), before);
+
+    // A new change forgets the undone step.
+    items.Add("z");
+    QVERIFY(!items.CanRedo());
+    QVERIFY(!first->Redo());
+    QCOMPARE(Texts(*first), before + QByteArrayList{"z"});
+}
+
+// A drag of several selected entries moves them as one block, in their order, to the
+// entry dropped on; they stay selected.
+void tst_ListBoxOnChangeU::MouseDragMovesSeveralAsOneBlock() {
+    first->Items().SetStrings({"A", "B", "C", "D", "E", "F"});
+    first->SetDragDropListBox(first);
+    QWidget* viewport = first->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, PointOf(*first, 2));
+    QCOMPARE(first->SelectedRows(), (QList<int>{0, 2}));
+    QSignalSpy changes(first, &TListBox::Change);
+    DragWithMouse(*first, PointOf(*first, 2), *viewport, PointOf(*first, 4));
+    QCOMPARE(Texts(*first), (QByteArrayList{"B", "D", "E", "A", "C", "F"}));
+    QCOMPARE(first->SelectedRows(), (QList<int>{3, 4}));
+    QCOMPARE(changes.size(), 1);
+    // Upwards the block lands before the entry dropped on.
+    DragWithMouse(*first, PointOf(*first, 3), *viewport, PointOf(*first, 1));
+    QCOMPARE(Texts(*first), (QByteArrayList{"B", "A", "C", "D", "E", "F"}));
+    // One step each.
+    QVERIFY(first->Undo());
+    QCOMPARE(Texts(*first), (QByteArrayList{"B", "D", "E", "A", "C", "F"}));
+}
+
+// The compact list against a plain list of byte arrays, through many random takes, puts
+// and moves of entries of every length, empty ones included.
+void tst_ListBoxOnChangeU::EntryListEditsMatchAPlainList() {
+    std::mt19937 random(7);
+    const auto pick = [&](int count, int of) {
+        QList<int> rows(of);
+        std::iota(rows.begin(), rows.end(), 0);
+        std::shuffle(rows.begin(), rows.end(), random);
+        rows.resize(count);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QByteArrayList plain;
+        TEntryList compact;
+        for (int k = int(random() % 100); k > 0; --k) {
+            plain.append(QByteArray(int(random() % 6), char('a' + random() % 26)));
+            compact.Append(plain.last());
+        }
+        for (int edit = 0; edit < 10; ++edit) {
+            const int kind = int(random() % 3);
+            const int size = int(plain.size());
+            if (kind == 0 && size > 0) {
+                const QList<int> rows = pick(1 + int(random() % size), size);
+                QByteArrayList taken;
+                for (qsizetype j = rows.size() - 1; j >= 0; --j) {
+                    taken.prepend(plain.takeAt(rows[j]));
+                }
+                QCOMPARE(compact.Take(rows).ToList(), taken);
+            } else if (kind == 1) {
+                const int added = int(random() % 40);
+                const QList<int> rows = pick(added, size + added);
+                QByteArrayList entries;
+                for (int j = 0; j < added; ++j) {
+                    entries.append(QByteArray(int(random() % 7), char('A' + random() % 26)));
+                    plain.insert(rows[j], entries.last());
+                }
+                compact.Put(rows, TEntryList(entries));
+            } else if (size > 0) {
+                const int moved = 1 + int(random() % size);
+                const QList<int> from = pick(moved, size);
+                const QList<int> to = pick(moved, size);
+                QByteArrayList others;
+                QByteArrayList block;
+                for (int row = 0; row < size; ++row) {
+                    (from.contains(row) ? block : others).append(plain[row]);
+                }
+                for (int row = 0, b = 0, o = 0; row < size; ++row) {
+                    plain[row] = to.contains(row) ? block[b++] : others[o++];
+                }
+                compact.Move(from, to);
+            }
+            QCOMPARE(compact.ToList(), plain);
+            QCOMPARE(compact.Count(), plain.size());
+            for (qsizetype row = 0; row < plain.size(); ++row) {
+                QCOMPARE(compact.At(row).toByteArray(), plain[row]);
+            }
+        }
+    }
+    // A list file's lines, split in place.
+    QCOMPARE(TEntryList::FromLines("a\n\rb\r\r\nc").ToList(),
+             (QByteArrayList{"a", "", "b", "", "c"}));
+    QCOMPARE(TEntryList::FromLines("x\r\n\r\n").ToList(), (QByteArrayList{"x", ""}));
 }
 
 QTEST_MAIN(tst_ListBoxOnChangeU)

@@ -7,6 +7,7 @@
 #include "PlatformError.h"
 #include "StartUp.h"
 
+#include <QAccessible>
 #include <QBitmap>
 #include <QBuffer>
 #include <QDir>
@@ -228,6 +229,8 @@ class tst_frmMain : public QObject {
     void ListFileRoundTripKeepsBytes();
     void AboutShowsModalBoxAgainAndAgain();
     void ExitClosesTheWindow();
+    void KeyboardEditsTheList();
+    void EveryControlHasAnAccessibleName();
 
   private:
     template <typename T = QWidget> T* Child(const char* name) const {
@@ -327,34 +330,55 @@ void tst_frmMain::StartState() {
     QCOMPARE(List()->Items().Count(), 0);
     QCOMPARE(List()->DragDropListBox(), List());
     QCOMPARE(List()->DragMode(), TListBox::TDragMode::Automatic);
-    QCOMPARE(List()->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(List()->PopupMenu(), form->pm1);
     QVERIFY(form->ui.img1->Picture().isNull());
     QVERIFY(!AboutBox->isVisible());
 
-    // The context menu's items, in order, with their captions; none has an accelerator.
-    const QStringList names{"Add1", "Remove1", "Create1", "Clear1", "Save1", "Load1"};
-    const QStringList captions{"Add...", "Remove", "Create...", "Clear", "Save...", "Load..."};
+    // The context menu's items, in order, with their captions and keys; none has an
+    // accelerator. Separators stand between the list's commands, the moves and the history.
+    const QStringList names{"Add1", "Remove1", "Create1", "Clear1",  "Save1", "Load1", "",
+                            "Up1",  "Down1",   "Top1",    "Bottom1", "",      "Undo1", "Redo1"};
+    const QStringList captions{"Add...",         "Remove", "Create...", "Clear",     "Save...",
+                               "Load...",        "",       "Move up",   "Move down", "Move to top",
+                               "Move to bottom", "",       "Undo",      "Redo"};
+    const QStringList keys{"",       "Del",         "",         "",         "",        "",
+                           "",       "Alt+Up",      "Alt+Down", "Alt+Home", "Alt+End", "",
+                           "Ctrl+Z", "Ctrl+Shift+Z"};
     const QList<QAction*> items = form->pm1->actions();
-    QCOMPARE(items.size(), 6);
-    for (int i = 0; i < 6; ++i) {
+    QCOMPARE(items.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(items[i]->isSeparator(), names[i].isEmpty());
         QCOMPARE(items[i]->objectName(), names[i]);
         QCOMPARE(items[i]->text(), captions[i]);
-        QVERIFY(items[i]->shortcut().isEmpty());
+        QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), keys[i]);
+        QVERIFY(!items[i]->text().contains(u'&'));
+    }
+    // Nothing to move or undo at the start.
+    for (int i = 7; i < names.size(); ++i) {
+        QVERIFY(items[i]->isSeparator() || !items[i]->isEnabled());
     }
     for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
         QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
         QVERIFY(button->shortcut().isEmpty());
     }
 
-    // Tab order within the button row, then the list.
-    const char* order[] = {"btn1", "btn2", "btn3", "btn4", "btn5", "btn6", "btn7", "btn8", "lst1"};
-    QWidget* widget = form->ui.btn1;
-    for (size_t i = 1; i < std::size(order); ++i) {
-        do {
-            widget = widget->nextInFocusChain();
-        } while (!(widget->focusPolicy() & Qt::TabFocus));
-        QCOMPARE(widget->objectName(), QString::fromLatin1(order[i]));
+    // Tab follows the order on screen: the buttons left to right, then the list below them,
+    // then round to the first button (the status bar's buttons show only after an export).
+    SetEntries({"a", "b"});
+    form->activateWindow();
+    form->ui.btn1->setFocus();
+    QTRY_VERIFY(form->ui.btn1->hasFocus());
+    const QStringList order{"btn2", "btn3", "btn6", "btn7", "btn8", "btn5", "btn4", "lst1", "btn1"};
+    int left = form->ui.btn1->mapTo(form.get(), QPoint(0, 0)).x();
+    for (const QString& name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        if (name.startsWith("btn") && name != "btn1") {
+            const int x = QApplication::focusWidget()->mapTo(form.get(), QPoint(0, 0)).x();
+            QVERIFY2(x > left, qPrintable(name));
+            left = x;
+        }
     }
 }
 
@@ -396,7 +420,7 @@ void tst_frmMain::PicturesOnEveryCommand() {
     for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
         QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->objectName()));
     }
-    for (QAction* item : form->pm1->actions()) {
+    for (QAction* item : form->pm1->actions().first(6)) {
         QVERIFY2(!item->icon().pixmap(32, 32).isNull(), qPrintable(item->objectName()));
     }
     QCOMPARE(form->pm1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form->pm1), 32);
@@ -537,10 +561,12 @@ void tst_frmMain::Commands() {
     QCOMPARE(Entries(), after);
     QCOMPARE(form->StatusText(), status);
     QCOMPARE(ListCommands(), enabled ? 1 : 0);
-    // Remove and Clear leave no selection; Add keeps it.
+    // Add keeps the selection; after Remove the entry that took the removed one's place is
+    // selected (the new last one at the end); Clear leaves none.
     const bool adds = command == "btn1" || command == "Add1";
     const bool removed = after.size() < before.size();
-    QCOMPARE(List()->ItemIndex(), adds || !removed ? selected : -1);
+    const int next = after.isEmpty() ? -1 : std::min<int>(selected, int(after.size()) - 1);
+    QCOMPARE(List()->ItemIndex(), adds || !removed ? selected : next);
     QVERIFY(errors.isEmpty());
 }
 
@@ -798,13 +824,16 @@ void tst_frmMain::PreviewShowsOnlyTheLatestSelection() {
     const QColor shown = form->ui.img1->Picture().pixelColor(0, 0);
     QVERIFY2(shown.blue() > 200 && shown.red() < 60, qPrintable(shown.name()));
 
-    // A selection removed while its picture is on the way shows nothing.
+    // A selection removed while its picture is on the way never shows: the entry that took
+    // its place is selected and its picture is the one shown.
     SetEntries({entries[0], entries[11]});
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(0).center());
     form->btn2Click();
-    QVERIFY(!form->PreviewBusy());
-    QTest::qWait(200);
+    QCOMPARE(List()->ItemIndex(), 0);
     QVERIFY(form->ui.img1->Picture().isNull());
+    QTRY_VERIFY(!form->PreviewBusy());
+    const QColor next = form->ui.img1->Picture().pixelColor(0, 0);
+    QVERIFY2(next.blue() > 200 && next.red() < 60, qPrintable(next.name()));
     QVERIFY(errors.isEmpty());
 }
 
@@ -1332,7 +1361,8 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
         expected.append(Path(name.constData()));
     }
     QCOMPARE(Entries(), expected);
-    QCOMPARE(form->StatusText(), QStringLiteral("6 Images are ready to export"));
+    // notes.txt and the web address gave nothing.
+    QCOMPARE(form->StatusText(), QStringLiteral("6 Images are ready to export; 2 names left out"));
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
 }
@@ -1368,12 +1398,24 @@ void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
     QCOMPARE(Entries(), QByteArrayList{});
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
 
-    // Only files that are no JPEG: the drop is taken, and gives what Add gives with nothing.
+    // Only files that are no JPEG: refused the same way, no copy feedback.
     WriteFile(Path("notes.txt"), "x");
-    DropFiles({QUrl::fromLocalFile(dir->filePath("notes.txt"))}, {10, 10}, &action, &entered);
-    QVERIFY(entered);
+    DropFiles({QUrl::fromLocalFile(dir->filePath("notes.txt")),
+               QUrl(QStringLiteral("https://example.org/c.jpg"))},
+              {10, 10}, &action, &entered);
+    QVERIFY(!entered);
     QCOMPARE(Entries(), QByteArrayList{});
-    QCOMPARE(form->StatusText(), QStringLiteral("0 Images are ready to export"));
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    // A folder is taken even when it holds no JPEG file; the other name is left out.
+    QVERIFY(QDir(dir->path()).mkdir("empty"));
+    DropFiles({QUrl::fromLocalFile(dir->filePath("empty")),
+               QUrl::fromLocalFile(dir->filePath("notes.txt"))},
+              {10, 10}, &action, &entered);
+    QVERIFY(entered);
+    QCOMPARE(action, Qt::CopyAction);
+    QCOMPARE(Entries(), QByteArrayList{});
+    QCOMPARE(form->StatusText(), QStringLiteral("0 Images are ready to export; 1 name left out"));
     QCOMPARE(ListCommands(), 0);
 }
 
@@ -1655,6 +1697,79 @@ void tst_frmMain::ExitClosesTheWindow() {
     QTest::mouseClick(form->ui.btn4, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(errors.isEmpty());
+}
+
+// Keys alone, with the list focused: select a block, move it, remove it, undo, open.
+void tst_frmMain::KeyboardEditsTheList() {
+    SetEntries({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg", "/p/e.jpg"});
+    QList<QUrl> opened;
+    form->OpenUrl = [&](const QUrl& url) { opened.append(url); };
+    form->activateWindow();
+    List()->setFocus();
+    QTRY_VERIFY(List()->hasFocus());
+    QTest::keyClick(List(), Qt::Key_Home);
+    QCOMPARE(List()->SelectedRows(), QList<int>{0});
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(List()->SelectedRows(), (QList<int>{1, 2}));
+    QVERIFY(form->Down1->isEnabled());
+
+    QTest::keyClick(List(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/a.jpg", "/p/d.jpg", "/p/b.jpg", "/p/c.jpg", "/p/e.jpg"}));
+    QCOMPARE(List()->SelectedRows(), (QList<int>{2, 3}));
+    QTest::keyClick(List(), Qt::Key_Home, Qt::AltModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/b.jpg", "/p/c.jpg", "/p/a.jpg", "/p/d.jpg", "/p/e.jpg"}));
+
+    QTest::keyClick(List(), Qt::Key_Delete);
+    QCOMPARE(Entries(), (QByteArrayList{"/p/a.jpg", "/p/d.jpg", "/p/e.jpg"}));
+    QCOMPARE(form->StatusText(), QStringLiteral("2 Images removed from list"));
+    QCOMPARE(List()->SelectedRows(), QList<int>{0}); // took the removed ones' place
+
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/b.jpg", "/p/c.jpg", "/p/a.jpg", "/p/d.jpg", "/p/e.jpg"}));
+    QCOMPARE(List()->SelectedRows(), (QList<int>{0, 1}));
+    QCOMPARE(form->StatusText(), QStringLiteral("Undone: 5 Images are ready to export"));
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg", "/p/e.jpg"}));
+    QTest::keyClick(List(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Entries(),
+             (QByteArrayList{"/p/a.jpg", "/p/d.jpg", "/p/b.jpg", "/p/c.jpg", "/p/e.jpg"}));
+
+    List()->SelectRows({4});
+    QTest::keyClick(List(), Qt::Key_Return);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile("/p/e.jpg")});
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(0).center());
+    QCOMPARE(opened.last(), QUrl::fromLocalFile("/p/a.jpg"));
+    errors.clear(); // the pictures do not exist: the preview reported it
+}
+
+// What a screen reader lists: a name and the expected role on every control.
+void tst_frmMain::EveryControlHasAnAccessibleName() {
+    const std::pair<const char*, QAccessible::Role> controls[] = {
+        {"btn1", QAccessible::Button},         {"btn2", QAccessible::Button},
+        {"btn3", QAccessible::Button},         {"btn6", QAccessible::Button},
+        {"btn7", QAccessible::Button},         {"btn8", QAccessible::Button},
+        {"btn5", QAccessible::Button},         {"btn4", QAccessible::Button},
+        {"lst1", QAccessible::List},           {"ExportBar", QAccessible::ProgressBar},
+        {"ExportCancel", QAccessible::Button}, {"OpenPdf", QAccessible::Button},
+        {"ShowFolder", QAccessible::Button}};
+    for (const auto& [name, role] : controls) {
+        auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(widget != nullptr, name);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(control != nullptr, name);
+        QCOMPARE(control->role(), role);
+        QVERIFY2(!control->text(QAccessible::Name).isEmpty(), name);
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->ui.img1)->text(QAccessible::Name),
+             QStringLiteral("Image preview"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(List())->text(QAccessible::Name),
+             QStringLiteral("Images list"));
 }
 
 int main(int argc, char** argv) {
