@@ -7,6 +7,6 @@
 #include <stdexcept>
 
 class EPlatformError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error; // the message, UTF-8, exactly as shown
 };

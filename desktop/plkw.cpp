@@ -1,8 +1,8 @@
 // plkw.cpp - program entry of the desktop window.
 #include "About.h"
 #include "Application.h"
-#include "StartUp.h"
 #include "PendingFiles.h"
+#include "StartUp.h"
 #include "frmMain.h"
 
 #include <cstdio>

@@ -99,9 +99,8 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
         bool named; // O_TMPFILE refused
         int moments;
     };
-    const std::vector<Row> rows = {{SIGKILL, false, 100}, {SIGTERM, false, 10},
-                                   {SIGINT, false, 10},   {SIGTERM, true, 15},
-                                   {SIGHUP, true, 15},    {SIGINT, true, 15}};
+    const std::vector<Row> rows = {{SIGKILL, false, 100}, {SIGTERM, false, 10}, {SIGINT, false, 10},
+                                   {SIGTERM, true, 15},   {SIGHUP, true, 15},   {SIGINT, true, 15}};
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int64_t> moment(
         0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 6 / 5);
@@ -114,8 +113,8 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
             if (replacing) {
                 WriteText(out, Previous);
             }
-            const pid_t child = StartPlkc(Arguments(out), -1, -1,
-                                          row.named ? NO_UNNAMED_FILES_PATH : "");
+            const pid_t child =
+                StartPlkc(Arguments(out), -1, -1, row.named ? NO_UNNAMED_FILES_PATH : "");
             std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
             ::kill(child, row.signal);
             const int status = Wait(child);
@@ -200,7 +199,8 @@ TEST_F(PlkcSignals, CtrlCErasesTheProgressLine) {
     ::close(reader);
     ::close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-    EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown.substr(shown.size() > 80 ? shown.size() - 80 : 0);
+    EXPECT_TRUE(shown.ends_with("\r\x1b[K"))
+        << shown.substr(shown.size() > 80 ? shown.size() - 80 : 0);
 }
 
 // Readers that go away: standard output a pipe whose reader has closed (as `| head -c 0`),

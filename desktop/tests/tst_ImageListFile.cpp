@@ -183,7 +183,8 @@ class tst_ImageListFile : public QObject {
             error = QString::fromStdString(thrown.what());
         }
         QVERIFY(set(previous));
-        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". Permission denied").arg(planted));
+        QCOMPARE(error,
+                 QStringLiteral("Cannot create file \"%1\". Permission denied").arg(planted));
         QFile file(victim);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("root's own\n"));
@@ -323,9 +324,10 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(ErrorOf([&] { SaveImageListFile({"a"}, path); }),
                  QString("Cannot create file \"%1\". %2").arg(path, description));
         QCOMPARE(FileNames(), (QStringList{"loop-a.txt", "loop-b.txt"}));
-        QCOMPARE(QDir(Path("folder")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                QDir::Hidden | QDir::System),
-                 QStringList{});
+        QCOMPARE(
+            QDir(Path("folder"))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{});
     }
 
     void saveCannotCreateImmutableFile() {

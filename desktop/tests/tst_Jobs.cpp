@@ -17,10 +17,10 @@
 #include <QTest>
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <thread>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
