@@ -1,6 +1,7 @@
 # The Debian package, made by CPack from the install rules. In a build directory
 # (CMAKE_BUILD_TYPE=Release):  cpack -G DEB  gives pagelark_<version>_<arch>.deb.
 set(CPACK_PACKAGE_NAME pagelark)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Pagelark Software")
 set(CPACK_PACKAGE_CONTACT "Pagelark Software <maintainer@pagelark.example>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.pagelark.example/")

@@ -2,6 +2,8 @@
 // maker's logo in a gold frame, and a check-mark picture that closes the box.
 #pragma once
 
+#include "PagelarkVersion.h"
+
 #include <QColor>
 #include <QDesktopServices>
 #include <QDialog>
@@ -11,7 +13,7 @@
 #include <functional>
 
 // The product and its maker, as the box shows them.
-constexpr char ProductTitle[] = "Pagelark 1.0";
+constexpr char ProductTitle[] = "Pagelark " PAGELARK_VERSION_SHORT;
 constexpr char ProductDescription[] = "Export JPG images to PDF file";
 constexpr char MakerName[] = "Pagelark Software";
 constexpr char MakerYear[] = "2026";

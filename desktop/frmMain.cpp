@@ -58,6 +58,8 @@ TForm1::TForm1(QWidget* parent)
       dlgSave1(this, TFileDialog::TKind::Save), dlgSave2(this, TFileDialog::TKind::Save),
       dlgOpen2(this, TFileDialog::TKind::Open) {
     ui.setupUi(this);
+    // The title carries the build's version; the form's own is a placeholder.
+    setWindowTitle(QString::fromUtf8(ProductTitle));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(FontPixels);
     setFont(font);

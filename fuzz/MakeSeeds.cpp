@@ -95,12 +95,13 @@ TBytes Load(const std::string& path) {
 // A writer input: flags, n, two lengths, then the files (see WriterFuzzer.cpp).
 TBytes WriterInput(uint8_t flags, uint8_t n, const TBytes& first, const TBytes& second,
                    const TBytes& replacement) {
-    TBytes input = {flags,
-                    n,
-                    static_cast<uint8_t>(first.size() >> 8),
-                    static_cast<uint8_t>(first.size()),
-                    static_cast<uint8_t>(second.size() >> 8),
-                    static_cast<uint8_t>(second.size())};
+    // Reserved at once: g++ 12 at -O3 takes the inserts into a six-byte vector for
+    // copies past its end (-Warray-bounds).
+    TBytes input;
+    input.reserve(6 + first.size() + second.size() + replacement.size());
+    input.assign({flags, n, static_cast<uint8_t>(first.size() >> 8),
+                  static_cast<uint8_t>(first.size()), static_cast<uint8_t>(second.size() >> 8),
+                  static_cast<uint8_t>(second.size())});
     input.insert(input.end(), first.begin(), first.end());
     input.insert(input.end(), second.begin(), second.end());
     input.insert(input.end(), replacement.begin(), replacement.end());

@@ -257,8 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (run.fault == TFault::FailRead && run.n >= 1 && result >= 0 &&
         (!rejected || result < *rejected)) {
-        Check(calls.Count(TPhase::Read) >= run.n,
-              "a probe rejected a file that the walk accepts");
+        Check(calls.Count(TPhase::Read) >= run.n, "a probe rejected a file that the walk accepts");
         rejected = result;
     }
     if (rejected) {
@@ -293,8 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case TFault::FailRead:
         // A probe's failed read rejects its entry (above); a copy's fails the run.
         failed = result == PdfFailedWriting;
-        Check(!failed || (run.n >= 1 && calls.Count(TPhase::Read) >= run.n),
-              "-3 without a fault");
+        Check(!failed || (run.n >= 1 && calls.Count(TPhase::Read) >= run.n), "-3 without a fault");
         break;
     case TFault::FailOpen:
         failed = run.n > count && run.n <= 2 * count;

@@ -13,10 +13,13 @@ if ((${#targets[@]} == 0)); then
 fi
 dir=${PAGELARK_FUZZ_DIR:-build-fuzz}
 
-if [[ ! -f "$dir/build.ninja" ]]; then
-    cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+# The project's own tree, built with clang and the libFuzzer targets. A tree configured from
+# fuzz/ alone (as the targets once were) is configured afresh; its corpus stays.
+if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles" "$dir/build.ninja" "$dir/.pagelark-options"
 fi
-cmake --build "$dir" -- --quiet
+scripts/build.sh "$dir" -DCMAKE_CXX_COMPILER=clang++ -DPAGELARK_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DPAGELARK_DESKTOP=OFF
 
 # Seeds: hand-made marker sequences, and small files from real encoders.
 seeds="$dir/seeds"
@@ -33,7 +36,7 @@ for variant in "baseline:" "progressive:-progressive" "optimized:-optimize" \
 done
 convert "$seeds/real/source.ppm" -colorspace CMYK "$seeds/real/cmyk.jpg"
 real+=("$seeds/real/cmyk.jpg")
-"$dir/MakeSeeds" "$seeds/probe" "$seeds/writer" "${real[@]}"
+"$dir/fuzz/MakeSeeds" "$seeds/probe" "$seeds/writer" "${real[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -44,7 +47,7 @@ run() {
         return 0
     fi
     mkdir -p "$corpus"
-    if ! "$dir/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len="$maxLength" -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" \
         "$corpus" "$seeds/$3" >"$log" 2>&1; then
         tail -n 60 "$log"

@@ -24,7 +24,7 @@ constexpr size_t CopyChunk = 61440; // bytes per read when the kernel's copy is 
 constexpr int64_t MaxKernelCopy = 1 << 30;
 constexpr size_t MaxKeptNameLength = 200; // of the target's name, in the new file's name
 constexpr int MaxNameTries = 100;
-constexpr int WaitSliceMs = 100;           // between two questions to StopCheck
+constexpr int WaitSliceMs = 100; // between two questions to StopCheck
 constexpr size_t MaxFolderPathLength = 1 << 16;
 constexpr size_t MaxAttributesLength = 1 << 20;
 
@@ -101,8 +101,7 @@ class TOwnedFd {
 };
 
 // The system calls that a signal can interrupt, retried.
-int OpenAtRetrying(TSystemCalls& calls, int folder, const char* path, int flags,
-                   mode_t mode = 0) {
+int OpenAtRetrying(TSystemCalls& calls, int folder, const char* path, int flags, mode_t mode = 0) {
     int fd;
     do {
         fd = calls.OpenAt(folder, path, flags | O_CLOEXEC | O_NOCTTY, mode);
@@ -145,8 +144,7 @@ int FindFolder(TSystemCalls& calls, int fd, const struct stat& st, std::string& 
     }
     name = path.substr(slash + 1);
     const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    TOwnedFd folderFd(calls, OpenAtRetrying(calls, AT_FDCWD, folder.c_str(),
-                                            O_PATH | O_DIRECTORY));
+    TOwnedFd folderFd(calls, OpenAtRetrying(calls, AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY));
     struct stat named {};
     if (!folderFd ||
         calls.StatusAt(folderFd.Get(), name.c_str(), named, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -234,7 +232,8 @@ bool CopyAttributes(TSystemCalls& calls, int previous, int fresh) {
         }
         value.resize(static_cast<size_t>(size));
         const ssize_t got = calls.GetAttribute(previous, name.c_str(), value.data(), value.size());
-        if (got != size || calls.SetAttribute(fresh, name.c_str(), value.data(), value.size()) != 0) {
+        if (got != size ||
+            calls.SetAttribute(fresh, name.c_str(), value.data(), value.size()) != 0) {
             return false;
         }
     }
@@ -341,8 +340,8 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     // yet. O_EXCL first tells whether this open made the file; where a name is there, it
     // was made only if the name was a link to nothing.
     constexpr int WriteFlags = O_WRONLY | O_CREAT | O_NONBLOCK;
-    TOwnedFd target(calls, OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags | O_EXCL,
-                                          0666));
+    TOwnedFd target(calls,
+                    OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags | O_EXCL, 0666));
     bool created = static_cast<bool>(target);
     if (!target) {
         if (errno != EEXIST) {
@@ -417,8 +416,8 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         // it, so no file system takes the rename for the replacement of a file and forces the
         // new data out early, and nothing is left if the process dies. Where no unnamed file
         // can be made, the new target itself is written.
-        TOwnedFd fresh(calls, OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY,
-                                             0666));
+        TOwnedFd fresh(calls,
+                       OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY, 0666));
         if (fresh) {
             RemoveIfSame(calls, output.FolderFd, name, output.Target);
             ForgetPendingFile(std::exchange(output.PendingTarget, -1));
@@ -435,8 +434,8 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     }
     if (replace) {
         // Unnamed where the file system allows it, so nothing is left if the process dies.
-        TOwnedFd fresh(calls, OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY,
-                                             0600));
+        TOwnedFd fresh(calls,
+                       OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY, 0600));
         bool unnamed = static_cast<bool>(fresh);
         if (!fresh && UnnamedRefused(errno)) {
             for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
@@ -556,8 +555,8 @@ bool TFileLayer::FinishOutput(TOutput& output) {
     // The close is checked before the rename: a close that fails may have lost data.
     done = calls.Close(std::exchange(output.Fd, -1)) == 0 && done;
     if (done && rename) {
-        done = calls.RenameAt(output.FolderFd, output.NewName.c_str(),
-                              output.TargetName.c_str()) == 0;
+        done =
+            calls.RenameAt(output.FolderFd, output.NewName.c_str(), output.TargetName.c_str()) == 0;
     }
     if (done) {
         output.NewName.clear();

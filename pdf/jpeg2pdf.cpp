@@ -77,8 +77,8 @@ class TMemoryReader {
     explicit TMemoryReader(std::span<const std::byte> bytes) : bytes(bytes) {}
 
     bool Read(int64_t position, std::span<uint8_t> out) const {
-        if (position < 0 || position + static_cast<int64_t>(out.size()) >
-                                static_cast<int64_t>(bytes.size())) {
+        if (position < 0 ||
+            position + static_cast<int64_t>(out.size()) > static_cast<int64_t>(bytes.size())) {
             return false;
         }
         std::memcpy(out.data(), bytes.data() + position, out.size());
@@ -146,9 +146,8 @@ bool WalkToFrame(Reader& reader, int32_t& width, int32_t& height, bool& isCmyk) 
 // True when the bytes the reader gives still carry the frame header the check pass saw.
 template <class Reader> bool SameFrame(Reader& reader, const TJpegFrameInfo& checked) {
     TJpegFrameInfo now;
-    return WalkToFrame(reader, now.Width, now.Height, now.IsCmyk) &&
-           now.Width == checked.Width && now.Height == checked.Height &&
-           now.IsCmyk == checked.IsCmyk;
+    return WalkToFrame(reader, now.Width, now.Height, now.IsCmyk) && now.Width == checked.Width &&
+           now.Height == checked.Height && now.IsCmyk == checked.IsCmyk;
 }
 
 // The probe: opens `path` (see TFileLayer::OpenForReading) and walks its markers.

@@ -12,10 +12,69 @@
 # its exit status, and exits with that status. The root is removed afterwards; the whole
 # output is kept in a log file named at the end. Needs root and the network (it installs
 # packages), so it is not part of the test command.
+#
+# The packages come from the Debian mirror that this machine's apt uses for bookworm, or
+# from the one PAGELARK_MIRROR names; with neither, from deb.debian.org. (PAGELARK_APT_DIR
+# names another apt configuration folder than /etc/apt, for scripts/tests.)
+#   scripts/fresh-root.sh --print-mirror   prints the mirror a run would use, and exits
 set -euo pipefail
+
+# The first mirror of a "deb" source for the suite bookworm in the apt configuration folder
+# $1: sources.list and sources.list.d/*.list in the one-line form
+#   deb [option=value ...] URI SUITE COMPONENT...
+# then sources.list.d/*.sources in the deb822 form, paragraphs of fields
+#   Types: deb deb-src / URIs: URI... / Suites: SUITE... / Enabled: no (left out)
+# Prints nothing when there is none.
+AptMirror() {
+    local apt=$1 lists=() stanzas=() file
+    [[ -f $apt/sources.list ]] && lists+=("$apt/sources.list")
+    for file in "$apt"/sources.list.d/*.list; do
+        [[ -f $file ]] && lists+=("$file")
+    done
+    for file in "$apt"/sources.list.d/*.sources; do
+        [[ -f $file ]] && stanzas+=("$file")
+    done
+    {
+        if ((${#lists[@]})); then
+            sed -e 's/#.*//' -e 's/\[[^]]*\]//' "${lists[@]}" |
+                awk '$1 == "deb" && $3 == "bookworm" { print $2 }'
+        fi
+        if ((${#stanzas[@]})); then
+            awk '
+                function take() {
+                    if (enabled && types ~ /(^| )deb( |$)/ && suites ~ /(^| )bookworm( |$)/) {
+                        split(uris, uri, " ")
+                        print uri[1]
+                    }
+                    types = uris = suites = ""
+                    enabled = 1
+                }
+                FNR == 1 { take() }
+                /^[ \t]*#/ { next }
+                /^[ \t]*$/ { take(); next }
+                {
+                    field = tolower($0); sub(/:.*/, "", field)
+                    value = $0; sub(/^[^:]*:[ \t]*/, "", value); gsub(/[ \t]+/, " ", value)
+                    if (field == "types") types = value
+                    else if (field == "uris") uris = value
+                    else if (field == "suites") suites = value
+                    else if (field == "enabled") enabled = tolower(value) != "no"
+                }
+                END { take() }' "${stanzas[@]}"
+        fi
+    } | grep -m 1 -E '^(https?|file):' || true
+}
+
+mirror=${PAGELARK_MIRROR:-$(AptMirror "${PAGELARK_APT_DIR:-/etc/apt}")}
+mirror=${mirror:-http://deb.debian.org/debian}
+if [[ ${1:-} == --print-mirror ]]; then
+    echo "$mirror"
+    exit 0
+fi
 
 if (($# != 1)); then
     echo "usage: $0 'COMMAND'   (run in the top folder of a fresh clone, in a fresh root)" >&2
+    echo "       $0 --print-mirror" >&2
     exit 2
 fi
 if [[ $(id -u) -ne 0 ]]; then
@@ -26,7 +85,6 @@ command=$1
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 cache=${PAGELARK_ROOT_CACHE:-$HOME/.cache/pagelark}
 tarball=$cache/bookworm-minbase.tar
-mirror=${PAGELARK_MIRROR:-http://deb.debian.org/debian}
 
 if [[ ! -f $tarball ]]; then
     if ! command -v debootstrap >/dev/null; then
@@ -37,7 +95,7 @@ if [[ ! -f $tarball ]]; then
     mkdir -p "$cache"
     staging=$(mktemp -d /var/tmp/pagelark-bootstrap.XXXXXX)
     trap 'rm -rf "$staging"' EXIT
-    echo "Making a minimal Debian 12 root (kept in $tarball)..."
+    echo "Making a minimal Debian 12 root from $mirror (kept in $tarball)..."
     debootstrap --variant=minbase bookworm "$staging" "$mirror" >"$staging.log" 2>&1 ||
         { tail -n 20 "$staging.log"; exit 1; }
     rm -f "$staging.log"

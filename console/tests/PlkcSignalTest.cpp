@@ -100,9 +100,8 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
         bool named; // O_TMPFILE refused
         int moments;
     };
-    const std::vector<Row> rows = {{SIGKILL, false, 100}, {SIGTERM, false, 10},
-                                   {SIGINT, false, 10},   {SIGTERM, true, 15},
-                                   {SIGHUP, true, 15},    {SIGINT, true, 15}};
+    const std::vector<Row> rows = {{SIGKILL, false, 100}, {SIGTERM, false, 10}, {SIGINT, false, 10},
+                                   {SIGTERM, true, 15},   {SIGHUP, true, 15},   {SIGINT, true, 15}};
     // Under the sanitizers each run starts and ends far more slowly: a fifth of the moments.
     const int share = std::getenv("ASAN_OPTIONS") != nullptr ? 5 : 1;
     std::mt19937 random(20261215);
@@ -117,8 +116,8 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
             if (replacing) {
                 WriteText(out, Previous);
             }
-            const pid_t child = StartPlkc(Arguments(out), -1, -1,
-                                          row.named ? NO_UNNAMED_FILES_PATH : "");
+            const pid_t child =
+                StartPlkc(Arguments(out), -1, -1, row.named ? NO_UNNAMED_FILES_PATH : "");
             std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
             ::kill(child, row.signal);
             const int status = Wait(child);
@@ -205,7 +204,8 @@ TEST_F(PlkcSignals, CtrlCErasesTheProgressLine) {
     ::close(reader);
     ::close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-    EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown.substr(shown.size() > 80 ? shown.size() - 80 : 0);
+    EXPECT_TRUE(shown.ends_with("\r\x1b[K"))
+        << shown.substr(shown.size() > 80 ? shown.size() - 80 : 0);
 }
 
 // Readers that go away: standard output a pipe whose reader has closed (as `| head -c 0`),

@@ -152,14 +152,12 @@ class TFaultySystem : public TSystemCalls {
         });
     }
     ssize_t CopyFileRange(int in, loff_t* inOffset, int out, size_t count) override {
-        return Around(TPhase::Copy, PathOf(in) + "\n" + PathOf(out), count, [&](size_t n) {
-            return TSystemCalls::CopyFileRange(in, inOffset, out, n);
-        });
+        return Around(TPhase::Copy, PathOf(in) + "\n" + PathOf(out), count,
+                      [&](size_t n) { return TSystemCalls::CopyFileRange(in, inOffset, out, n); });
     }
     ssize_t SendFile(int out, int in, off_t* inOffset, size_t count) override {
-        return Around(TPhase::Copy, PathOf(in) + "\n" + PathOf(out), count, [&](size_t n) {
-            return TSystemCalls::SendFile(out, in, inOffset, n);
-        });
+        return Around(TPhase::Copy, PathOf(in) + "\n" + PathOf(out), count,
+                      [&](size_t n) { return TSystemCalls::SendFile(out, in, inOffset, n); });
     }
     off_t Seek(int fd, off_t offset, int whence) override {
         return Simple(TPhase::Seek, PathOf(fd),
@@ -177,8 +175,7 @@ class TFaultySystem : public TSystemCalls {
                       [&] { return TSystemCalls::Poll(fds, count, timeoutMs); });
     }
     int Lock(int fd, int operation) override {
-        return Simple(TPhase::Lock, PathOf(fd),
-                      [&] { return TSystemCalls::Lock(fd, operation); });
+        return Simple(TPhase::Lock, PathOf(fd), [&] { return TSystemCalls::Lock(fd, operation); });
     }
     int ChangeOwner(int fd, uid_t owner, gid_t group) override {
         return Simple(TPhase::Owner, PathOf(fd),
@@ -203,11 +200,9 @@ class TFaultySystem : public TSystemCalls {
         return Simple(TPhase::Attributes, PathOf(fd),
                       [&] { return TSystemCalls::RemoveAttribute(fd, name); });
     }
-    int LinkAt(int fromFolder, const char* from, int toFolder, const char* to,
-               int flags) override {
-        return Simple(TPhase::Link, Join(toFolder, to, false), [&] {
-            return TSystemCalls::LinkAt(fromFolder, from, toFolder, to, flags);
-        });
+    int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags) override {
+        return Simple(TPhase::Link, Join(toFolder, to, false),
+                      [&] { return TSystemCalls::LinkAt(fromFolder, from, toFolder, to, flags); });
     }
     int RenameAt(int folder, const char* from, const char* to) override {
         return Simple(TPhase::Rename, Join(folder, to, false),

@@ -278,8 +278,8 @@ TEST_F(CreatePdf, FailureAtAnyWriteOrCopyGivesMinusThree) {
     std::vector<std::string> images;
     std::vector<ModelImage> model;
     for (int k = 0; k < 700; ++k) {
-        images.push_back(Jpeg("images/p" + std::to_string(k) + ".jpg",
-                              static_cast<uint16_t>(k + 1), 7, k % 2 == 1, 60 + k));
+        images.push_back(Jpeg("images/p" + std::to_string(k) + ".jpg", static_cast<uint16_t>(k + 1),
+                              7, k % 2 == 1, 60 + k));
         model.push_back({{k % 2 == 1, k + 1, 7}, ReadText(images.back())});
     }
     const std::string whole = ModelDocument(model);
@@ -328,29 +328,28 @@ TEST_F(CreatePdf, FailureAtAnyWriteOrCopyGivesMinusThree) {
         }
     };
     for (int n = 1; n <= writes; ++n) {
-        run([n](TFaultySystem& calls, const std::string&) {
-            calls.Fail(TPhase::Write, "", ENOSPC, n);
-        }, "write " + std::to_string(n), true);
+        run([n](TFaultySystem& calls,
+                const std::string&) { calls.Fail(TPhase::Write, "", ENOSPC, n); },
+            "write " + std::to_string(n), true);
     }
     for (int n : {1, copies / 2, copies}) {
-        run([n](TFaultySystem& calls, const std::string&) {
-            calls.Fail(TPhase::Copy, "", EIO, n);
-        }, "copy " + std::to_string(n), true);
+        run([n](TFaultySystem& calls, const std::string&) { calls.Fail(TPhase::Copy, "", EIO, n); },
+            "copy " + std::to_string(n), true);
     }
     // Finishing: the output's close (made, then reported failed) either way; replacing,
     // also the sync, the naming of the new file and the rename over the previous one.
-    run([](TFaultySystem& calls, const std::string& output) {
-        calls.Fail(TPhase::Close, output, EIO);
-    }, "close", true);
-    run([](TFaultySystem& calls, const std::string& output) {
-        calls.Fail(TPhase::Sync, output, EIO);
-    }, "sync", false);
-    run([](TFaultySystem& calls, const std::string&) {
-        calls.Fail(TPhase::Link, "out.pdf", EIO, 1, /*times=*/0);
-    }, "link", false);
-    run([](TFaultySystem& calls, const std::string&) {
-        calls.Fail(TPhase::Rename, "out.pdf", EIO);
-    }, "rename", false);
+    run([](TFaultySystem& calls,
+           const std::string& output) { calls.Fail(TPhase::Close, output, EIO); },
+        "close", true);
+    run([](TFaultySystem& calls,
+           const std::string& output) { calls.Fail(TPhase::Sync, output, EIO); },
+        "sync", false);
+    run([](TFaultySystem& calls,
+           const std::string&) { calls.Fail(TPhase::Link, "out.pdf", EIO, 1, /*times=*/0); },
+        "link", false);
+    run([](TFaultySystem& calls,
+           const std::string&) { calls.Fail(TPhase::Rename, "out.pdf", EIO); },
+        "rename", false);
 }
 
 // The real system calls, but the JPEG files claim a size they do not have and a copy

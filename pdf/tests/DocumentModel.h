@@ -17,9 +17,9 @@ namespace documentmodel {
 
 struct TLayout {
     std::vector<std::pair<int64_t, std::string>> texts; // offset, text; in order
-    std::vector<int64_t> objects;     // offset of objects 1, 2, ...
-    std::vector<int64_t> lengthLines; // offset of each image's "/Length" line
-    std::vector<int64_t> streams;     // offset of each image's bytes
+    std::vector<int64_t> objects;                       // offset of objects 1, 2, ...
+    std::vector<int64_t> lengthLines;                   // offset of each image's "/Length" line
+    std::vector<int64_t> streams;                       // offset of each image's bytes
     int64_t xref = 0;
     int64_t size = 0; // of the whole document
 
@@ -74,8 +74,8 @@ inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames,
     for (size_t k = 0; k < n; ++k) {
         doc.Object(3 + k, "<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 " +
                               std::to_string(n + 3 + k) +
-                              " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 " +
-                              size(k) + " ]\n/Contents " + std::to_string(2 * n + 3 + k) +
+                              " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 " + size(k) +
+                              " ]\n/Contents " + std::to_string(2 * n + 3 + k) +
                               " 0 R\n>>\nendobj\n");
     }
     for (size_t k = 0; k < n; ++k) {

@@ -7,9 +7,9 @@
 #include "TestSupport.h"
 
 #include <atomic>
-#include <optional>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
@@ -572,9 +572,7 @@ const std::vector<ChangeCase> ChangeCases = {
      [](const fs::path&, const std::string& path, int&) { fs::resize_file(path, 0); },
      TCut::LengthLine, ""},
     {"RewrittenWithOtherBytes",
-     [](const fs::path&, const std::string& path, int&) {
-         WriteText(path, "not a JPEG any more");
-     },
+     [](const fs::path&, const std::string& path, int&) { WriteText(path, "not a JPEG any more"); },
      TCut::LengthLine, ""},
     {"RewrittenAsAJpegOfAnotherSize",
      [](const fs::path&, const std::string& path, int&) {
@@ -605,9 +603,7 @@ const std::vector<ChangeCase> ChangeCases = {
      [](const fs::path&, const std::string& path, int&) { fs::resize_file(path, 0); },
      TCut::StreamStart, "", true},
     {"RewrittenWithOtherBytesAfterItsStatus",
-     [](const fs::path&, const std::string& path, int&) {
-         WriteText(path, "not a JPEG any more");
-     },
+     [](const fs::path&, const std::string& path, int&) { WriteText(path, "not a JPEG any more"); },
      TCut::StreamStart, "", true},
     {"RewrittenAsAJpegOfAnotherSizeAfterItsStatus",
      [](const fs::path&, const std::string& path, int&) {
@@ -706,8 +702,8 @@ TEST_P(ChangedBeforeCopying, GivesTheCodeAndTheFileTheChangeCallsFor) {
             for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "out.pdf", "secret"}) {
                 fs::remove_all(dir / name, ignored);
             }
-            EXPECT_TRUE(fs::is_empty(dir)) << "left behind: "
-                                           << fs::directory_iterator(dir)->path().string();
+            EXPECT_TRUE(fs::is_empty(dir))
+                << "left behind: " << fs::directory_iterator(dir)->path().string();
         }
     }
 }
@@ -832,7 +828,8 @@ TEST_F(FaultMatrix, WriteLimitAtEveryByteKeepsThePreviousFile) {
                 }
                 const int32_t expected = limit < whole.size() ? PdfFailedWriting : PdfWritten;
                 ASSERT_EQ(result, expected) << place << " limit " << limit;
-                ASSERT_EQ(ReadText(out), limit < whole.size() ? (previous ? OlderOutput : "") : whole)
+                ASSERT_EQ(ReadText(out),
+                          limit < whole.size() ? (previous ? OlderOutput : "") : whole)
                     << place << " limit " << limit;
                 ASSERT_EQ(fs::exists(out), previous || limit == whole.size());
                 ASSERT_EQ(LeftBehind(dir), std::vector<std::string>{}) << "limit " << limit;

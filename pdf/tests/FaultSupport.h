@@ -81,8 +81,7 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
 // records them as they happen: no waiting is needed to know that nothing touched it.
 class TOpenWatch {
   public:
-    explicit TOpenWatch(const std::string& path)
-        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    explicit TOpenWatch(const std::string& path) : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         EXPECT_GE(fd, 0);
         EXPECT_GE(::inotify_add_watch(fd, path.c_str(), IN_OPEN | IN_ACCESS), 0) << path;
     }

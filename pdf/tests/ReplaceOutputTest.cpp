@@ -33,7 +33,7 @@ class ReplaceOutput : public TempDirTest {
 };
 
 struct stat StatOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
@@ -224,8 +224,8 @@ TEST_F(ReplaceOutput, AMemoryLimitLeavesThePreviousOutput) {
         size_t pages = 0;
         statm >> pages;
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) +
-                                          (64 << 10);
+        limit.rlim_cur = limit.rlim_max =
+            pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + (64 << 10);
         if (::setrlimit(RLIMIT_AS, &limit) != 0) {
             ::_exit(100);
         }
@@ -242,10 +242,10 @@ TEST_F(ReplaceOutput, AMemoryLimitLeavesThePreviousOutput) {
 // for restarting: each interrupted write or copy must be retried, and the reader gets
 // the whole document.
 TEST_F(ReplaceOutput, WritesInterruptedBySignalsAreRetried) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = [](int) {};
     action.sa_flags = 0; // no SA_RESTART: a blocked write returns EINTR
-    struct sigaction previous{};
+    struct sigaction previous {};
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
     std::vector<std::string> many = images;

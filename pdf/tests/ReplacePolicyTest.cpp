@@ -19,9 +19,9 @@ using namespace testsupport;
 namespace {
 
 constexpr char Previous[] = "the previous document";
-constexpr uid_t Planter = 65534;  // another local user, who plants things
-constexpr uid_t Runner = 4242;    // an ordinary user who runs the writer
-constexpr gid_t Team = 4300;      // a group that Runner and Member share
+constexpr uid_t Planter = 65534; // another local user, who plants things
+constexpr uid_t Runner = 4242;   // an ordinary user who runs the writer
+constexpr gid_t Team = 4300;     // a group that Runner and Member share
 constexpr uid_t Member = 4243;
 
 // Switches the kernel's protections for links, regular files and FIFOs in sticky folders
@@ -175,7 +175,9 @@ TEST_F(ReplacePolicy, WhatAnotherUserPlantsInAStickyFolderIsRefused) {
              return ::close(fd) == 0 && written && ::chmod(p.c_str(), 0666) == 0;
          }},
         {"0666 FIFO of another user",
-         [&](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0 && ::chmod(p.c_str(), 0666) == 0; }},
+         [&](const std::string& p) {
+             return ::mkfifo(p.c_str(), 0666) == 0 && ::chmod(p.c_str(), 0666) == 0;
+         }},
     };
     for (const uid_t runner : {uid_t{0}, Runner}) {
         for (const Row& row : rows) {
@@ -215,7 +217,7 @@ TEST_F(ReplacePolicy, TheRewrittenFileStaysTheSameFileToItsUsers) {
         mode_t mode;
         std::function<void(const std::string& out)> prepare;
         uid_t runner;
-        bool replaced;      // a new inode; else written in place
+        bool replaced; // a new inode; else written in place
         mode_t modeAfter;
     };
     fs::create_directory(dir / "team");
@@ -229,18 +231,29 @@ TEST_F(ReplacePolicy, TheRewrittenFileStaysTheSameFileToItsUsers) {
     };
     const std::vector<Row> rows = {
         {"a second hard link", 0, 0, 0644,
-         [&](const std::string& out) { fs::create_hard_link(out, Path("team/other-name.pdf")); },
-         0, false, 0644},
+         [&](const std::string& out) { fs::create_hard_link(out, Path("team/other-name.pdf")); }, 0,
+         false, 0644},
         {"another member's file in a team folder", Member, Team, 0660, {}, Runner, false, 0660},
-        {"a writable file of another user in a sticky folder", Planter, Planter, 0666, {},
-         Runner, false, 0666},
-        {"ACL and attributes, replaced by root", Member, Team, 0664, withAttributes, 0, true,
-         0664},
-        {"ACL and attributes, replaced by their owner", Runner, Team, 0640, withAttributes,
-         Runner, true, 0640},
+        {"a writable file of another user in a sticky folder",
+         Planter,
+         Planter,
+         0666,
+         {},
+         Runner,
+         false,
+         0666},
+        {"ACL and attributes, replaced by root", Member, Team, 0664, withAttributes, 0, true, 0664},
+        {"ACL and attributes, replaced by their owner", Runner, Team, 0640, withAttributes, Runner,
+         true, 0640},
         {"set-ID file of another user replaced by root", Member, Team, 06755, {}, 0, true, 06755},
-        {"set-user-ID file replaced by its ordinary owner", Runner, Runner, 04755, {}, Runner,
-         true, 0755},
+        {"set-user-ID file replaced by its ordinary owner",
+         Runner,
+         Runner,
+         04755,
+         {},
+         Runner,
+         true,
+         0755},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -327,7 +340,8 @@ TEST_F(ReplacePolicy, DescriptorsAsTargetsGetTheDocument) {
         ASSERT_EQ(::unlink(name.c_str()), 0);
         EXPECT_EQ(Write("/dev/fd/" + std::to_string(fd)), PdfWritten);
         std::string got(whole.size() + 1, '\0');
-        got.resize(static_cast<size_t>(std::max<ssize_t>(0, ::pread(fd, got.data(), got.size(), 0))));
+        got.resize(
+            static_cast<size_t>(std::max<ssize_t>(0, ::pread(fd, got.data(), got.size(), 0))));
         EXPECT_TRUE(got == whole);
         ::close(fd);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
@@ -366,23 +380,23 @@ TEST_F(ReplacePolicy, FaultsBelowTheLayerKeepThePreviousFile) {
         {"the rename fails", [](TFaultySystem& c) { c.Fail(TPhase::Rename, "", EIO); },
          PdfFailedWriting, false},
         {"no room for a new file",
-         [](TFaultySystem& c) { c.Fail(TPhase::Open, "(unnamed)", ENOSPC); }, PdfNoOutput,
-         false},
+         [](TFaultySystem& c) { c.Fail(TPhase::Open, "(unnamed)", ENOSPC); }, PdfNoOutput, false},
         {"no unnamed files, then the named one's close fails",
          [](TFaultySystem& c) {
              c.Fail(TPhase::Open, "(unnamed)", EOPNOTSUPP);
              c.Fail(TPhase::Close, ".pagelark-", EIO);
          },
          PdfFailedWriting, false},
-        {"no unnamed files: a named new file", 
+        {"no unnamed files: a named new file",
          [](TFaultySystem& c) { c.Fail(TPhase::Open, "(unnamed)", EOPNOTSUPP); }, PdfWritten,
          false},
         {"the owner cannot be given: in place",
          [](TFaultySystem& c) { c.Fail(TPhase::Owner, "", EPERM); }, PdfWritten, true},
         {"an attribute cannot be given: in place",
-         [](TFaultySystem& c) { c.Fail(TPhase::Attributes, "(unnamed)", EPERM, 1, 0); },
-         PdfWritten, true},
-        {"short writes", [](TFaultySystem& c) {
+         [](TFaultySystem& c) { c.Fail(TPhase::Attributes, "(unnamed)", EPERM, 1, 0); }, PdfWritten,
+         true},
+        {"short writes",
+         [](TFaultySystem& c) {
              c.Short(TPhase::Write, "", 1);
              c.Short(TPhase::Write, "", 2);
          },
@@ -436,7 +450,8 @@ TEST_F(ReplacePolicy, ANewTargetIsRemovedWhenTheRunFails) {
         TFaultySystem calls;
         TFileLayer files(calls);
         EXPECT_EQ(CreatePdfFromImagesOn(files, images, out), PdfWritten);
-        EXPECT_EQ(calls.Count(TPhase::Sync), 1) << "a previous document is replaced only once synced";
+        EXPECT_EQ(calls.Count(TPhase::Sync), 1)
+            << "a previous document is replaced only once synced";
     }
     EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
 }
@@ -570,9 +585,7 @@ TEST_F(ReplacePolicy, ACancelWritesNothingMoreInPlace) {
     whole = ModelDocument({{{false, 10, 20}, firstImage}, {{true, 30, 40}, ReadText(images[1])}});
     class TStopAfterFirstPage final : public TPdfProgress {
       public:
-        void PageDone(int32_t pagesDone, int32_t, int64_t, int64_t) override {
-            done = pagesDone;
-        }
+        void PageDone(int32_t pagesDone, int32_t, int64_t, int64_t) override { done = pagesDone; }
         bool StopRequested() override { return done >= 1; }
         int32_t done = 0;
     } stop;

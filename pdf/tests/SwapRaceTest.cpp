@@ -29,8 +29,12 @@ class SwapRace : public TempDirTest {
         WriteBytes(images[2], TinyJpeg(5, 5, false, 70'000));
         // A private file outside the folder with the header b.jpg has, but other bytes.
         secret = Path("elsewhere/secret.jpg");
-        WriteBytes(secret, JpegBytes().Soi().Sof(0xC0, 30, 20, 4).Raw({'S', 'E', 'C', 'R', 'E',
-                                                                        'T'}).PadTo(900).Bytes());
+        WriteBytes(secret, JpegBytes()
+                               .Soi()
+                               .Sof(0xC0, 30, 20, 4)
+                               .Raw({'S', 'E', 'C', 'R', 'E', 'T'})
+                               .PadTo(900)
+                               .Bytes());
         out = Path("out.pdf");
         fifo = Path("elsewhere/fifo");
         WriteText(out, "the previous document");

@@ -17,19 +17,19 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <linux/fs.h>
+#include <memory>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace testsupport {
@@ -190,8 +190,9 @@ inline const std::vector<RealJpeg>& RealJpegs() {
          "convert -size 40x56 plasma:fractal -seed 7 -colorspace CMYK -quality 95 '%s'", 40, 56,
          true, true, true},
         {"Grey", "convert -size 64x64 gradient: -colorspace Gray '%s'", 64, 64, false, false},
-        {"RestartIntervals", "convert -size 40x30 xc:orange ppm:- | cjpeg -restart 1 -optimize > '%s'",
-         40, 30, true, false},
+        {"RestartIntervals",
+         "convert -size 40x30 xc:orange ppm:- | cjpeg -restart 1 -optimize > '%s'", 40, 30, true,
+         false},
         {"Arithmetic", "convert -size 40x30 xc:orange ppm:- | cjpeg -arithmetic > '%s'", 40, 30,
          false, false},
     };

@@ -55,7 +55,8 @@ class WriterProgress : public TempDirTest {
             std::string name = "p";
             name += std::to_string(k);
             images.push_back(Path(name + ".jpg"));
-            WriteBytes(images.back(), TinyJpeg(static_cast<uint16_t>(10 + k), 20, k == 1, sizes[k]));
+            WriteBytes(images.back(),
+                       TinyJpeg(static_cast<uint16_t>(10 + k), 20, k == 1, sizes[k]));
             model.push_back({{k == 1, static_cast<int32_t>(10 + k), 20}, ReadText(images.back())});
             total += static_cast<int64_t>(sizes[k]);
         }
@@ -108,8 +109,7 @@ TEST_F(WriterProgress, StopAtAnyQuestionLeavesTheDiskAsItWas) {
             TRecordingProgress progress(stopAt);
             TFaultySystem calls;
             TFileLayer files(calls, /*smallCopyLimit=*/0);
-            ASSERT_EQ(CreatePdfFromImagesOn(files, images, out, &progress), PdfCancelled)
-                << stopAt;
+            ASSERT_EQ(CreatePdfFromImagesOn(files, images, out, &progress), PdfCancelled) << stopAt;
             EXPECT_EQ(progress.questions, stopAt) << "asked again after the stop";
             EXPECT_EQ(calls.OpenDescriptors(), 0);
             EXPECT_EQ(OpenDescriptors(), descriptors);

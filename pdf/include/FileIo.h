@@ -47,26 +47,26 @@ enum class TOutputMode {
 // in FinishOutput or DiscardOutput; the caller only reads Fd, Mode and Target and may set
 // StopCheck.
 struct TOutput {
-    int Fd = -1;                 // where the document is written
+    int Fd = -1; // where the document is written
     TOutputMode Mode = TOutputMode::InPlace;
-    TFileStatus Target;          // what the kernel opened at the path
-    bool Regular = false;        // a regular output: holes of a sparse input stay holes
+    TFileStatus Target;             // what the kernel opened at the path
+    bool Regular = false;           // a regular output: holes of a sparse input stay holes
     bool KernelCopyRefused = false; // copy_file_range was refused for this output
     // Asked about every 0.1 s while a write to a pipe, FIFO or device waits for room; true
     // ends that write as failed (errno ECANCELED).
     std::function<bool()> StopCheck;
 
     // The layer's own bookkeeping.
-    bool Waits = false;          // written without blocking, waiting with poll
-    bool Created = false;        // this run made the file at the target
-    bool Unnamed = false;        // Replace: the new file has no name yet (O_TMPFILE)
-    bool LinkAtTarget = false;   // Replace: a new target, named at the end by a link
-    bool Sync = false;           // Replace: the data reach the disk before the rename
-    int FolderFd = -1;           // the folder of the target's final name, O_PATH
-    int TargetFd = -1;           // Replace: the target, held locked until the rename
-    std::string TargetName;      // the target's final name in that folder
-    std::string NewName;         // Replace: the new file's name, once it has one
-    int PendingNew = -1;         // slots in the pending-file table (PendingFiles.h)
+    bool Waits = false;        // written without blocking, waiting with poll
+    bool Created = false;      // this run made the file at the target
+    bool Unnamed = false;      // Replace: the new file has no name yet (O_TMPFILE)
+    bool LinkAtTarget = false; // Replace: a new target, named at the end by a link
+    bool Sync = false;         // Replace: the data reach the disk before the rename
+    int FolderFd = -1;         // the folder of the target's final name, O_PATH
+    int TargetFd = -1;         // Replace: the target, held locked until the rename
+    std::string TargetName;    // the target's final name in that folder
+    std::string NewName;       // Replace: the new file's name, once it has one
+    int PendingNew = -1;       // slots in the pending-file table (PendingFiles.h)
     int PendingTarget = -1;
 };
 
@@ -109,8 +109,8 @@ class TFileLayer {
     //    where the file system cannot make one, a hidden `.NAME.pagelark-XXXXXXXX` beside
     //    the target that a stop by signal removes (PendingFiles.h).
     //    A target that this open created is given up again at once, and the finished
-//    unnamed file is linked at its name (nothing is renamed over it).
-//  - InPlace, otherwise: a FIFO, pipe or device (written without blocking, waiting
+    //    unnamed file is linked at its name (nothing is renamed over it).
+    //  - InPlace, otherwise: a FIFO, pipe or device (written without blocking, waiting
     //    with poll and asking StopCheck), a file with other links, a bind mount, a folder
     //    we may not write or that keeps its names (append-only, immutable), another
     //    owner we cannot give the new file. A regular target is emptied.
@@ -178,9 +178,7 @@ class TFile {
     explicit operator bool() const { return fd >= 0; }
     int Fd() const { return fd; }
     // False when the close reported an error; true when nothing was open.
-    [[nodiscard]] bool Close() noexcept {
-        return fd < 0 || files->Close(std::exchange(fd, -1));
-    }
+    [[nodiscard]] bool Close() noexcept { return fd < 0 || files->Close(std::exchange(fd, -1)); }
 
   private:
     TFileLayer* files;

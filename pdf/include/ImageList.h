@@ -45,8 +45,7 @@ class TSpanImageList final : public TImageList {
 
 // The same with an observer, as CreatePdfFromImages with a TPdfProgress.
 [[nodiscard]] int32_t CreatePdfFromImageList(const TImageList& images,
-                                             const std::string& outputPath,
-                                             TPdfProgress& progress);
+                                             const std::string& outputPath, TPdfProgress& progress);
 
 // The writer over an explicit file layer; `progress` may be null (no observer).
 [[nodiscard]] int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
@@ -54,11 +53,10 @@ class TSpanImageList final : public TImageList {
                                                TPdfProgress* progress = nullptr);
 
 // The same over a span of strings.
-[[nodiscard]] int32_t CreatePdfFromImagesOn(TFileLayer& files,
-                                            std::span<const std::string> images,
+[[nodiscard]] int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> images,
                                             const std::string& outputPath,
                                             TPdfProgress* progress = nullptr);
 
 // The probe over an explicit file layer.
-[[nodiscard]] bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path,
-                                       int32_t& width, int32_t& height, bool& isCmyk);
+[[nodiscard]] bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
+                                       int32_t& height, bool& isCmyk);

@@ -18,5 +18,4 @@ std::string ResultMessage(int32_t result, const std::string& outputPath);
 // by another run", "not a baseline or progressive JPEG with 3 or 4 components", or
 // `changed` when the file now passes (or, with `knownRegular`, a link now stands where a
 // directory listing saw a regular file). Opens nothing but a regular file, never blocks.
-std::string RejectionReason(const std::string& path, bool knownRegular,
-                            const std::string& changed);
+std::string RejectionReason(const std::string& path, bool knownRegular, const std::string& changed);
