@@ -17,10 +17,13 @@ class TJobProgress final : public TPdfProgress {
         report(pagesDone, pageCount);
     }
     bool StopRequested() override { return stop(); }
+    void EntryFailed(int32_t index) override { failedEntry = index; }
+    int32_t FailedEntry() const { return failedEntry; }
 
   private:
     std::function<void(int64_t, int64_t)> report;
     std::function<bool()> stop;
+    int32_t failedEntry = -1;
 };
 
 } // namespace
@@ -73,7 +76,9 @@ bool TExportJob::Start(std::vector<std::string> images, std::string outputPath) 
             result = PdfFailedWriting;
             TJobProgress progress([this](int64_t d, int64_t t) { ReportProgress(d, t); },
                                   [this] { return StopRequested(); });
+            failedEntry = -1;
             result = write(images, outputPath, progress);
+            failedEntry = progress.FailedEntry();
         });
 }
 

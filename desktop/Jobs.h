@@ -76,9 +76,13 @@ class TExportJob : public TJob {
     bool Start(std::vector<std::string> images, std::string outputPath);
     // The writer's result code (PdfFailedWriting when it threw); valid after Finished.
     int32_t Result() const { return result; }
+    // The entry whose copy failed a PdfFailedWriting run (it changed or vanished), or -1
+    // when the output failed; valid after Finished.
+    int32_t FailedEntry() const { return failedEntry; }
 
   private:
     int32_t result = PdfFailedWriting;
+    int32_t failedEntry = -1;
 };
 
 // Saves the list with SaveImageListFile. Progress counts bytes of the list's text.

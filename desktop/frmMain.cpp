@@ -665,7 +665,8 @@ void TForm1::JobEnded() {
     }
 }
 
-// A rejected entry is selected and shown, and the status text says why it was rejected.
+// A rejected entry, or one whose copy failed the run, is selected and shown, and the status
+// text says why.
 void TForm1::ExportFinished() {
     JobEnded();
     if (exportJob.Error() != nullptr) {
@@ -673,11 +674,12 @@ void TForm1::ExportFinished() {
     }
     const int32_t result = exportJob.Result();
     QString text = ExportStatusText(result, dlgSave1.FileName);
-    if (result >= 0 && result < ui.lst1->Items().Count()) {
-        SelectEntry(result);
-        const QByteArray entry = ui.lst1->Items().Strings(result);
+    const int32_t named = result >= 0 ? result : exportJob.FailedEntry();
+    if (named >= 0 && named < ui.lst1->Items().Count()) {
+        SelectEntry(named);
+        const QByteArray entry = ui.lst1->Items().Strings(named);
         text += QStringLiteral(" Entry %1: %2")
-                    .arg(result + 1)
+                    .arg(named + 1)
                     .arg(QString::fromStdString(EntryRejectionReason(entry)));
     }
     SetStatusText(text);

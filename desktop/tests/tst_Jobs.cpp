@@ -322,6 +322,67 @@ class tst_Jobs : public QObject {
         ::close(reader);
     }
 
+    // An entry replaced between the check and its copy fails the export, and the job names
+    // it, so the window can select it; a failure of the output names none.
+    void ExportNamesTheEntryThatFailedTheRun() {
+        QByteArray jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03"
+                        "\x01\x11\x00\x02\x11\x00\x03\x11\x00\xFF\xD9",
+                        23);
+        jpeg.resize(1000, '\0');
+        const QString first = dir->filePath("a.jpg");
+        const QString second = dir->filePath("b.jpg");
+        WriteAll(first, jpeg);
+        WriteAll(second, jpeg);
+        // Forwards to the job's observer and replaces the second entry after the check pass.
+        class TSwapAfterCheck final : public TPdfProgress {
+          public:
+            TSwapAfterCheck(TPdfProgress& job, QString path) : job(job), path(std::move(path)) {}
+            void PageDone(int32_t done, int32_t count, int64_t copied, int64_t total) override {
+                if (done == 0) {
+                    QFile::remove(path);
+                    QFile file(path);
+                    if (file.open(QIODevice::WriteOnly)) {
+                        file.write(QByteArray(1000, 'x'));
+                    }
+                }
+                job.PageDone(done, count, copied, total);
+            }
+            bool StopRequested() override { return job.StopRequested(); }
+            void EntryFailed(int32_t index) override { job.EntryFailed(index); }
+
+          private:
+            TPdfProgress& job;
+            QString path;
+        };
+        TExportJob job;
+        job.Writer = [&](std::span<const std::string> images, const std::string& out,
+                         TPdfProgress& progress) {
+            TSwapAfterCheck swap(progress, second);
+            return CreatePdfFromImages(images, out, swap);
+        };
+        QSignalSpy finished(&job, &TJob::Finished);
+        const std::string out = QFile::encodeName(dir->filePath("out.pdf")).toStdString();
+        QVERIFY(job.Start(
+            {QFile::encodeName(first).toStdString(), QFile::encodeName(second).toStdString()},
+            out));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(job.Result(), PdfFailedWriting);
+        QCOMPARE(job.FailedEntry(), 1);
+
+        // The output fails (its folder is a file): no entry is named.
+        job.Writer = [](std::span<const std::string> images, const std::string& output,
+                        TPdfProgress& progress) {
+            return CreatePdfFromImages(images, output, progress);
+        };
+        WriteAll(first, jpeg);
+        WriteAll(second, jpeg);
+        QVERIFY(job.Start({QFile::encodeName(first).toStdString()},
+                          QFile::encodeName(first + "/out.pdf").toStdString()));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(job.Result(), PdfNoOutput);
+        QCOMPARE(job.FailedEntry(), -1);
+    }
+
   private:
     std::unique_ptr<QTemporaryDir> dir;
 };
