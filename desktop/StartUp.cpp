@@ -50,6 +50,8 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
             line.Names.clear();
             line.Message.clear();
             return line;
+        } else if (options && argument == "--new-window") {
+            line.NewWindow = true;
         } else if (options && argument.startsWith('-') && argument != "-") {
             // The first unknown option is named; a later --help or --version still wins.
             if (line.Action == TCommandLine::TAction::Run) {
@@ -76,11 +78,13 @@ std::string HelpText() {
            "\n"
            "Each FILE that is a JPEG file the export accepts becomes an entry of the list, in\n"
            "the order given; each FOLDER adds its .jpg and .jpeg files in page order. Other\n"
-           "names are left out, and the status bar says how many.\n"
+           "names are left out, and the status bar says how many. When a Pagelark window\n"
+           "already runs in this session, the entries are added at the end of its list.\n"
            "\n"
-           "      --help     display this help and exit\n"
-           "      --version  output version information and exit\n"
-           "      --         end of options: every later argument is a name\n"
+           "      --new-window  open a window of its own\n"
+           "      --help        display this help and exit\n"
+           "      --version     output version information and exit\n"
+           "      --            end of options: every later argument is a name\n"
            "\n"
            "See plkw(1) for the commands, the list file and the settings kept.\n";
 }

@@ -25,6 +25,7 @@ struct TCommandLine {
     TAction Action = TAction::Run;
     QList<QByteArray> Names; // the names, in order, as the system passed their bytes
     std::string Message;     // for Refused: the option and the hint to --help, each a line
+    bool NewWindow = false;  // --new-window: a window of its own, not the running one's
 };
 TCommandLine ReadCommandLine(int argc, const char* const* argv);
 

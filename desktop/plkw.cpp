@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "PendingFiles.h"
 #include "StartUp.h"
+#include "WindowHandOver.h"
 #include "frmMain.h"
 
 #include <cstdio>
@@ -29,13 +30,26 @@ int main(int argc, char** argv) {
         std::fputs(line.Message.c_str(), stderr);
         return 2;
     }
+    // A window of this user's session that runs already takes the entries, and is raised.
+    const TCommandLineEntries entries = CommandLineEntries(line.Names);
+    const QString socketPath = HandOverSocketPath();
+    if (!line.NewWindow && HandToRunningWindow(socketPath, {entries.Entries, entries.LeftOut})) {
+        return 0;
+    }
     application.SetTitle(QString::fromLatin1(ApplicationTitle));
     TForm1 form;
     Form1 = &form;
     AboutBox = new TAboutBox(&form); // hidden until the About command; freed with the window
     if (!line.Names.isEmpty()) {
-        const TCommandLineEntries entries = CommandLineEntries(line.Names);
         form.AddEntries(entries.Entries, -1, entries.LeftOut);
+    }
+    // This window takes what later plkw calls hand over (a --new-window stays apart).
+    TWindowServer server;
+    if (!line.NewWindow && server.Listen(socketPath)) {
+        QObject::connect(&server, &TWindowServer::HandedOver, &form,
+                         [&form](const THandOver& handOver) {
+                             form.AddHandedOver(handOver.Entries, handOver.LeftOut);
+                         });
     }
     form.show();
     return application.exec();
