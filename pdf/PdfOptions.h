@@ -42,13 +42,13 @@ struct TPdfOptions {
     // do not add up, is left out and told to the observer.
     bool ColourProfiles = false;
     // Document information; an empty text is left out. Texts are UTF-8.
-    std::string Title;
-    std::string Author;
-    std::string Subject;
-    std::string Keywords;
+    std::string Title{};
+    std::string Author{};
+    std::string Subject{};
+    std::string Keywords{};
     // The creation date as ParseDate accepts it; empty: none, or with DateFromExif the first
     // picture's EXIF DateTimeOriginal (none when it has none).
-    std::string CreationDate;
+    std::string CreationDate{};
     bool DateFromExif = false;
 };
 
