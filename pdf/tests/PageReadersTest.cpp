@@ -23,9 +23,20 @@ struct Pixmap {
     static Pixmap Read(const std::string& path) {
         Pixmap pixmap;
         std::istringstream in(ReadText(path));
+        // Header fields, each after white space and any "#" comment line (Ghostscript's).
+        const auto field = [&in](auto& value) {
+            while (in >> std::ws && in.peek() == '#') {
+                std::string comment;
+                std::getline(in, comment);
+            }
+            in >> value;
+        };
         std::string magic;
         int maxValue = 0;
-        in >> magic >> pixmap.width >> pixmap.height >> maxValue;
+        field(magic);
+        field(pixmap.width);
+        field(pixmap.height);
+        field(maxValue);
         in.get();
         if (magic != "P6" || maxValue != 255) {
             return {};
