@@ -35,7 +35,10 @@ constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (s
 [[nodiscard]] bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
                                      bool& isCmyk);
 
-// Writes `images` (entry k becomes page k + 1) as one PDF 1.2 document at `outputPath`.
+// Writes `images` (entry k becomes page k + 1) as one PDF 1.2 document at `outputPath`, one
+// pixel per unit; a page with a side above 14,400 pixels is written in user units of n
+// points (/UserUnit n, the smallest whole n that brings both sides within 14,400), and its
+// document says PDF 1.6.
 // The kernel opens the output path first, as for any writer (O_CREAT, its link, FIFO and
 // regular-file protections and permissions decide). A regular file with one link, whose
 // owner, group, mode and attributes the new file can take, is then replaced: the document
