@@ -791,6 +791,33 @@ TEST_F(PageOptions, ProfilesBecomeIccBasedColourSpaces) {
                     extras));
 }
 
+// The profile is read again after every image is copied: a file changed by then fails the
+// run as a changed image does, naming its entry, and leaves no output behind.
+TEST_F(PageOptions, AProfileWhoseFileChangedMeanwhileFailsTheRun) {
+    const std::string rgb = Profile(90, "RGB ");
+    const std::vector<std::string> images = {Jpeg("plain.jpg", Shot({})),
+                                             Jpeg("rgb.jpg", Shot({{0xFFE2, IccBody(1, 1, rgb)}}))};
+    class TChangeAfterCopy final : public TPdfProgress {
+      public:
+        explicit TChangeAfterCopy(std::string path) : path(std::move(path)) {}
+        void PageDone(int32_t pagesDone, int32_t pageCount, int64_t, int64_t) override {
+            if (pagesDone == pageCount) {
+                WriteText(path, ReadText(path) + "more");
+            }
+        }
+        bool StopRequested() override { return false; }
+        void EntryFailed(int32_t index) override { failed = index; }
+        std::string path;
+        int32_t failed = -1;
+    } observer(images[1]);
+    TPdfOptions options;
+    options.ColourProfiles = true;
+    const std::string out = Path("out.pdf");
+    EXPECT_EQ(CreatePdfFromImages(images, out, options, &observer), PdfFailedWriting);
+    EXPECT_EQ(observer.failed, 1);
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(PageOptions, DocumentInformationIsTheLastObject) {
     const std::vector<std::string> images = {
         Jpeg("a.jpg", Shot({{0xFFE1, ExifBody({.date = "2021:03:04 05:06:07"})}})),
