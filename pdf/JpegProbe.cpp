@@ -165,16 +165,16 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
         facts.ExifYDpi = yResolution * perInch;
     }
     if (exifIfd != 0) {
-        (void)tiff.ForEachEntry(exifIfd, [&](uint32_t tag, uint32_t type, uint32_t count,
-                                             size_t entry) {
-            uint32_t at = 0;
-            constexpr size_t DateLength = 19;
-            if (tag == 0x9003 && type == 2 && count >= DateLength && tiff.U32(entry + 8, at) &&
-                at + DateLength <= tiff.Bytes().size()) {
-                facts.DateTimeOriginal.assign(
-                    reinterpret_cast<const char*>(tiff.Bytes().data()) + at, DateLength);
-            }
-        });
+        (void)tiff.ForEachEntry(
+            exifIfd, [&](uint32_t tag, uint32_t type, uint32_t count, size_t entry) {
+                uint32_t at = 0;
+                constexpr size_t DateLength = 19;
+                if (tag == 0x9003 && type == 2 && count >= DateLength && tiff.U32(entry + 8, at) &&
+                    at + DateLength <= tiff.Bytes().size()) {
+                    facts.DateTimeOriginal.assign(
+                        reinterpret_cast<const char*>(tiff.Bytes().data()) + at, DateLength);
+                }
+            });
     }
 }
 

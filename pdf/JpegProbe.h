@@ -53,10 +53,10 @@ class TMemoryReader final : public TByteReader {
 // What the walk is to collect besides the frame header. All false: the walk reads only
 // markers, lengths and the frame header, as the plain document needs.
 struct TProbeWants {
-    bool Grey = false;       // a one-component frame is accepted
-    bool Exif = false;       // EXIF orientation, resolution and date
-    bool Density = false;    // JFIF density and EXIF resolution
-    bool Profile = false;    // ICC pieces
+    bool Grey = false;    // a one-component frame is accepted
+    bool Exif = false;    // EXIF orientation, resolution and date
+    bool Density = false; // JFIF density and EXIF resolution
+    bool Profile = false; // ICC pieces
     bool Any() const { return Exif || Density || Profile; }
 };
 
@@ -102,9 +102,9 @@ struct TJpegFacts {
 
 enum class TProbeOutcome : uint8_t {
     Accepted,
-    NotAccepted,   // not a JPEG, no accepted frame header, or the file ends too early
-    Precision,     // the frame header's sample precision is not 8
-    Components,    // the frame header's component count is not accepted
+    NotAccepted, // not a JPEG, no accepted frame header, or the file ends too early
+    Precision,   // the frame header's sample precision is not 8
+    Components,  // the frame header's component count is not accepted
 };
 
 // The walk: from the start of the file to the first baseline or progressive frame header.
@@ -112,6 +112,6 @@ enum class TProbeOutcome : uint8_t {
                                      TJpegFacts& facts);
 
 // The probe by path over a file layer; `status` tells what was opened.
-[[nodiscard]] TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path,
-                                      bool knownRegular, const TProbeWants& wants,
-                                      TJpegFacts& facts, TFileStatus& status);
+[[nodiscard]] TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path, bool knownRegular,
+                                      const TProbeWants& wants, TJpegFacts& facts,
+                                      TFileStatus& status);

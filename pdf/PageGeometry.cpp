@@ -12,7 +12,7 @@ constexpr double PointsPerInch = 72.0;
 TMatrix Then(const TMatrix& first, const TMatrix& second) {
     const auto& [a1, b1, c1, d1, e1, f1] = first;
     const auto& [a2, b2, c2, d2, e2, f2] = second;
-    return {a2 * a1 + c2 * b1, b2 * a1 + d2 * b1, a2 * c1 + c2 * d1,
+    return {a2 * a1 + c2 * b1, b2 * a1 + d2 * b1,      a2 * c1 + c2 * d1,
             b2 * c1 + d2 * d1, a2 * e1 + c2 * f1 + e2, b2 * e1 + d2 * f1 + f2};
 }
 
@@ -64,7 +64,7 @@ TPageGeometry PageGeometry(const TPdfOptions& options, const TPageFacts& facts) 
     // makes; 2, 4, 5 and 7 mirror it, which only the drawing can do.
     const uint8_t orientation =
         options.AutoOrient && facts.Orientation >= 1 && facts.Orientation <= 8 ? facts.Orientation
-                                                                                : 1;
+                                                                               : 1;
     const bool across = orientation >= 5; // the upright picture is Height wide
     int32_t rotate = 0;
     if (orientation == 3) {
@@ -95,8 +95,7 @@ TPageGeometry PageGeometry(const TPdfOptions& options, const TPageFacts& facts) 
     TMatrix place = {shownWidth, 0, 0, shownHeight, 0, 0};
     TPageGeometry page;
     std::array<double, 4> area{};
-    if (options.PageSize == TPageSize::Paper && options.PaperWidth > 0 &&
-        options.PaperHeight > 0) {
+    if (options.PageSize == TPageSize::Paper && options.PaperWidth > 0 && options.PaperHeight > 0) {
         const double longSide = std::max(options.PaperWidth, options.PaperHeight);
         const double shortSide = std::min(options.PaperWidth, options.PaperHeight);
         const bool landscape = shownWidth > shownHeight;

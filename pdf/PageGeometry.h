@@ -13,7 +13,7 @@ constexpr double MaxPageSide = 14400;
 
 // What the geometry needs of one picture.
 struct TPageFacts {
-    int32_t Width = 0;       // pixels, as stored
+    int32_t Width = 0; // pixels, as stored
     int32_t Height = 0;
     uint8_t Orientation = 1; // EXIF orientation 1..8; 1 when unknown or not asked for
     double XDpi = 0;         // the picture's own resolution, 0 when it has none

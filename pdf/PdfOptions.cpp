@@ -154,16 +154,15 @@ bool ParseDate(std::string_view text, std::string& pdfDate) {
         return false;
     }
     if (text.size() > 10) {
-        if ((text[10] != ' ' && text[10] != 'T') || text[13] != ':' ||
-            !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute)) {
+        if ((text[10] != ' ' && text[10] != 'T') || text[13] != ':' || !Digits(text, 11, 2, hour) ||
+            !Digits(text, 14, 2, minute)) {
             return false;
         }
         if (text.size() == 19 && (text[16] != ':' || !Digits(text, 17, 2, second))) {
             return false;
         }
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 59) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
         return false;
     }
     char digits[15];

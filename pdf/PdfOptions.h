@@ -54,9 +54,9 @@ struct TPdfOptions {
 
 // What the writer tells its observer about an entry that it places all the same.
 enum class TPdfWarning : uint8_t {
-    NoOrientation,       // AutoOrient: no EXIF orientation; the page is left as stored
-    InvalidOrientation,  // AutoOrient: 0, above 8 or a broken EXIF block; left as stored
-    ProfileLeftOut,      // ColourProfiles: the embedded profile does not fit; left out
+    NoOrientation,      // AutoOrient: no EXIF orientation; the page is left as stored
+    InvalidOrientation, // AutoOrient: 0, above 8 or a broken EXIF block; left as stored
+    ProfileLeftOut,     // ColourProfiles: the embedded profile does not fit; left out
 };
 
 // A paper by name (A3, A4, A5, Letter, Legal; any case) or as "W x H unit" with unit mm, cm,

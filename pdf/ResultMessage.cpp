@@ -25,8 +25,8 @@ std::string ResultMessage(int32_t result, const std::string& outputPath) {
     return "Problem inserting the image !";
 }
 
-std::string RejectionReason(const std::string& path, bool knownRegular,
-                            const std::string& changed, bool acceptGrey) {
+std::string RejectionReason(const std::string& path, bool knownRegular, const std::string& changed,
+                            bool acceptGrey) {
     TFileLayer& files = PosixFileLayer();
     TFileStatus status;
     TFile file(files, files.OpenForReading(path, status, knownRegular));
@@ -45,9 +45,8 @@ std::string RejectionReason(const std::string& path, bool knownRegular,
     }
     (void)file.Close();
     TJpegFacts facts;
-    const TProbeOutcome outcome =
-        ProbeJpeg(files, path, /*knownRegular=*/false, TProbeWants{.Grey = acceptGrey}, facts,
-                  status);
+    const TProbeOutcome outcome = ProbeJpeg(files, path, /*knownRegular=*/false,
+                                            TProbeWants{.Grey = acceptGrey}, facts, status);
     if (outcome == TProbeOutcome::Precision) {
         return std::to_string(facts.Precision) + "-bit samples; only 8-bit JPEGs can be placed";
     }

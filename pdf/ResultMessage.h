@@ -20,5 +20,5 @@ std::string ResultMessage(int32_t result, const std::string& outputPath);
 // 4" with `acceptGrey`, as TPdfOptions::AcceptGrey), or `changed` when the file now passes
 // (or, with `knownRegular`, a link now stands where a directory listing saw a regular file).
 // Opens nothing but a regular file, never blocks.
-std::string RejectionReason(const std::string& path, bool knownRegular,
-                            const std::string& changed, bool acceptGrey = false);
+std::string RejectionReason(const std::string& path, bool knownRegular, const std::string& changed,
+                            bool acceptGrey = false);

@@ -44,9 +44,9 @@ bool SameFrame(TByteReader& reader, const TFrame& checked) {
 }
 
 // What the check pass learnt of the list: per entry the frame (five bytes: the width and
-// height are 16-bit fields of the frame header, and the component count) and the identity of the file
-// that was probed (its inode, size and status change time; devices are kept once per run
-// of entries on one device), and the size of all files together.
+// height are 16-bit fields of the frame header, and the component count) and the identity of the
+// file that was probed (its inode, size and status change time; devices are kept once per run of
+// entries on one device), and the size of all files together.
 class TCheckedList {
   public:
     void Reserve(size_t count) {
@@ -516,10 +516,8 @@ class TPlan {
             (void)ParseDate(firstDate, date);
         }
         const std::pair<std::string_view, std::string_view> fields[] = {
-            {"/Title ", options.Title},
-            {"/Author ", options.Author},
-            {"/Subject ", options.Subject},
-            {"/Keywords ", options.Keywords},
+            {"/Title ", options.Title},     {"/Author ", options.Author},
+            {"/Subject ", options.Subject}, {"/Keywords ", options.Keywords},
             {"/CreationDate ", date},
         };
         for (const auto& [key, value] : fields) {
@@ -567,8 +565,8 @@ class TPlan {
     // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
     // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
     static std::string PdfString(std::string_view text) {
-        const bool plain = std::all_of(text.begin(), text.end(),
-                                       [](char c) { return c >= 0x20 && c <= 0x7E; });
+        const bool plain =
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
         if (plain) {
             std::string literal = "(";
             for (char c : text) {
@@ -588,9 +586,11 @@ class TPlan {
         };
         for (size_t i = 0; i < text.size();) {
             const auto lead = static_cast<uint8_t>(text[i]);
-            const size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3
-                                                                    : lead >> 3 == 30   ? 4
-                                                                                        : 0;
+            const size_t length = lead < 0x80       ? 1
+                                  : lead >> 5 == 6  ? 2
+                                  : lead >> 4 == 14 ? 3
+                                  : lead >> 3 == 30 ? 4
+                                                    : 0;
             uint32_t code = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
             bool valid = length != 0 && i + length <= text.size();
             for (size_t j = 1; valid && j < length; ++j) {
@@ -664,8 +664,9 @@ void PutPage(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page) {
     out.Number(3 + k);
     out.Text(" 0 obj\n<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 ");
     out.Number(pageCount + 3 + k);
-    out.Text(page.frame.Components == 1 ? " 0 R >>\n/ProcSet [ /PDF /ImageB ]\n>>\n/MediaBox [ 0 0 "
-                                        : " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 ");
+    out.Text(page.frame.Components == 1
+                 ? " 0 R >>\n/ProcSet [ /PDF /ImageB ]\n>>\n/MediaBox [ 0 0 "
+                 : " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 ");
     out.Real(page.geometry.BoxWidth);
     out.Text(" ");
     out.Real(page.geometry.BoxHeight);
@@ -961,8 +962,8 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
 
 // Check pass: probes every entry in order. Returns the index of the first one rejected,
 // or AllPassed. Nothing on disk is touched.
-int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked,
-                  TPlan& plan, TPdfProgress* progress) {
+int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked, TPlan& plan,
+                  TPdfProgress* progress) {
     const size_t count = images.Count();
     checked.Reserve(count);
     plan.Reserve(count);
@@ -1082,8 +1083,8 @@ int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> im
 
 int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath,
                             const TPdfOptions& options, TPdfProgress* progress) {
-    return CreatePdfFromImageListOn(PosixFileLayer(), TSpanImageList(images), outputPath,
-                                    options, progress);
+    return CreatePdfFromImageListOn(PosixFileLayer(), TSpanImageList(images), outputPath, options,
+                                    progress);
 }
 
 int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath) {

@@ -116,6 +116,5 @@ class TPdfProgress {
 // Any document with a page side above 14,400 units (also with default options) has that
 // page in user units (/UserUnit n) and says %PDF-1.6.
 [[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,
-                                          const std::string& outputPath,
-                                          const TPdfOptions& options,
+                                          const std::string& outputPath, const TPdfOptions& options,
                                           TPdfProgress* progress = nullptr);

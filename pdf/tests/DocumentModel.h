@@ -73,9 +73,9 @@ inline std::string Quotient(int64_t numerator, int64_t denominator) {
 
 // What a page looks like when an option changed it; an empty text takes the plain form.
 struct TPageText {
-    std::string mediaBox;   // "W H" inside "/MediaBox [ 0 0 ... ]"
-    std::string pageLines;  // lines after /MediaBox ("/Rotate 90\n")
-    std::string content;    // the whole content stream
+    std::string mediaBox;         // "W H" inside "/MediaBox [ 0 0 ... ]"
+    std::string pageLines;        // lines after /MediaBox ("/Rotate 90\n")
+    std::string content;          // the whole content stream
     std::string colourSpace = ""; // the lines from /ColorSpace up to /Length
     std::string procSet = "/ImageC";
 };
@@ -106,9 +106,8 @@ inline TPageText PlainPage(const TJpegFrameInfo& frame) {
 
 // The layout for images with these frames and file sizes; `pages` (when given) replaces the
 // plain text of each page.
-inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames,
-                      const std::vector<int64_t>& sizes, std::vector<TPageText> pages = {},
-                      const TExtras& extras = {}) {
+inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames, const std::vector<int64_t>& sizes,
+                      std::vector<TPageText> pages = {}, const TExtras& extras = {}) {
     const size_t n = frames.size();
     bool userUnit = false;
     if (pages.empty()) {

@@ -45,8 +45,8 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
     if (f.orientation >= 0) {
         ifd0.push_back({0x0112, 3, 1, static_cast<uint32_t>(f.orientation)});
     }
-    const size_t entries0 = ifd0.size() + (f.xResolution >= 0) + (f.yResolution >= 0) +
-                            (f.unit >= 0) + !f.date.empty();
+    const size_t entries0 =
+        ifd0.size() + (f.xResolution >= 0) + (f.yResolution >= 0) + (f.unit >= 0) + !f.date.empty();
     const size_t data = 8 + 2 + 12 * entries0 + 4; // after IFD0
     size_t next = data;
     std::vector<std::pair<size_t, uint32_t>> rationals; // offset, value * 100
@@ -103,8 +103,20 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
 }
 
 std::vector<uint8_t> JfifBody(uint8_t units, uint16_t x, uint16_t y) {
-    return {'J', 'F', 'I', 'F', 0, 1, 2, units, static_cast<uint8_t>(x >> 8),
-            static_cast<uint8_t>(x), static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(y), 0, 0};
+    return {'J',
+            'F',
+            'I',
+            'F',
+            0,
+            1,
+            2,
+            units,
+            static_cast<uint8_t>(x >> 8),
+            static_cast<uint8_t>(x),
+            static_cast<uint8_t>(y >> 8),
+            static_cast<uint8_t>(y),
+            0,
+            0};
 }
 
 // A made-up ICC profile of `size` bytes whose header names `space` ("RGB ", "GRAY", "CMYK").
@@ -121,8 +133,8 @@ std::string Profile(size_t size, const char* space) {
 }
 
 std::vector<uint8_t> IccBody(uint8_t sequence, uint8_t count, std::string_view bytes) {
-    std::vector<uint8_t> body = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
-                                 sequence, count};
+    std::vector<uint8_t> body = {'I', 'C', 'C', '_', 'P', 'R',      'O',
+                                 'F', 'I', 'L', 'E', 0,   sequence, count};
     for (char byte : bytes) {
         body.push_back(static_cast<uint8_t>(byte));
     }
@@ -198,51 +210,167 @@ const std::vector<GeometryCase> GeometryCases = {
     {"Pixels8Turns270", Orient(), Picture(60, 40, 8), 60, 40, 270, 1, {60, 0, 0, 40, 0, 0}},
     {"Pixels0LeftAsStored", Orient(), Picture(60, 40, 0), 60, 40, 0, 1, {60, 0, 0, 40, 0, 0}},
     {"Pixels9LeftAsStored", Orient(), Picture(60, 40, 9), 60, 40, 0, 1, {60, 0, 0, 40, 0, 0}},
-    {"OrientationIgnoredWhenOff", TPdfOptions{}, Picture(60, 40, 6), 60, 40, 0, 1,
+    {"OrientationIgnoredWhenOff",
+     TPdfOptions{},
+     Picture(60, 40, 6),
+     60,
+     40,
+     0,
+     1,
      {60, 0, 0, 40, 0, 0}},
     // A given resolution: 144 dpi halves every side.
     {"Dpi144", AtDpi(144, false), Picture(60, 40, 6), 30, 20, 0, 1, {30, 0, 0, 20, 0, 0}},
     {"Dpi144Turned", AtDpi(144, true), Picture(60, 40, 6), 30, 20, 90, 1, {30, 0, 0, 20, 0, 0}},
-    {"Dpi300Scan", AtDpi(300, false), Picture(2480, 3508, 1), 595.2, 841.92, 0, 1,
+    {"Dpi300Scan",
+     AtDpi(300, false),
+     Picture(2480, 3508, 1),
+     595.2,
+     841.92,
+     0,
+     1,
      {595.2, 0, 0, 841.92, 0, 0}},
     // The picture's own resolution, different across and down.
-    {"ResolutionApart", ByResolution(), Picture(60, 40, 1, 144, 72), 30, 40, 0, 1,
+    {"ResolutionApart",
+     ByResolution(),
+     Picture(60, 40, 1, 144, 72),
+     30,
+     40,
+     0,
+     1,
      {30, 0, 0, 40, 0, 0}},
-    {"ResolutionApartTransposed", ByResolution(), Picture(60, 40, 5, 144, 72), 40, 30, 0, 1,
+    {"ResolutionApartTransposed",
+     ByResolution(),
+     Picture(60, 40, 5, 144, 72),
+     40,
+     30,
+     0,
+     1,
      {0, -30, -40, 0, 40, 30}},
-    {"NoResolutionKeepsPixels", ByResolution(), Picture(60, 40, 1), 60, 40, 0, 1,
+    {"NoResolutionKeepsPixels",
+     ByResolution(),
+     Picture(60, 40, 1),
+     60,
+     40,
+     0,
+     1,
      {60, 0, 0, 40, 0, 0}},
     // A paper of 200 x 300 points: a wide picture turns it landscape.
-    {"PaperWholeMargin", OnPaper(200, 300, TFit::Whole, 10), Picture(60, 40, 1), 300, 200, 0, 1,
+    {"PaperWholeMargin",
+     OnPaper(200, 300, TFit::Whole, 10),
+     Picture(60, 40, 1),
+     300,
+     200,
+     0,
+     1,
      {270, 0, 0, 180, 15, 10}},
-    {"PaperWholeNoMargin", OnPaper(300, 200, TFit::Whole, 0), Picture(60, 40, 1), 300, 200, 0, 1,
+    {"PaperWholeNoMargin",
+     OnPaper(300, 200, TFit::Whole, 0),
+     Picture(60, 40, 1),
+     300,
+     200,
+     0,
+     1,
      {300, 0, 0, 200, 0, 0}},
-    {"PaperFillMargin", OnPaper(200, 300, TFit::Fill, 10), Picture(60, 40, 1), 300, 200, 0, 1,
-     {280, 0, 0, 186.6667, 10, 6.6667}, {10, 10, 280, 180}},
-    {"PaperWholeTurned90", OnPaper(200, 300, TFit::Whole, 10), Picture(60, 40, 6), 300, 200, 90,
-     1, {270, 0, 0, 180, 15, 10}},
-    {"PaperFillTransposed", OnPaper(200, 300, TFit::Fill, 10), Picture(60, 40, 5), 200, 300, 0,
-     1, {0, -280, -186.6667, 0, 193.3333, 290}, {10, 10, 180, 280}},
-    {"PaperFillTurned270", OnPaper(200, 300, TFit::Fill, 10), Picture(60, 40, 8), 300, 200, 270,
-     1, {280, 0, 0, 186.6667, 10, 6.6667}, {10, 10, 280, 180}},
-    {"PaperSquareIsPortrait", OnPaper(300, 200, TFit::Whole, 0), Picture(50, 50, 1), 200, 300, 0,
-     1, {200, 0, 0, 200, 0, 50}},
-    {"PaperMarginWithoutRoomIgnored", OnPaper(200, 300, TFit::Whole, 100), Picture(60, 40, 1),
-     300, 200, 0, 1, {300, 0, 0, 200, 0, 0}},
-    {"PaperWithoutSizeKeepsPixels", OnPaper(0, 0, TFit::Whole, 10), Picture(60, 40, 1), 60, 40,
-     0, 1, {60, 0, 0, 40, 0, 0}},
+    {"PaperFillMargin",
+     OnPaper(200, 300, TFit::Fill, 10),
+     Picture(60, 40, 1),
+     300,
+     200,
+     0,
+     1,
+     {280, 0, 0, 186.6667, 10, 6.6667},
+     {10, 10, 280, 180}},
+    {"PaperWholeTurned90",
+     OnPaper(200, 300, TFit::Whole, 10),
+     Picture(60, 40, 6),
+     300,
+     200,
+     90,
+     1,
+     {270, 0, 0, 180, 15, 10}},
+    {"PaperFillTransposed",
+     OnPaper(200, 300, TFit::Fill, 10),
+     Picture(60, 40, 5),
+     200,
+     300,
+     0,
+     1,
+     {0, -280, -186.6667, 0, 193.3333, 290},
+     {10, 10, 180, 280}},
+    {"PaperFillTurned270",
+     OnPaper(200, 300, TFit::Fill, 10),
+     Picture(60, 40, 8),
+     300,
+     200,
+     270,
+     1,
+     {280, 0, 0, 186.6667, 10, 6.6667},
+     {10, 10, 280, 180}},
+    {"PaperSquareIsPortrait",
+     OnPaper(300, 200, TFit::Whole, 0),
+     Picture(50, 50, 1),
+     200,
+     300,
+     0,
+     1,
+     {200, 0, 0, 200, 0, 50}},
+    {"PaperMarginWithoutRoomIgnored",
+     OnPaper(200, 300, TFit::Whole, 100),
+     Picture(60, 40, 1),
+     300,
+     200,
+     0,
+     1,
+     {300, 0, 0, 200, 0, 0}},
+    {"PaperWithoutSizeKeepsPixels",
+     OnPaper(0, 0, TFit::Whole, 10),
+     Picture(60, 40, 1),
+     60,
+     40,
+     0,
+     1,
+     {60, 0, 0, 40, 0, 0}},
     // Beyond 14,400 units: the smallest whole user unit that brings both sides within it.
-    {"UnitTwo", TPdfOptions{}, Picture(20000, 400, 1), 10000, 200, 0, 2,
-     {10000, 0, 0, 200, 0, 0}},
-    {"UnitTwoHalfUnits", TPdfOptions{}, Picture(20001, 401, 1), 10000.5, 200.5, 0, 2,
+    {"UnitTwo", TPdfOptions{}, Picture(20000, 400, 1), 10000, 200, 0, 2, {10000, 0, 0, 200, 0, 0}},
+    {"UnitTwoHalfUnits",
+     TPdfOptions{},
+     Picture(20001, 401, 1),
+     10000.5,
+     200.5,
+     0,
+     2,
      {10000.5, 0, 0, 200.5, 0, 0}},
-    {"UnitFourJustAboveThree", TPdfOptions{}, Picture(43201, 10, 1), 10800.25, 2.5, 0, 4,
+    {"UnitFourJustAboveThree",
+     TPdfOptions{},
+     Picture(43201, 10, 1),
+     10800.25,
+     2.5,
+     0,
+     4,
      {10800.25, 0, 0, 2.5, 0, 0}},
-    {"ExactlyTheLimitStaysInPoints", TPdfOptions{}, Picture(14400, 14400, 1), 14400, 14400, 0, 1,
+    {"ExactlyTheLimitStaysInPoints",
+     TPdfOptions{},
+     Picture(14400, 14400, 1),
+     14400,
+     14400,
+     0,
+     1,
      {14400, 0, 0, 14400, 0, 0}},
-    {"UnitWithRotation", Orient(), Picture(400, 20000, 6), 200, 10000, 90, 2,
+    {"UnitWithRotation",
+     Orient(),
+     Picture(400, 20000, 6),
+     200,
+     10000,
+     90,
+     2,
      {200, 0, 0, 10000, 0, 0}},
-    {"UnitFromADpiBelow72", AtDpi(36, false), Picture(8000, 100, 1), 8000, 100, 0, 2,
+    {"UnitFromADpiBelow72",
+     AtDpi(36, false),
+     Picture(8000, 100, 1),
+     8000,
+     100,
+     0,
+     2,
      {8000, 0, 0, 100, 0, 0}},
 };
 
@@ -275,18 +403,25 @@ TEST(PageGeometry, CornersLandWhereTheOrientationSays) {
     // Where stored (u, v) (from the top left, 0..1) is shown; EXIF's own definition.
     const auto shown = [](int o, double u, double v) -> std::pair<double, double> {
         switch (o) {
-        case 2: return {1 - u, v};
-        case 3: return {1 - u, 1 - v};
-        case 4: return {u, 1 - v};
-        case 5: return {v, u};
-        case 6: return {1 - v, u};
-        case 7: return {1 - v, 1 - u};
-        case 8: return {v, 1 - u};
-        default: return {u, v};
+        case 2:
+            return {1 - u, v};
+        case 3:
+            return {1 - u, 1 - v};
+        case 4:
+            return {u, 1 - v};
+        case 5:
+            return {v, u};
+        case 6:
+            return {1 - v, u};
+        case 7:
+            return {1 - v, 1 - u};
+        case 8:
+            return {v, 1 - u};
+        default:
+            return {u, v};
         }
     };
-    const TPdfOptions sizes[] = {Orient(), AtDpi(144, true),
-                                 OnPaper(595, 842, TFit::Whole, 0),
+    const TPdfOptions sizes[] = {Orient(), AtDpi(144, true), OnPaper(595, 842, TFit::Whole, 0),
                                  OnPaper(595, 842, TFit::Fill, 0)};
     for (const TPdfOptions& options : sizes) {
         for (uint8_t o = 1; o <= 8; ++o) {
@@ -297,10 +432,14 @@ TEST(PageGeometry, CornersLandWhereTheOrientationSays) {
             const double shownHeight = turned ? page.BoxWidth : page.BoxHeight;
             const auto onScreen = [&](double x, double y) -> std::pair<double, double> {
                 switch (page.Rotate) {
-                case 90: return {y / page.BoxHeight, x / page.BoxWidth};
-                case 180: return {1 - x / page.BoxWidth, y / page.BoxHeight};
-                case 270: return {1 - y / page.BoxHeight, 1 - x / page.BoxWidth};
-                default: return {x / page.BoxWidth, 1 - y / page.BoxHeight};
+                case 90:
+                    return {y / page.BoxHeight, x / page.BoxWidth};
+                case 180:
+                    return {1 - x / page.BoxWidth, y / page.BoxHeight};
+                case 270:
+                    return {1 - y / page.BoxHeight, 1 - x / page.BoxWidth};
+                default:
+                    return {x / page.BoxWidth, 1 - y / page.BoxHeight};
                 }
             };
             // Only a whole picture on a page of its own shape fills it: compare the image's
@@ -342,14 +481,22 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
         double width;
         double height;
     } cases[] = {
-        {"A4", true, 595.2756, 841.8898},      {"a3", true, 841.8898, 1190.5512},
-        {"A5", true, 419.5276, 595.2756},      {"Letter", true, 612, 792},
-        {"LEGAL", true, 612, 1008},            {"210x297mm", true, 595.2756, 841.8898},
-        {"8.5 x 11 in", true, 612, 792},       {"10x20cm", true, 283.4646, 566.9291},
-        {"100x50pt", true, 100, 50},           {"A6", false, 0, 0},
-        {"10x", false, 0, 0},                  {"x10mm", false, 0, 0},
-        {"10x20", false, 0, 0},                {"0x10mm", false, 0, 0},
-        {"-5x10mm", false, 0, 0},              {"10x20 furlong", false, 0, 0},
+        {"A4", true, 595.2756, 841.8898},
+        {"a3", true, 841.8898, 1190.5512},
+        {"A5", true, 419.5276, 595.2756},
+        {"Letter", true, 612, 792},
+        {"LEGAL", true, 612, 1008},
+        {"210x297mm", true, 595.2756, 841.8898},
+        {"8.5 x 11 in", true, 612, 792},
+        {"10x20cm", true, 283.4646, 566.9291},
+        {"100x50pt", true, 100, 50},
+        {"A6", false, 0, 0},
+        {"10x", false, 0, 0},
+        {"x10mm", false, 0, 0},
+        {"10x20", false, 0, 0},
+        {"0x10mm", false, 0, 0},
+        {"-5x10mm", false, 0, 0},
+        {"10x20 furlong", false, 0, 0},
         {"", false, 0, 0},
     };
     for (const auto& c : cases) {
@@ -366,8 +513,8 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
 }
 
 TEST(ParseLength, UnitsAndRefusals) {
-    const std::pair<const char*, double> good[] = {
-        {"10mm", 28.3465}, {"0", 0}, {"1in", 72}, {"2 cm", 56.6929}, {"5pt", 5}, {"0.5IN", 36}};
+    const std::pair<const char*, double> good[] = {{"10mm", 28.3465}, {"0", 0},   {"1in", 72},
+                                                   {"2 cm", 56.6929}, {"5pt", 5}, {"0.5IN", 36}};
     for (const auto& [text, points] : good) {
         double value = -1;
         ASSERT_TRUE(ParseLength(text, value)) << text;
@@ -496,7 +643,9 @@ TEST(WalkJpeg, OrientationValidMissingOrInvalid) {
         {"Zero", ExifBody({.orientation = 0}), TOrientationState::Invalid, 0},
         {"Nine", ExifBody({.orientation = 9}), TOrientationState::Invalid, 0},
         {"BrokenBlock", cutShort, TOrientationState::Invalid, 0},
-        {"NoTiffHeader", {'E', 'x', 'i', 'f', 0, 0, 'X', 'X', 0, 42}, TOrientationState::Invalid,
+        {"NoTiffHeader",
+         {'E', 'x', 'i', 'f', 0, 0, 'X', 'X', 0, 42},
+         TOrientationState::Invalid,
          0},
         {"ExifWithoutOrientation", ExifBody({.xResolution = 72}), TOrientationState::None, 0},
         {"NoExif", {}, TOrientationState::None, 0},
@@ -526,12 +675,17 @@ TEST(WalkJpeg, ResolutionFromJfifElseExif) {
         double yDpi;
     } cases[] = {
         {"JfifDpi", JfifBody(1, 300, 300), {}, 300, 300},
-        {"JfifAspectOnlyFallsToExif", JfifBody(0, 1, 1),
-         {.xResolution = 200, .yResolution = 100}, 200, 100},
-        {"ExifCentimetres", {}, {.xResolution = 118.11, .yResolution = 118.11, .unit = 3},
-         299.9994, 299.9994},
-        {"ExifWithoutAbsoluteUnit", {}, {.xResolution = 300, .yResolution = 300, .unit = 1}, 0,
-         0},
+        {"JfifAspectOnlyFallsToExif",
+         JfifBody(0, 1, 1),
+         {.xResolution = 200, .yResolution = 100},
+         200,
+         100},
+        {"ExifCentimetres",
+         {},
+         {.xResolution = 118.11, .yResolution = 118.11, .unit = 3},
+         299.9994,
+         299.9994},
+        {"ExifWithoutAbsoluteUnit", {}, {.xResolution = 300, .yResolution = 300, .unit = 1}, 0, 0},
         {"NeitherGiven", {}, {}, 0, 0},
     };
     for (const auto& c : cases) {
@@ -626,9 +780,9 @@ class PageOptions : public TempDirTest {
         return path;
     }
     // A 60 x 40 picture with these segments before its frame header.
-    static std::vector<uint8_t> Shot(std::initializer_list<std::pair<uint16_t, std::vector<uint8_t>>> segments,
-                                        uint8_t components = 3, uint16_t width = 60,
-                                        uint16_t height = 40) {
+    static std::vector<uint8_t>
+    Shot(std::initializer_list<std::pair<uint16_t, std::vector<uint8_t>>> segments,
+         uint8_t components = 3, uint16_t width = 60, uint16_t height = 40) {
         JpegBytes jpeg;
         jpeg.Soi();
         for (const auto& [marker, body] : segments) {
@@ -648,9 +802,9 @@ class PageOptions : public TempDirTest {
         }
         return documentmodel::Layout(frames, sizes, std::move(pages), extras).Assemble(images);
     }
-    static documentmodel::TPageText Page(const std::string& box, const std::string& lines,
-                                         const std::string& matrix,
-                                         const std::string& colourSpace = "/ColorSpace /DeviceRGB\n") {
+    static documentmodel::TPageText
+    Page(const std::string& box, const std::string& lines, const std::string& matrix,
+         const std::string& colourSpace = "/ColorSpace /DeviceRGB\n") {
         return {box, lines, "q\n" + matrix + " cm\n/Im0 Do\nQ\n", colourSpace};
     }
 };
@@ -659,8 +813,8 @@ TEST_F(PageOptions, DefaultOptionsIgnoreEverySegment) {
     const std::string profile = Profile(64, "RGB ");
     const std::vector<std::string> images = {
         Jpeg("a.jpg", Shot({{0xFFE0, JfifBody(1, 300, 300)},
-                               {0xFFE1, ExifBody({.orientation = 6, .date = "2020:01:02 03:04:05"})},
-                               {0xFFE2, IccBody(1, 1, profile)}})),
+                            {0xFFE1, ExifBody({.orientation = 6, .date = "2020:01:02 03:04:05"})},
+                            {0xFFE2, IccBody(1, 1, profile)}})),
         Jpeg("cmyk.jpg", Shot({}, 4)),
     };
     const std::string out = Path("out.pdf");
@@ -678,8 +832,8 @@ TEST_F(PageOptions, EveryOrientationTurnsOrMirrorsItsPage) {
     std::vector<std::string> images;
     std::vector<TJpegFrameInfo> frames;
     for (int o = 1; o <= 8; ++o) {
-        images.push_back(Jpeg("o" + std::to_string(o) + ".jpg",
-                              Shot({{0xFFE1, ExifBody({.orientation = o})}})));
+        images.push_back(
+            Jpeg("o" + std::to_string(o) + ".jpg", Shot({{0xFFE1, ExifBody({.orientation = o})}})));
         frames.push_back({false, 60, 40});
     }
     TPdfOptions options;
@@ -763,7 +917,7 @@ TEST_F(PageOptions, ProfilesBecomeIccBasedColourSpaces) {
     const std::vector<std::string> images = {
         // Pieces stored out of order are joined in their sequence.
         Jpeg("rgb.jpg", Shot({{0xFFE2, IccBody(2, 2, std::string_view(rgb).substr(30))},
-                                 {0xFFE2, IccBody(1, 2, std::string_view(rgb).substr(0, 30))}})),
+                              {0xFFE2, IccBody(1, 2, std::string_view(rgb).substr(0, 30))}})),
         Jpeg("plain.jpg", Shot({})),
         Jpeg("misfit.jpg", Shot({{0xFFE2, IccBody(1, 1, rgb)}}, 4)),
         Jpeg("cmyk.jpg", Shot({{0xFFE2, IccBody(1, 1, cmyk)}}, 4)),
@@ -780,15 +934,15 @@ TEST_F(PageOptions, ProfilesBecomeIccBasedColourSpaces) {
     documentmodel::TExtras extras;
     extras.header = "%PDF-1.3\n";
     extras.profiles = {{3, rgb}, {4, cmyk}};
-    EXPECT_EQ(ReadText(out),
-              Model(images, {{false, 60, 40}, {false, 60, 40}, {true, 60, 40}, {true, 60, 40}},
-                    {Page("60 40", "", matrix, "/ColorSpace [/ICCBased 15 0 R]\n"),
-                     Page("60 40", "", matrix),
-                     Page("60 40", "", matrix,
-                          "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"),
-                     Page("60 40", "", matrix,
-                          "/ColorSpace [/ICCBased 16 0 R]\n/Decode[1 0 1 0 1 0 1 0]\n")},
-                    extras));
+    EXPECT_EQ(
+        ReadText(out),
+        Model(images, {{false, 60, 40}, {false, 60, 40}, {true, 60, 40}, {true, 60, 40}},
+              {Page("60 40", "", matrix, "/ColorSpace [/ICCBased 15 0 R]\n"),
+               Page("60 40", "", matrix),
+               Page("60 40", "", matrix, "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"),
+               Page("60 40", "", matrix,
+                    "/ColorSpace [/ICCBased 16 0 R]\n/Decode[1 0 1 0 1 0 1 0]\n")},
+              extras));
 }
 
 // The profile is read again after every image is copied: a file changed by then fails the
@@ -838,7 +992,8 @@ TEST_F(PageOptions, DocumentInformationIsTheLastObject) {
          "/Title (Holiday \\(2024\\) \\\\ day 1)\n/Author <FEFF005A006F00EB>\n/Subject (Trip)\n"
          "/Keywords <FEFF007300650061002C0020D83CDF0A>\n/CreationDate (D:20240506070809)\n"},
         {"DateFromTheFirstPicture", {.DateFromExif = true}, "/CreationDate (D:20210304050607)\n"},
-        {"GivenDateBeforeExif", {.CreationDate = "2000-01-01", .DateFromExif = true},
+        {"GivenDateBeforeExif",
+         {.CreationDate = "2000-01-01", .DateFromExif = true},
          "/CreationDate (D:20000101000000)\n"},
         {"BrokenUtf8BecomesReplacement", {.Title = "a\xFF"}, "/Title <FEFF0061FFFD>\n"},
         {"InvalidDateLeftOut", {.Author = "A", .CreationDate = "yesterday"}, "/Author (A)\n"},
@@ -872,9 +1027,11 @@ TEST_F(PageOptions, PageSizesReachThePageAndItsContent) {
         TPdfOptions options;
         std::vector<documentmodel::TPageText> pages;
     } cases[] = {
-        {"Resolution", byResolution,
+        {"Resolution",
+         byResolution,
          {Page("30 20", "", "30 0 0 20 0 0"), Page("60 40", "", "60 0 0 40 0 0")}},
-        {"FilledPaper", onPaper,
+        {"FilledPaper",
+         onPaper,
          {Page("300 200", "", "10 10 280 180 re W n\n280 0 0 186.6667 10 6.6667"),
           Page("300 200", "/Rotate 90\n", "10 10 280 180 re W n\n280 0 0 186.6667 10 6.6667")}},
     };

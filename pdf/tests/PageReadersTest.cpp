@@ -46,8 +46,8 @@ struct Pixmap {
     }
     // 'r' red, 'b' blue, 'w' white, '?' anything else, at (x, y) from the top left.
     char At(int x, int y) const {
-        const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) +
-                               static_cast<size_t>(x));
+        const size_t at =
+            3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
         if (at + 2 >= rgb.size()) {
             return '?';
         }
@@ -73,9 +73,10 @@ struct Pixmap {
 
 // The EXIF APP1 segment (big-endian) that carries only an orientation.
 std::vector<uint8_t> OrientationSegment(int orientation) {
-    return {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
-            0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<uint8_t>(orientation), 0, 0, 0, 0, 0,
-            0};
+    return {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,
+            'M',  'M',  0, 42, 0,   0,   0,   8,   0, 1,
+            0x01, 0x12, 0, 3,  0,   0,   0,   1,   0, static_cast<uint8_t>(orientation),
+            0,    0,    0, 0,  0,   0};
 }
 
 // The JPEG at `path` with `segment` put right after its SOI.
@@ -136,7 +137,8 @@ TEST_F(PageReaders, MarkedCornersLandWhereTheOrientationSays) {
     for (int o = 1; o <= 8; ++o) {
         SCOPED_TRACE("orientation " + std::to_string(o));
         const std::string jpeg = Path("o" + std::to_string(o) + ".jpg");
-        ASSERT_EQ(std::system(("convert -size 60x40 xc:white -type TrueColor -fill red -draw 'rectangle 0,0 14,14'"
+        ASSERT_EQ(std::system(("convert -size 60x40 xc:white -type TrueColor -fill red -draw "
+                               "'rectangle 0,0 14,14'"
                                " -fill blue -draw 'rectangle 45,0 59,14' -quality 95 '" +
                                jpeg + "'")
                                   .c_str()),
@@ -150,13 +152,12 @@ TEST_F(PageReaders, MarkedCornersLandWhereTheOrientationSays) {
         EXPECT_EQ(PageLine(pdf, 1, "rot"), rotation[o]);
         const bool upright = o >= 5;
         EXPECT_EQ(PageLine(pdf, 1, "size"),
-                  rotation[o] == std::string("90") || rotation[o] == std::string("270") ||
-                          !upright
+                  rotation[o] == std::string("90") || rotation[o] == std::string("270") || !upright
                       ? "60 x 40 pts"
                       : "40 x 60 pts");
         if (poppler) {
-            ASSERT_EQ(std::system(("pdftoppm -r 72 -singlefile '" + pdf + "' '" + Path("p") + "'")
-                                      .c_str()),
+            ASSERT_EQ(std::system(
+                          ("pdftoppm -r 72 -singlefile '" + pdf + "' '" + Path("p") + "'").c_str()),
                       0);
             const Pixmap shown = Pixmap::Read(Path("p.ppm"));
             EXPECT_EQ(shown.width, upright ? 40 : 60);
@@ -193,8 +194,8 @@ TEST_F(PageReaders, PanoramaBeyondTheLimitIsShownWhole) {
     }
     WriteText(Path("wide.ppm"), ppm);
     const std::string jpeg = Path("wide.jpg");
-    ASSERT_EQ(std::system(("cjpeg -quality 80 '" + Path("wide.ppm") + "' > '" + jpeg + "'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cjpeg -quality 80 '" + Path("wide.ppm") + "' > '" + jpeg + "'").c_str()), 0);
     const std::string pdf = Path("wide.pdf");
     ASSERT_EQ(CreatePdfFromImages(std::vector<std::string>{jpeg}, pdf), PdfWritten);
     const std::string doc = ReadText(pdf);
@@ -212,9 +213,9 @@ TEST_F(PageReaders, PanoramaBeyondTheLimitIsShownWhole) {
         EXPECT_EQ(shown.At(995, 10), 'r') << reader;
     };
     if (Installed("mutool")) {
-        ASSERT_EQ(std::system(
-                      ("mutool draw -q -r 3.6 -o '" + Path("m.ppm") + "' '" + pdf + "' 1 2>/dev/null")
-                          .c_str()),
+        ASSERT_EQ(std::system(("mutool draw -q -r 3.6 -o '" + Path("m.ppm") + "' '" + pdf +
+                               "' 1 2>/dev/null")
+                                  .c_str()),
                   0);
         expectWhole(Pixmap::Read(Path("m.ppm")), "mupdf");
     }
@@ -233,11 +234,14 @@ TEST_F(PageReaders, PanoramaBeyondTheLimitIsShownWhole) {
 TEST_F(PageReaders, PageSizesAsReadersReportThem) {
     const std::string scan = Path("scan.jpg");
     const std::string wide = Path("wide.jpg");
-    ASSERT_EQ(std::system(("convert -size 300x150 xc:white -type TrueColor -units PixelsPerInch -density 150 '" +
-                           scan + "'")
-                              .c_str()),
+    ASSERT_EQ(
+        std::system(
+            ("convert -size 300x150 xc:white -type TrueColor -units PixelsPerInch -density 150 '" +
+             scan + "'")
+                .c_str()),
+        0);
+    ASSERT_EQ(std::system(("convert -size 90x30 xc:white -type TrueColor '" + wide + "'").c_str()),
               0);
-    ASSERT_EQ(std::system(("convert -size 90x30 xc:white -type TrueColor '" + wide + "'").c_str()), 0);
     const std::vector<std::string> images = {scan, wide};
     TPdfOptions resolution;
     resolution.PageSize = TPageSize::Resolution;
@@ -275,8 +279,8 @@ TEST_F(PageReaders, PageSizesAsReadersReportThem) {
 TEST_F(PageReaders, GreyProfileAndInformationAreReadable) {
     const std::string grey = Path("grey.jpg");
     const std::string photo = Path("photo.jpg");
-    ASSERT_EQ(std::system(("convert -size 64x64 gradient: -colorspace Gray '" + grey + "'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("convert -size 64x64 gradient: -colorspace Gray '" + grey + "'").c_str()), 0);
     ASSERT_EQ(std::system(("convert -size 40x30 gradient:red-blue '" + photo + "'").c_str()), 0);
     TPdfOptions options;
     options.AcceptGrey = true;
@@ -285,17 +289,16 @@ TEST_F(PageReaders, GreyProfileAndInformationAreReadable) {
     options.Author = "Zo\xC3\xAB";
     options.CreationDate = "2024-05-06 07:08:09";
     const std::string pdf = Path("out.pdf");
-    ASSERT_EQ(CreatePdfFromImages(std::vector<std::string>{grey, photo}, pdf, options),
-              PdfWritten);
+    ASSERT_EQ(CreatePdfFromImages(std::vector<std::string>{grey, photo}, pdf, options), PdfWritten);
     ExpectChecks(pdf);
     const std::string info = Run("pdfinfo '" + pdf + "'");
     EXPECT_EQ(Field(info, "Title"), "Scans (2024)");
     EXPECT_EQ(Field(info, "Author"), "Zo\xC3\xAB");
     EXPECT_TRUE(Field(info, "CreationDate").starts_with("Mon May  6 07:08:09 2024")) << info;
     if (Installed("pdftoppm")) {
-        ASSERT_EQ(std::system(("pdftoppm -r 72 -singlefile '" + pdf + "' '" + Path("p") + "'")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("pdftoppm -r 72 -singlefile '" + pdf + "' '" + Path("p") + "'").c_str()),
+            0);
         const Pixmap shown = Pixmap::Read(Path("p.ppm"));
         EXPECT_EQ(shown.width, 64);
         EXPECT_EQ(shown.At(32, 2), 'w'); // the gradient's top is white
@@ -309,10 +312,12 @@ TEST_F(PageReaders, ResolutionSizesAgreeWithImg2pdf) {
         GTEST_SKIP() << "img2pdf is not installed";
     }
     const std::string scan = Path("scan.jpg");
-    ASSERT_EQ(std::system(("convert -size 600x300 xc:white -type TrueColor -units PixelsPerInch -density 200 '" +
-                           scan + "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("convert -size 600x300 xc:white -type TrueColor -units PixelsPerInch -density 200 '" +
+             scan + "'")
+                .c_str()),
+        0);
     const std::string ours = Path("ours.pdf");
     const std::string peer = Path("peer.pdf");
     TPdfOptions options;

@@ -126,7 +126,8 @@ class JpegBytes {
         return *this;
     }
     JpegBytes& App0(uint16_t length = 16) { return Segment(0xFFE0, length); }
-    // A frame header: FF `code`, Lf, P (8 unless given), Y, X, Nf and one 3-byte entry per component.
+    // A frame header: FF `code`, Lf, P (8 unless given), Y, X, Nf and one 3-byte entry per
+    // component.
     JpegBytes& Sof(uint8_t code, uint16_t height, uint16_t width, uint8_t components,
                    uint8_t precision = 8) {
         Word(static_cast<uint16_t>(0xFF00 | code)).Word(static_cast<uint16_t>(8 + 3 * components));
