@@ -70,7 +70,8 @@ inline TModelFrame WalkMarkers(std::span<const uint8_t> file) {
                 return frame;
             }
             const int components = file[fields + 4];
-            frame.accepted = components == 3 || components == 4;
+            const int precision = file[fields - 1]; // P: bits per sample, only 8 is placed
+            frame.accepted = precision == 8 && (components == 3 || components == 4);
             frame.height = word(fields);
             frame.width = word(fields + 2);
             frame.cmyk = components == 4;

@@ -4,6 +4,7 @@
 
 #include "FileIo.h"
 #include "ImageList.h"
+#include "JpegProbe.h"
 #include "jpeg2pdf.h"
 
 #include <cerrno>
@@ -24,8 +25,8 @@ std::string ResultMessage(int32_t result, const std::string& outputPath) {
     return "Problem inserting the image !";
 }
 
-std::string RejectionReason(const std::string& path, bool knownRegular,
-                            const std::string& changed) {
+std::string RejectionReason(const std::string& path, bool knownRegular, const std::string& changed,
+                            bool acceptGrey) {
     TFileLayer& files = PosixFileLayer();
     TFileStatus status;
     TFile file(files, files.OpenForReading(path, status, knownRegular));
@@ -43,11 +44,15 @@ std::string RejectionReason(const std::string& path, bool knownRegular,
         }
     }
     (void)file.Close();
-    int32_t width = 0;
-    int32_t height = 0;
-    bool isCmyk = false;
-    if (!ReadJpegFrameInfoOn(files, path, width, height, isCmyk)) {
-        return "not a baseline or progressive JPEG with 3 or 4 components";
+    TJpegFacts facts;
+    const TProbeOutcome outcome = ProbeJpeg(files, path, /*knownRegular=*/false,
+                                            TProbeWants{.Grey = acceptGrey}, facts, status);
+    if (outcome == TProbeOutcome::Precision) {
+        return std::to_string(facts.Precision) + "-bit samples; only 8-bit JPEGs can be placed";
+    }
+    if (outcome != TProbeOutcome::Accepted) {
+        return acceptGrey ? "not a baseline or progressive JPEG with 1, 3 or 4 components"
+                          : "not a baseline or progressive JPEG with 3 or 4 components";
     }
     return changed;
 }

@@ -3,6 +3,8 @@
 
 #include "FileIo.h"
 #include "ImageList.h"
+#include "JpegProbe.h"
+#include "PageGeometry.h"
 
 #include <algorithm>
 #include <array>
@@ -18,9 +20,7 @@
 
 namespace {
 
-constexpr std::string_view Header = "%PDF-1.2\n";
 constexpr int64_t MaxXrefOffset = 9'999'999'999; // what a 10-digit xref field can hold
-constexpr size_t ProbeWindowSize = 4096;         // the headers of most JPEGs lie within it
 constexpr size_t OutputBufferSize = 256 * 1024;  // object text (and small files) per write
 constexpr size_t MaxNumberLength = 20;           // decimal digits of any int64_t, with a sign
 // With an observer, a large file is copied in pieces of this size, so a request to stop
@@ -28,157 +28,38 @@ constexpr size_t MaxNumberLength = 20;           // decimal digits of any int64_
 constexpr int64_t ObservedCopyPiece = 4 << 20;
 constexpr int32_t AllPassed = std::numeric_limits<int32_t>::min(); // no entry rejected
 
-// Reads a file through a window of its bytes. A typical JPEG's markers all lie in the
-// first window, so probing it costs one read; a large segment body is skipped by moving
-// the window, never read. The window never asks for bytes past the size the file had when
-// it was opened. Any read that cannot deliver every byte asked for fails.
-class TProbeReader {
-  public:
-    TProbeReader(TFileLayer& files, int fd, int64_t size) : files(files), fd(fd), size(size) {}
-
-    bool Read(int64_t position, std::span<uint8_t> out) {
-        const auto count = static_cast<int64_t>(out.size());
-        if (position < windowStart || position + count > windowStart + windowLength) {
-            // A window shorter than asked for ends at the end of the file.
-            if (position + count > size || (shortWindow && position >= windowStart)) {
-                return false;
-            }
-            const auto want = static_cast<size_t>(
-                std::min<int64_t>(static_cast<int64_t>(window.size()), size - position));
-            int64_t got = files.ReadAt(fd, std::span(window.data(), want), position);
-            if (got < 0) {
-                windowLength = 0;
-                return false;
-            }
-            windowStart = position;
-            windowLength = got;
-            shortWindow = got < static_cast<int64_t>(want);
-            if (got < count) {
-                return false;
-            }
-        }
-        std::memcpy(out.data(), window.data() + (position - windowStart), out.size());
-        return true;
-    }
-
-  private:
-    TFileLayer& files;
-    int fd;
-    int64_t size;
-    std::array<std::byte, ProbeWindowSize> window;
-    int64_t windowStart = 0;
-    int64_t windowLength = 0;
-    bool shortWindow = false;
+// A frame as the writer places it: the size and the component count (1 grey, 3 RGB, 4 CMYK).
+struct TFrame {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint8_t Components = 3;
 };
-
-// Reads bytes already in memory (a small file read whole) as TProbeReader reads a file.
-class TMemoryReader {
-  public:
-    explicit TMemoryReader(std::span<const std::byte> bytes) : bytes(bytes) {}
-
-    bool Read(int64_t position, std::span<uint8_t> out) const {
-        if (position < 0 ||
-            position + static_cast<int64_t>(out.size()) > static_cast<int64_t>(bytes.size())) {
-            return false;
-        }
-        std::memcpy(out.data(), bytes.data() + position, out.size());
-        return true;
-    }
-
-  private:
-    std::span<const std::byte> bytes;
-};
-
-template <class Reader> bool Read16(Reader& reader, int64_t position, uint32_t& value) {
-    std::array<uint8_t, 2> bytes;
-    if (!reader.Read(position, bytes)) {
-        return false;
-    }
-    value = bytes[0] * 256u + bytes[1];
-    return true;
-}
-
-// The marker walk of the probe over any reader. Each pass reads a marker M at `position`:
-//
-//   M (2) | L (2) | body (L - 2)         any marker but the ones below: skipped
-//   FFC0/FFC2 (2) | Lf (2) | P (1) | Y (2) | X (2) | Nf (1)
-//
-// Deliberate: whatever two bytes stand at the position are the marker (no check for
-// FF, no fill-byte skipping, FF FF ends the search), SOS and RSTn are skipped by a
-// length like any segment, and L is used without a lower bound. The next position is
-// position + 2 + L, so every pass still moves on by at least 2 bytes.
-template <class Reader>
-bool WalkToFrame(Reader& reader, int32_t& width, int32_t& height, bool& isCmyk) {
-    uint32_t value = 0;
-    if (!Read16(reader, 0, value) || value != 0xFFD8) {
-        return false;
-    }
-    int64_t position = 2;
-    for (;;) {
-        uint32_t marker = 0;
-        if (!Read16(reader, position, marker)) {
-            return false;
-        }
-        if (marker == 0xFFC0 || marker == 0xFFC2) {
-            std::array<uint8_t, 5> fields; // Y, X, Nf after the length and precision
-            if (!reader.Read(position + 5, fields)) {
-                return false;
-            }
-            height = fields[0] * 256 + fields[1];
-            width = fields[2] * 256 + fields[3];
-            if (fields[4] != 3 && fields[4] != 4) {
-                return false;
-            }
-            isCmyk = fields[4] == 4;
-            return true;
-        }
-        if (marker == 0xFFFF || marker == 0xFFD9) {
-            return false;
-        }
-        uint32_t length = 0;
-        if (!Read16(reader, position + 2, length)) {
-            return false;
-        }
-        position += 2 + length;
-    }
-}
 
 // True when the bytes the reader gives still carry the frame header the check pass saw.
-template <class Reader> bool SameFrame(Reader& reader, const TJpegFrameInfo& checked) {
-    TJpegFrameInfo now;
-    return WalkToFrame(reader, now.Width, now.Height, now.IsCmyk) && now.Width == checked.Width &&
-           now.Height == checked.Height && now.IsCmyk == checked.IsCmyk;
+bool SameFrame(TByteReader& reader, const TFrame& checked) {
+    TJpegFacts now;
+    return WalkJpeg(reader, TProbeWants{.Grey = true}, now) == TProbeOutcome::Accepted &&
+           now.Width == checked.Width && now.Height == checked.Height &&
+           now.Components == checked.Components;
 }
 
-// The probe: opens `path` (see TFileLayer::OpenForReading) and walks its markers.
-// `status` tells what was opened.
-bool ProbeFile(TFileLayer& files, const std::string& path, bool knownRegular, int32_t& width,
-               int32_t& height, bool& isCmyk, TFileStatus& status) {
-    TFile file(files, files.OpenForReading(path, status, knownRegular));
-    if (!file) {
-        return false;
-    }
-    TProbeReader reader(files, file.Fd(), status.Size);
-    return WalkToFrame(reader, width, height, isCmyk);
-}
-
-// What the check pass learnt of the list: per entry the frame (four bytes and a bit: the
-// width and height are 16-bit fields of the frame header) and the identity of the file
-// that was probed (its inode, size and status change time; devices are kept once per run
-// of entries on one device), and the size of all files together.
+// What the check pass learnt of the list: per entry the frame (five bytes: the width and
+// height are 16-bit fields of the frame header, and the component count) and the identity of the
+// file that was probed (its inode, size and status change time; devices are kept once per run of
+// entries on one device), and the size of all files together.
 class TCheckedList {
   public:
     void Reserve(size_t count) {
         sizes.reserve(count);
-        cmyk.reserve(count);
+        components.reserve(count);
         inodes.reserve(count);
         fileSizes.reserve(count);
         changeTimes.reserve(count);
     }
-    void Append(const TJpegFrameInfo& frame, const TFileStatus& status) {
+    void Append(const TFrame& frame, const TFileStatus& status) {
         sizes.push_back(static_cast<uint32_t>(frame.Width) << 16 |
                         static_cast<uint32_t>(frame.Height));
-        cmyk.push_back(frame.IsCmyk);
+        components.push_back(frame.Components);
         if (devices.empty() || devices.back().second != status.Device) {
             devices.emplace_back(inodes.size(), status.Device);
         }
@@ -189,9 +70,9 @@ class TCheckedList {
     }
     size_t Count() const { return sizes.size(); }
     int64_t TotalBytes() const { return totalBytes; }
-    TJpegFrameInfo operator[](size_t k) const {
-        return {cmyk[k], static_cast<int32_t>(sizes[k] >> 16),
-                static_cast<int32_t>(sizes[k] & 0xFFFF)};
+    TFrame operator[](size_t k) const {
+        return {static_cast<int32_t>(sizes[k] >> 16), static_cast<int32_t>(sizes[k] & 0xFFFF),
+                components[k]};
     }
     // True when `status` names the file that was probed for entry k, unchanged since: an
     // inode number alone could be a new file's, as a freed number is given out again.
@@ -221,7 +102,7 @@ class TCheckedList {
 
   private:
     std::vector<uint32_t> sizes; // Width << 16 | Height
-    std::vector<bool> cmyk;
+    std::vector<uint8_t> components;
     std::vector<uint64_t> inodes;
     std::vector<int64_t> fileSizes;
     std::vector<int64_t> changeTimes;
@@ -259,25 +140,75 @@ class TImageTable {
     std::vector<int64_t> largeLengths;
 };
 
-int DigitCount(int64_t value) {
-    int count = 1;
-    for (; value >= 10; value /= 10) {
-        ++count;
+// A number as PDF text: a whole number in decimal, anything else with at most four
+// decimals and no trailing zeros (no exponent, no "-0"). Returns the characters written;
+// `out` has room for MaxNumberLength + 6.
+size_t FormatReal(double value, char* out) {
+    constexpr double WholeLimit = 1e15;
+    if (value == static_cast<double>(static_cast<int64_t>(value)) && value > -WholeLimit &&
+        value < WholeLimit) {
+        return static_cast<size_t>(
+            std::to_chars(out, out + MaxNumberLength, static_cast<int64_t>(value)).ptr - out);
     }
-    return count;
+    char* end =
+        std::to_chars(out, out + MaxNumberLength + 6, value, std::chars_format::fixed, 4).ptr;
+    while (end[-1] == '0') {
+        --end;
+    }
+    if (end[-1] == '.') {
+        --end;
+    }
+    if (end - out == 2 && out[0] == '-' && out[1] == '0') {
+        out[0] = '0';
+        end = out + 1;
+    }
+    return static_cast<size_t>(end - out);
 }
 
-// Counts the bytes that the object texts below would write, without writing them, so the
+// A sink that only counts the bytes that the object texts below would write, so the
 // offsets of page and content objects can be computed again for the cross-reference table
 // instead of being stored.
 class TLengthCounter {
   public:
     void Text(std::string_view text) { length += static_cast<int64_t>(text.size()); }
-    void Number(int64_t value) { length += DigitCount(value); }
+    void Number(int64_t value) {
+        std::array<char, MaxNumberLength> digits;
+        length += std::to_chars(digits.begin(), digits.end(), value).ptr - digits.begin();
+    }
+    void Real(double value) {
+        std::array<char, MaxNumberLength + 6> digits;
+        length += static_cast<int64_t>(FormatReal(value, digits.data()));
+    }
     int64_t Length() const { return length; }
 
   private:
     int64_t length = 0;
+};
+
+// A sink into a small fixed buffer: a content stream is built in it, so its length is that
+// of its text. Text beyond the buffer is cut (a content stream has a few hundred bytes).
+class TTextBuffer {
+  public:
+    void Text(std::string_view text) {
+        const size_t count = std::min(text.size(), bytes.size() - used);
+        std::memcpy(bytes.data() + used, text.data(), count);
+        used += count;
+    }
+    void Number(int64_t value) {
+        std::array<char, MaxNumberLength> digits;
+        Text({digits.data(),
+              static_cast<size_t>(std::to_chars(digits.begin(), digits.end(), value).ptr -
+                                  digits.begin())});
+    }
+    void Real(double value) {
+        std::array<char, MaxNumberLength + 6> digits;
+        Text({digits.data(), FormatReal(value, digits.data())});
+    }
+    std::string_view View() const { return {bytes.data(), used}; }
+
+  private:
+    std::array<char, 512> bytes;
+    size_t used = 0;
 };
 
 // The output with its logical position. Object text, and small JPEG files where the
@@ -358,6 +289,12 @@ class TPdfWriter {
         }
     }
 
+    void Real(double value) {
+        if (Room(MaxNumberLength + 6)) {
+            Advance(FormatReal(value, buffer.get() + used));
+        }
+    }
+
     // Exactly 10 decimal digits with leading zeros; the caller keeps value in range.
     void XrefEntry(int64_t value) {
         constexpr std::string_view Tail = " 00000 n \n";
@@ -375,7 +312,7 @@ class TPdfWriter {
     // the frame header `frame` still: read into the buffer when the layer prefers that for
     // a file this small (the header is then checked in the bytes read), else checked by a
     // read of the file's first bytes and copied from file to file.
-    bool Copy(int in, int64_t count, const TJpegFrameInfo& frame) {
+    bool Copy(int in, int64_t count, const TFrame& frame) {
         if (failed) {
             return false;
         }
@@ -449,7 +386,7 @@ class TPdfWriter {
 
   private:
     // The small-file path of Copy.
-    bool Gather(int in, size_t size, const TJpegFrameInfo& frame) {
+    bool Gather(int in, size_t size, const TFrame& frame) {
         if (!Room(size)) {
             return false;
         }
@@ -497,43 +434,293 @@ class TPdfWriter {
     bool cancelled = false;
 };
 
+// What a run places beyond the plain document, decided in the check pass. A run with the
+// default options keeps nothing here: a page follows from its frame alone.
+class TPlan {
+  public:
+    explicit TPlan(const TPdfOptions& options)
+        : options(options),
+          keepsFacts(options.AutoOrient || options.PageSize == TPageSize::Resolution ||
+                     options.ColourProfiles) {}
+
+    // An embedded profile that becomes an object of its own.
+    struct TProfile {
+        size_t entry = 0;
+        size_t firstPiece = 0; // in pieces
+        size_t pieceCount = 0;
+        int64_t length = 0;
+        uint8_t components = 0;
+    };
+
+    // What the probe of entry k must collect.
+    TProbeWants Wants(size_t k) const {
+        return {.Grey = options.AcceptGrey,
+                .Exif = options.AutoOrient || (k == 0 && options.DateFromExif),
+                .Density = options.PageSize == TPageSize::Resolution,
+                .Profile = options.ColourProfiles};
+    }
+
+    // Notes what the page of entry k (just accepted) needs; warns the observer of what it
+    // leaves out.
+    void Note(size_t k, const TJpegFacts& facts, TPdfProgress* progress) {
+        const auto warn = [&](TPdfWarning warning) {
+            if (progress != nullptr) {
+                progress->EntryWarning(static_cast<int32_t>(k), warning);
+            }
+        };
+        if (k == 0) {
+            firstDate = facts.DateTimeOriginal;
+        }
+        TPageFacts page{facts.Width, facts.Height, 1, 0, 0};
+        if (keepsFacts) {
+            TEntry entry;
+            if (options.AutoOrient) {
+                if (facts.OrientationState == TOrientationState::Valid) {
+                    entry.orientation = facts.Orientation;
+                } else {
+                    warn(facts.OrientationState == TOrientationState::None
+                             ? TPdfWarning::NoOrientation
+                             : TPdfWarning::InvalidOrientation);
+                }
+            }
+            entry.xDpi = static_cast<float>(facts.XDpi());
+            entry.yDpi = static_cast<float>(facts.YDpi());
+            if (options.ColourProfiles && !facts.IccPieces.empty()) {
+                const std::vector<TIccPiece> ordered = facts.ProfilePieces();
+                if (ordered.empty()) {
+                    warn(TPdfWarning::ProfileLeftOut);
+                } else {
+                    TProfile profile{k, pieces.size(), ordered.size(), 0, facts.Components};
+                    for (const TIccPiece& piece : ordered) {
+                        profile.length += piece.Length;
+                        pieces.push_back(piece);
+                    }
+                    entry.profile = static_cast<int32_t>(profiles.size());
+                    profiles.push_back(profile);
+                }
+            }
+            entries.push_back(entry);
+            page.Orientation = entry.orientation;
+            page.XDpi = entry.xDpi;
+            page.YDpi = entry.yDpi;
+        }
+        userUnit = userUnit || PageGeometry(options, page).UserUnit > 1;
+    }
+
+    // Builds the information dictionary once the check pass is done.
+    void Finish() {
+        std::string date;
+        if (!options.CreationDate.empty()) {
+            (void)ParseDate(options.CreationDate, date);
+        } else if (options.DateFromExif && !firstDate.empty()) {
+            (void)ParseDate(firstDate, date);
+        }
+        const std::pair<std::string_view, std::string_view> fields[] = {
+            {"/Title ", options.Title},     {"/Author ", options.Author},
+            {"/Subject ", options.Subject}, {"/Keywords ", options.Keywords},
+            {"/CreationDate ", date},
+        };
+        for (const auto& [key, value] : fields) {
+            if (!value.empty()) {
+                info += std::string(key) + PdfString(value) + "\n";
+            }
+        }
+        if (!info.empty()) {
+            info = "<<\n" + info + ">>\nendobj\n";
+        }
+    }
+
+    // The header: PDF 1.6 for a page in user units, 1.3 for an ICC-based colour space.
+    std::string_view Header() const {
+        if (userUnit) {
+            return "%PDF-1.6\n";
+        }
+        return profiles.empty() ? "%PDF-1.2\n" : "%PDF-1.3\n";
+    }
+
+    TPageFacts Facts(size_t k, const TFrame& frame) const {
+        TPageFacts page{frame.Width, frame.Height, 1, 0, 0};
+        if (keepsFacts) {
+            page.Orientation = entries[k].orientation;
+            page.XDpi = entries[k].xDpi;
+            page.YDpi = entries[k].yDpi;
+        }
+        return page;
+    }
+    // Index of entry k's profile in Profiles(), or -1.
+    int32_t ProfileOf(size_t k) const { return keepsFacts ? entries[k].profile : -1; }
+    const std::vector<TProfile>& Profiles() const { return profiles; }
+    std::span<const TIccPiece> PiecesOf(const TProfile& profile) const {
+        return std::span(pieces).subspan(profile.firstPiece, profile.pieceCount);
+    }
+    const std::string& Info() const { return info; }
+    const TPdfOptions& Options() const { return options; }
+    void Reserve(size_t count) {
+        if (keepsFacts) {
+            entries.reserve(count);
+        }
+    }
+
+  private:
+    // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
+    // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
+    static std::string PdfString(std::string_view text) {
+        const bool plain =
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+        if (plain) {
+            std::string literal = "(";
+            for (char c : text) {
+                if (c == '(' || c == ')' || c == '\\') {
+                    literal += '\\';
+                }
+                literal += c;
+            }
+            return literal + ")";
+        }
+        std::string hex = "<FEFF";
+        const auto unit = [&hex](uint32_t value) {
+            constexpr std::string_view Digits = "0123456789ABCDEF";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                hex += Digits[(value >> shift) & 0xF];
+            }
+        };
+        for (size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<uint8_t>(text[i]);
+            const size_t length = lead < 0x80       ? 1
+                                  : lead >> 5 == 6  ? 2
+                                  : lead >> 4 == 14 ? 3
+                                  : lead >> 3 == 30 ? 4
+                                                    : 0;
+            uint32_t code = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
+            bool valid = length != 0 && i + length <= text.size();
+            for (size_t j = 1; valid && j < length; ++j) {
+                const auto next = static_cast<uint8_t>(text[i + j]);
+                valid = next >> 6 == 2;
+                code = code << 6 | (next & 0x3F);
+            }
+            if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+                code = 0xFFFD;
+            }
+            i += valid ? length : 1;
+            if (code >= 0x10000) {
+                unit(0xD800 + ((code - 0x10000) >> 10));
+                unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                unit(code);
+            }
+        }
+        return hex + ">";
+    }
+
+    // What a page needs beyond its frame (nine bytes and a profile index).
+    struct TEntry {
+        float xDpi = 0;
+        float yDpi = 0;
+        int32_t profile = -1;
+        uint8_t orientation = 1;
+    };
+
+    const TPdfOptions& options;
+    const bool keepsFacts;
+    std::vector<TEntry> entries; // empty unless keepsFacts
+    std::vector<TProfile> profiles;
+    std::vector<TIccPiece> pieces;
+    std::string firstDate;
+    std::string info; // the information dictionary after its "obj" line; empty: none
+    bool userUnit = false;
+};
+
+// One page as its three objects write it.
+struct TPageSetup {
+    TFrame frame;
+    TPageGeometry geometry;
+    int64_t profileObject = 0; // object number of its ICC profile; 0: none
+};
+
+// The objects after the content streams: the profiles, then the information dictionary.
+int64_t FirstExtraObject(int64_t pageCount) {
+    return 3 * pageCount + 3;
+}
+
+TPageSetup Setup(const TCheckedList& checked, const TPlan& plan, int64_t k) {
+    const auto index = static_cast<size_t>(k);
+    TPageSetup setup;
+    setup.frame = checked[index];
+    setup.geometry = PageGeometry(plan.Options(), plan.Facts(index, setup.frame));
+    const int32_t profile = plan.ProfileOf(index);
+    if (profile >= 0) {
+        setup.profileObject = FirstExtraObject(static_cast<int64_t>(checked.Count())) + profile;
+    }
+    return setup;
+}
+
 // The text of each object, written to a sink: TPdfWriter writes it, TLengthCounter
-// measures it. Object numbers, N pages and page index k:
-//   1 catalog | 2 page tree | 3 + k page | N + 3 + k image | 2N + 3 + k content stream
+// measures it. Object numbers, N pages, page index k and P profiles:
+//   1 catalog | 2 page tree | 3 + k page | N + 3 + k image | 2N + 3 + k content stream |
+//   3N + 3 + j profile j | 3N + 3 + P information dictionary (when there is one)
 
 template <class Sink>
-void PutPage(Sink& out, int64_t pageCount, int64_t k, const TJpegFrameInfo& frame) {
+void PutPage(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page) {
     out.Number(3 + k);
     out.Text(" 0 obj\n<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 ");
     out.Number(pageCount + 3 + k);
-    out.Text(" 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 ");
-    out.Number(frame.Width);
+    out.Text(page.frame.Components == 1
+                 ? " 0 R >>\n/ProcSet [ /PDF /ImageB ]\n>>\n/MediaBox [ 0 0 "
+                 : " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 ");
+    out.Real(page.geometry.BoxWidth);
     out.Text(" ");
-    out.Number(frame.Height);
-    out.Text(" ]\n/Contents ");
+    out.Real(page.geometry.BoxHeight);
+    out.Text(" ]\n");
+    if (page.geometry.Rotate != 0) {
+        out.Text("/Rotate ");
+        out.Number(page.geometry.Rotate);
+        out.Text("\n");
+    }
+    if (page.geometry.UserUnit > 1) {
+        out.Text("/UserUnit ");
+        out.Number(page.geometry.UserUnit);
+        out.Text("\n");
+    }
+    out.Text("/Contents ");
     out.Number(2 * pageCount + 3 + k);
     out.Text(" 0 R\n>>\nendobj\n");
 }
 
-// Content stream: scales the unit square to the page and paints the image on it.
-//   "q\n" W " 0 0 " H " 0 0 cm\n/Im0 Do\nQ\n"   (25 bytes plus the digits of W and H)
-template <class Sink>
-void PutContents(Sink& out, int64_t pageCount, int64_t k, const TJpegFrameInfo& frame) {
-    out.Number(2 * pageCount + 3 + k);
-    out.Text(" 0 obj\n<< /Length ");
-    out.Number(25 + DigitCount(frame.Width) + DigitCount(frame.Height));
-    out.Text(" >>\nstream\nq\n");
-    out.Number(frame.Width);
-    out.Text(" 0 0 ");
-    out.Number(frame.Height);
-    out.Text(" 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n");
+// Content stream: maps the unit square onto the picture's place and paints the image;
+// on a filled paper, cut to the area inside the margin first.
+//   "q\n" [x y w h " re W n\n"] a b c d e f " cm\n/Im0 Do\nQ\n"
+template <class Sink> void PutContentText(Sink& out, const TPageGeometry& geometry) {
+    out.Text("q\n");
+    if (geometry.Clip) {
+        for (double value : geometry.ClipBox) {
+            out.Real(value);
+            out.Text(" ");
+        }
+        out.Text("re W n\n");
+    }
+    for (double value : geometry.Matrix) {
+        out.Real(value);
+        out.Text(" ");
+    }
+    out.Text("cm\n/Im0 Do\nQ\n");
 }
 
 template <class Sink>
-int64_t ObjectLength(void (*put)(Sink&, int64_t, int64_t, const TJpegFrameInfo&), int64_t pageCount,
-                     int64_t k, const TJpegFrameInfo& frame) {
-    Sink counter;
-    put(counter, pageCount, k, frame);
+void PutContents(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page) {
+    TTextBuffer content;
+    PutContentText(content, page.geometry);
+    out.Number(2 * pageCount + 3 + k);
+    out.Text(" 0 obj\n<< /Length ");
+    out.Number(static_cast<int64_t>(content.View().size()));
+    out.Text(" >>\nstream\n");
+    out.Text(content.View());
+    out.Text("endstream\nendobj\n");
+}
+
+template <class Put>
+int64_t ObjectLength(Put put, int64_t pageCount, int64_t k, const TPageSetup& page) {
+    TLengthCounter counter;
+    put(counter, pageCount, k, page);
     return counter.Length();
 }
 
@@ -553,30 +740,51 @@ int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount) {
     return pageTree;
 }
 
+// Whether entry k, opened again for reading its bytes, can be read: false (the run failed
+// because of the entry) when it could not be opened or is no longer the file that was
+// probed.
+bool OpenedAsChecked(TPdfWriter& out, const TCheckedList& checked, int64_t k, const TFile& jpeg,
+                     const TFileStatus& status) {
+    if (!out.Ok()) {
+        return false;
+    }
+    if (!jpeg || !checked.SameUnchanged(static_cast<size_t>(k), status)) {
+        return out.FailEntry();
+    }
+    return true;
+}
+
 // Image object: its head, then the bytes of the file that the check pass probed for
 // entry k. False when that file cannot be opened, is no longer the file that was probed
 // (another file, or no regular file, at the path now) or no longer begins with the same
 // frame header, when a read or write failed, or when the observer asked to stop; the head
 // up to the colour space has been written by then.
 bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool knownRegular,
-              const TCheckedList& checked, int64_t k) {
+              const TCheckedList& checked, const TPageSetup& page, int64_t k) {
     const auto pageCount = static_cast<int64_t>(checked.Count());
-    const TJpegFrameInfo frame = checked[static_cast<size_t>(k)];
+    const TFrame& frame = page.frame;
     out.Number(pageCount + 3 + k);
     out.Text(" 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width ");
     out.Number(frame.Width);
     out.Text("\n/Height ");
     out.Number(frame.Height);
     out.Text("\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n");
-    out.Text(frame.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
-                          : "/ColorSpace /DeviceRGB\n");
+    if (page.profileObject != 0) {
+        out.Text("/ColorSpace [/ICCBased ");
+        out.Number(page.profileObject);
+        out.Text(" 0 R]\n");
+    } else {
+        out.Text(frame.Components == 1   ? "/ColorSpace /DeviceGray\n"
+                 : frame.Components == 4 ? "/ColorSpace /DeviceCMYK\n"
+                                         : "/ColorSpace /DeviceRGB\n");
+    }
+    if (frame.Components == 4) {
+        out.Text("/Decode[1 0 1 0 1 0 1 0]\n");
+    }
     TFileStatus status;
     TFile jpeg(files, files.OpenForReading(path, status, knownRegular));
-    if (!out.Ok()) {
+    if (!OpenedAsChecked(out, checked, k, jpeg, status)) {
         return false;
-    }
-    if (!jpeg || !checked.SameUnchanged(static_cast<size_t>(k), status)) {
-        return out.FailEntry();
     }
     out.Text("/Length ");
     out.Number(status.Size);
@@ -589,58 +797,109 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool 
     return out.Ok();
 }
 
+// An ICC profile object: its pieces read again from entry k's file, joined in order.
+bool PutProfile(TFileLayer& files, TPdfWriter& out, const std::string& path, bool knownRegular,
+                const TCheckedList& checked, const TPlan& plan, const TPlan::TProfile& profile,
+                int64_t number) {
+    const auto k = static_cast<int64_t>(profile.entry);
+    out.Number(number);
+    out.Text(" 0 obj\n<< /N ");
+    out.Number(profile.components);
+    out.Text(" /Length ");
+    out.Number(profile.length);
+    out.Text(" >>\nstream\n");
+    TFileStatus status;
+    TFile jpeg(files, files.OpenForReading(path, status, knownRegular));
+    if (!OpenedAsChecked(out, checked, k, jpeg, status)) {
+        return false;
+    }
+    std::vector<std::byte> bytes;
+    for (const TIccPiece& piece : plan.PiecesOf(profile)) {
+        bytes.resize(piece.Length);
+        if (files.ReadAt(jpeg.Fd(), bytes, piece.Offset) != piece.Length) {
+            return out.FailEntry();
+        }
+        out.Text({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    }
+    (void)jpeg.Close(); // only read: its close loses nothing
+    out.Text("endstream\nendobj\n");
+    return out.Ok();
+}
+
 // Where the next object starts; false once that offset no longer fits the cross-reference
 // field, which ends the run like a failed write.
 bool ObjectStartFits(const TPdfWriter& out) {
     return out.Position() <= MaxXrefOffset;
 }
 
-// Cross-reference table and trailer. Offsets of page and content objects are computed
-// from their lengths; only the image objects' offsets, which depend on the file sizes,
-// were kept.
-void PutXrefAndTrailer(TPdfWriter& out, const TCheckedList& frames, int64_t pageTree,
-                       int64_t firstPage, const TImageTable& images, int64_t firstImage,
-                       int64_t firstContents, int64_t xref) {
-    const auto pageCount = static_cast<int64_t>(frames.Count());
-    const int64_t size = 3 * pageCount + 3;
+// Where the objects stand: the image objects' offsets depend on the file sizes and are kept
+// as lengths; page and content objects are measured again from their text.
+struct TOffsets {
+    int64_t pageTree = 0;
+    int64_t firstPage = 0;
+    int64_t firstImage = 0;
+    int64_t firstContents = 0;
+    std::vector<int64_t> extras; // profiles, then the information dictionary
+    int64_t xref = 0;
+};
+
+// Cross-reference table and trailer.
+void PutXrefAndTrailer(TPdfWriter& out, const TCheckedList& checked, const TPlan& plan,
+                       const TImageTable& images, const TOffsets& offsets) {
+    const auto pageCount = static_cast<int64_t>(checked.Count());
+    const int64_t size = FirstExtraObject(pageCount) + static_cast<int64_t>(offsets.extras.size());
     out.Text("xref\n0 ");
     out.Number(size);
     out.Text("\n0000000000 65535 f \n");
-    out.XrefEntry(static_cast<int64_t>(Header.size())); // the catalog follows the header
-    out.XrefEntry(pageTree);
-    int64_t offset = firstPage;
+    out.XrefEntry(static_cast<int64_t>(plan.Header().size())); // the catalog follows it
+    out.XrefEntry(offsets.pageTree);
+    int64_t offset = offsets.firstPage;
     for (int64_t k = 0; k < pageCount; ++k) {
         out.XrefEntry(offset);
-        offset += ObjectLength<TLengthCounter>(PutPage, pageCount, k, frames[k]);
+        offset += ObjectLength([](auto& sink, int64_t n, int64_t i,
+                                  const TPageSetup& page) { PutPage(sink, n, i, page); },
+                               pageCount, k, Setup(checked, plan, k));
     }
-    images.ForEachOffset(firstImage, [&out](int64_t offset) { out.XrefEntry(offset); });
-    offset = firstContents;
+    images.ForEachOffset(offsets.firstImage, [&out](int64_t offset) { out.XrefEntry(offset); });
+    offset = offsets.firstContents;
     for (int64_t k = 0; k < pageCount; ++k) {
         out.XrefEntry(offset);
-        offset += ObjectLength<TLengthCounter>(PutContents, pageCount, k, frames[k]);
+        offset += ObjectLength([](auto& sink, int64_t n, int64_t i,
+                                  const TPageSetup& page) { PutContents(sink, n, i, page); },
+                               pageCount, k, Setup(checked, plan, k));
+    }
+    for (int64_t extra : offsets.extras) {
+        out.XrefEntry(extra);
     }
     out.Text("trailer\n<<\n/Size ");
     out.Number(size);
-    out.Text("\n/Root 1 0 R\n>>\nstartxref\n");
-    out.Number(xref);
+    out.Text("\n/Root 1 0 R\n");
+    if (!plan.Info().empty()) {
+        out.Text("/Info ");
+        out.Number(size - 1);
+        out.Text(" 0 R\n");
+    }
+    out.Text(">>\nstartxref\n");
+    out.Number(offsets.xref);
     out.Text("\n%%EOF");
 }
 
 // Writing phase: the output exists. Returns PdfWritten (the document complete in the
 // buffer or the file, not yet finished), PdfFailedWriting or PdfCancelled.
 int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TCheckedList& checked,
-                      TImageTable& imageTable, TPdfWriter& out) {
+                      const TPlan& plan, TImageTable& imageTable, TPdfWriter& out) {
     const auto pageCount = static_cast<int64_t>(checked.Count());
-    out.Text(Header);
-    const int64_t pageTree = PutCatalogAndPageTree(out, pageCount);
-    const int64_t firstPage = out.Position();
+    TOffsets offsets;
+    out.Text(plan.Header());
+    offsets.pageTree = PutCatalogAndPageTree(out, pageCount);
+    offsets.firstPage = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
-        PutPage(out, pageCount, k, checked[static_cast<size_t>(k)]);
+        PutPage(out, pageCount, k, Setup(checked, plan, k));
     }
-    const int64_t firstImage = out.Position();
+    offsets.firstImage = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
         if (out.StopRequested()) {
             return PdfCancelled;
@@ -649,8 +908,9 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
             return PdfFailedWriting;
         }
         const int64_t start = out.Position();
-        if (!PutImage(files, out, images.At(static_cast<size_t>(k)),
-                      images.IsKnownRegularFile(static_cast<size_t>(k)), checked, k)) {
+        const auto index = static_cast<size_t>(k);
+        if (!PutImage(files, out, images.At(index), images.IsKnownRegularFile(index), checked,
+                      Setup(checked, plan, k), k)) {
             if (out.Cancelled()) {
                 return PdfCancelled;
             }
@@ -660,19 +920,40 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         imageTable.Append(out.Position() - start);
         out.PageDone(k + 1, pageCount, checked.TotalBytes());
     }
-    const int64_t firstContents = out.Position();
+    offsets.firstContents = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
-        PutContents(out, pageCount, k, checked[static_cast<size_t>(k)]);
+        PutContents(out, pageCount, k, Setup(checked, plan, k));
     }
-    const int64_t xref = out.Position();
-    if (xref > MaxXrefOffset) {
+    int64_t number = FirstExtraObject(pageCount);
+    for (const TPlan::TProfile& profile : plan.Profiles()) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        offsets.extras.push_back(out.Position());
+        if (!PutProfile(files, out, images.At(profile.entry),
+                        images.IsKnownRegularFile(profile.entry), checked, plan, profile,
+                        number++)) {
+            out.TellEntryFailed(static_cast<int64_t>(profile.entry));
+            return PdfFailedWriting;
+        }
+    }
+    if (!plan.Info().empty()) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        offsets.extras.push_back(out.Position());
+        out.Number(number);
+        out.Text(" 0 obj\n");
+        out.Text(plan.Info());
+    }
+    offsets.xref = out.Position();
+    if (offsets.xref > MaxXrefOffset) {
         return PdfFailedWriting;
     }
-    PutXrefAndTrailer(out, checked, pageTree, firstPage, imageTable, firstImage, firstContents,
-                      xref);
+    PutXrefAndTrailer(out, checked, plan, imageTable, offsets);
     if (out.Cancelled()) {
         return PdfCancelled;
     }
@@ -681,21 +962,25 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
 
 // Check pass: probes every entry in order. Returns the index of the first one rejected,
 // or AllPassed. Nothing on disk is touched.
-int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked) {
+int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked, TPlan& plan,
+                  TPdfProgress* progress) {
     const size_t count = images.Count();
     checked.Reserve(count);
+    plan.Reserve(count);
     const size_t checkable = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
     for (size_t k = 0; k < checkable; ++k) {
-        TJpegFrameInfo frame;
+        TJpegFacts facts;
         TFileStatus status;
         const std::string& path = images.At(k);
         // The probe opens only regular files, so it is also the existence test.
-        if (path.empty() || !ProbeFile(files, path, images.IsKnownRegularFile(k), frame.Width,
-                                       frame.Height, frame.IsCmyk, status)) {
+        if (path.empty() || ProbeJpeg(files, path, images.IsKnownRegularFile(k), plan.Wants(k),
+                                      facts, status) != TProbeOutcome::Accepted) {
             return static_cast<int32_t>(k);
         }
-        checked.Append(frame, status);
+        checked.Append({facts.Width, facts.Height, facts.Components}, status);
+        plan.Note(k, facts, progress);
     }
+    plan.Finish();
     // No result code can name an entry beyond the last int32_t.
     return checkable < count ? static_cast<int32_t>(checkable) : AllPassed;
 }
@@ -703,9 +988,10 @@ int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& che
 // The whole run after the output path was found not empty; `created` tells a caller that
 // catches an allocation failure whether the output had been created.
 int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string& outputPath,
-                  TPdfProgress* progress, bool& created) {
+                  const TPdfOptions& options, TPdfProgress* progress, bool& created) {
     TCheckedList checked;
-    const int32_t rejected = CheckList(files, images, checked);
+    TPlan plan(options);
+    const int32_t rejected = CheckList(files, images, checked, plan, progress);
     if (rejected != AllPassed) {
         return rejected;
     }
@@ -725,7 +1011,7 @@ int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string
         return PdfNoOutput;
     }
     created = true;
-    const int32_t result = WriteDocument(files, images, checked, imageTable, out);
+    const int32_t result = WriteDocument(files, images, checked, plan, imageTable, out);
     if (result != PdfWritten) {
         out.Discard();
         return result;
@@ -740,8 +1026,16 @@ int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string
 
 bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
                          int32_t& height, bool& isCmyk) {
+    TJpegFacts facts;
     TFileStatus status;
-    return ProbeFile(files, path, /*knownRegular=*/false, width, height, isCmyk, status);
+    const TProbeOutcome outcome =
+        ProbeJpeg(files, path, /*knownRegular=*/false, TProbeWants{}, facts, status);
+    if (outcome != TProbeOutcome::NotAccepted) {
+        width = facts.Width;
+        height = facts.Height;
+        isCmyk = facts.Components == 4;
+    }
+    return outcome == TProbeOutcome::Accepted;
 }
 
 bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height, bool& isCmyk) {
@@ -749,17 +1043,28 @@ bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
 }
 
 int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
-                                 const std::string& outputPath, TPdfProgress* progress) {
+                                 const std::string& outputPath, const TPdfOptions& options,
+                                 TPdfProgress* progress) {
     if (outputPath.empty()) {
         return PdfNoOutput;
     }
     bool created = false;
     try {
-        return WriteList(files, images, outputPath, progress, created);
+        return WriteList(files, images, outputPath, options, progress, created);
     } catch (const std::bad_alloc&) {
         // The writer discarded its output on the way out.
         return created ? PdfFailedWriting : PdfNoOutput;
     }
+}
+
+int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
+                                 const std::string& outputPath, TPdfProgress* progress) {
+    return CreatePdfFromImageListOn(files, images, outputPath, TPdfOptions{}, progress);
+}
+
+int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outputPath,
+                               const TPdfOptions& options, TPdfProgress* progress) {
+    return CreatePdfFromImageListOn(PosixFileLayer(), images, outputPath, options, progress);
 }
 
 int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outputPath) {
@@ -774,6 +1079,12 @@ int32_t CreatePdfFromImageList(const TImageList& images, const std::string& outp
 int32_t CreatePdfFromImagesOn(TFileLayer& files, std::span<const std::string> images,
                               const std::string& outputPath, TPdfProgress* progress) {
     return CreatePdfFromImageListOn(files, TSpanImageList(images), outputPath, progress);
+}
+
+int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath,
+                            const TPdfOptions& options, TPdfProgress* progress) {
+    return CreatePdfFromImageListOn(PosixFileLayer(), TSpanImageList(images), outputPath, options,
+                                    progress);
 }
 
 int32_t CreatePdfFromImages(std::span<const std::string> images, const std::string& outputPath) {

@@ -47,7 +47,19 @@ class TSpanImageList final : public TImageList {
 [[nodiscard]] int32_t CreatePdfFromImageList(const TImageList& images,
                                              const std::string& outputPath, TPdfProgress& progress);
 
-// The writer over an explicit file layer; `progress` may be null (no observer).
+// The writer with page options over any image list (see CreatePdfFromImages with options).
+[[nodiscard]] int32_t CreatePdfFromImageList(const TImageList& images,
+                                             const std::string& outputPath,
+                                             const TPdfOptions& options,
+                                             TPdfProgress* progress = nullptr);
+
+// The writer over an explicit file layer: the one every other form calls.
+[[nodiscard]] int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
+                                               const std::string& outputPath,
+                                               const TPdfOptions& options,
+                                               TPdfProgress* progress = nullptr);
+
+// The same with default options; `progress` may be null (no observer).
 [[nodiscard]] int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
                                                const std::string& outputPath,
                                                TPdfProgress* progress = nullptr);

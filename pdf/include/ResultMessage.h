@@ -15,7 +15,10 @@ std::string ResultMessage(int32_t result, const std::string& outputPath);
 
 // Why the writer rejected the entry at `path`, asked again after it returned, from what the
 // file layer's open for reading answers: "cannot be opened", "not a regular file", "locked
-// by another run", "not a baseline or progressive JPEG with 3 or 4 components", or
-// `changed` when the file now passes (or, with `knownRegular`, a link now stands where a
-// directory listing saw a regular file). Opens nothing but a regular file, never blocks.
-std::string RejectionReason(const std::string& path, bool knownRegular, const std::string& changed);
+// by another run", "12-bit samples; only 8-bit JPEGs can be placed" (with the precision the
+// frame header gives), "not a baseline or progressive JPEG with 3 or 4 components" ("1, 3 or
+// 4" with `acceptGrey`, as TPdfOptions::AcceptGrey), or `changed` when the file now passes
+// (or, with `knownRegular`, a link now stands where a directory listing saw a regular file).
+// Opens nothing but a regular file, never blocks.
+std::string RejectionReason(const std::string& path, bool knownRegular, const std::string& changed,
+                            bool acceptGrey = false);

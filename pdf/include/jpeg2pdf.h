@@ -4,6 +4,8 @@
 // or throws anything. Paths are byte strings exactly as the file system has them.
 #pragma once
 
+#include "PdfOptions.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,17 +23,22 @@ constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (s
 // Any value >= 0: index of the first rejected entry; nothing created or changed.
 
 // Walks the marker segments of the JPEG file at `path` up to its first baseline (FFC0)
-// or progressive (FFC2) frame header. Answers true when that header has 3 components
-// (isCmyk false) or 4 (isCmyk true), with width and height taken from it unchanged.
+// or progressive (FFC2) frame header. Answers true when that header has a sample precision
+// of 8 and 3 components (isCmyk false) or 4 (isCmyk true), with width and height taken from
+// it unchanged.
 // Answers false for anything else: missing file, not a regular file, locked for
 // writing by another Pagelark run, no FFD8 at the start, FFD9 or FFFF met where a
-// marker stands, another component count, or a file that ends too early.
+// marker stands, another precision (12-bit samples) or component count, or a file that
+// ends too early.
 // Reads a few bytes per segment and skips bodies by position. Never throws; the file
 // is closed again before it returns.
 [[nodiscard]] bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
                                      bool& isCmyk);
 
-// Writes `images` (entry k becomes page k + 1) as one PDF 1.2 document at `outputPath`.
+// Writes `images` (entry k becomes page k + 1) as one PDF 1.2 document at `outputPath`, one
+// pixel per unit; a page with a side above 14,400 pixels is written in user units of n
+// points (/UserUnit n, the smallest whole n that brings both sides within 14,400), and its
+// document says PDF 1.6.
 // The kernel opens the output path first, as for any writer (O_CREAT, its link, FIFO and
 // regular-file protections and permissions decide). A regular file with one link, whose
 // owner, group, mode and attributes the new file can take, is then replaced: the document
@@ -83,9 +90,31 @@ class TPdfProgress {
     // `index` itself: it could not be opened or read again, or was no longer the file that
     // was checked. Not called for a failure of the output.
     virtual void EntryFailed([[maybe_unused]] int32_t index) {}
+    // Called during the check pass for an entry that is placed all the same, but not quite
+    // as the options asked (see TPdfWarning). Not called with default options.
+    virtual void EntryWarning([[maybe_unused]] int32_t index,
+                              [[maybe_unused]] TPdfWarning warning) {}
 };
 
 // CreatePdfFromImages with an observer: the same document, result codes and disk state,
 // plus PdfCancelled when `progress` asked to stop.
 [[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,
                                           const std::string& outputPath, TPdfProgress& progress);
+
+// The writer: CreatePdfFromImages with page options and an optional observer (null: none).
+// The same result codes and disk states. With default options the document is the plain
+// one above; an option changes only what it names:
+//   AutoOrient     /Rotate 90, 180 or 270 for orientations 6, 3 and 8; a mirroring matrix
+//                  in the content stream (its box turned for 5 and 7) for 2, 4, 5 and 7.
+//   PageSize       the /MediaBox and the drawing (see PageGeometry.h).
+//   AcceptGrey     one-component JPEGs pass the check as DeviceGray (ProcSet /ImageB).
+//   ColourProfiles an entry's profile becomes the object /N n /Length L after the content
+//                  streams, and the image's /ColorSpace [/ICCBased m 0 R]; header %PDF-1.3.
+//   Title .. CreationDate  an information dictionary as the last object, /Info in the
+//                  trailer. Without them the document has no date: the same input gives the
+//                  same bytes.
+// Any document with a page side above 14,400 units (also with default options) has that
+// page in user units (/UserUnit n) and says %PDF-1.6.
+[[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,
+                                          const std::string& outputPath, const TPdfOptions& options,
+                                          TPdfProgress* progress = nullptr);

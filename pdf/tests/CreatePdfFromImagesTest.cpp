@@ -133,8 +133,10 @@ TEST_F(CreatePdf, SamePathTwiceGivesTwoPagesWithTwoCopies) {
     const std::string doc = ReadText(out);
     const ModelImage image{{false, 65535, 65535}, ReadText(jpeg)};
     EXPECT_EQ(doc, ModelDocument({image, image}));
-    EXPECT_NE(doc.find("/MediaBox [ 0 0 65535 65535 ]\n"), std::string::npos);
-    EXPECT_NE(doc.find("<< /Length 35 >>\n"), std::string::npos);
+    // The largest page: in user units of 5 points (65535 / 5 = 13107 <= 14400).
+    EXPECT_TRUE(doc.starts_with("%PDF-1.6\n"));
+    EXPECT_NE(doc.find("/MediaBox [ 0 0 13107 13107 ]\n/UserUnit 5\n"), std::string::npos);
+    EXPECT_NE(doc.find("<< /Length 35 >>\nstream\nq\n13107 0 0 13107 0 0 cm\n"), std::string::npos);
 }
 
 TEST_F(CreatePdf, ExistingOutputIsReplacedFromItsFirstByte) {

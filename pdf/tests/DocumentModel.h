@@ -8,6 +8,7 @@
 
 #include "jpeg2pdf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -54,12 +55,69 @@ inline std::string Decimal10(int64_t value) {
     return std::string(digits.size() < 10 ? 10 - digits.size() : 0, '0') + digits;
 }
 
-// The layout for images with these frames and file sizes.
-inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames,
-                      const std::vector<int64_t>& sizes) {
+// numerator / denominator in decimal, rounded to at most four decimals, no trailing zeros.
+inline std::string Quotient(int64_t numerator, int64_t denominator) {
+    const int64_t tenThousandths = (numerator * 20000 / denominator + 1) / 2;
+    std::string text = std::to_string(tenThousandths / 10000);
+    int64_t fraction = tenThousandths % 10000;
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction);
+        digits = std::string(4 - digits.size(), '0') + digits;
+        while (digits.back() == '0') {
+            digits.pop_back();
+        }
+        text += "." + digits;
+    }
+    return text;
+}
+
+// What a page looks like when an option changed it; an empty text takes the plain form.
+struct TPageText {
+    std::string mediaBox;         // "W H" inside "/MediaBox [ 0 0 ... ]"
+    std::string pageLines;        // lines after /MediaBox ("/Rotate 90\n")
+    std::string content;          // the whole content stream
+    std::string colourSpace = ""; // the lines from /ColorSpace up to /Length
+    std::string procSet = "/ImageC";
+};
+
+// Objects after the content streams: profiles (each "<< /N n /Length L >>" and its bytes),
+// then an information dictionary's text between "<<\n" and ">>".
+struct TExtras {
+    std::vector<std::pair<int, std::string>> profiles; // components, bytes
+    std::string info;
+    std::string header = "%PDF-1.2\n";
+};
+
+// The plain page for a frame: one pixel per unit; a side above 14,400 units gives the
+// smallest whole user unit that brings both within it.
+inline TPageText PlainPage(const TJpegFrameInfo& frame) {
+    const int64_t largest = std::max(frame.Width, frame.Height);
+    const int64_t unit = largest > 14400 ? (largest + 14399) / 14400 : 1;
+    const std::string w = Quotient(frame.Width, unit);
+    const std::string h = Quotient(frame.Height, unit);
+    TPageText page;
+    page.mediaBox = w + " " + h;
+    page.pageLines = unit > 1 ? "/UserUnit " + std::to_string(unit) + "\n" : "";
+    page.content = "q\n" + w + " 0 0 " + h + " 0 0 cm\n/Im0 Do\nQ\n";
+    page.colourSpace = frame.IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
+                                    : "/ColorSpace /DeviceRGB\n";
+    return page;
+}
+
+// The layout for images with these frames and file sizes; `pages` (when given) replaces the
+// plain text of each page.
+inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames, const std::vector<int64_t>& sizes,
+                      std::vector<TPageText> pages = {}, const TExtras& extras = {}) {
     const size_t n = frames.size();
+    bool userUnit = false;
+    if (pages.empty()) {
+        for (const TJpegFrameInfo& frame : frames) {
+            pages.push_back(PlainPage(frame));
+            userUnit = userUnit || !pages.back().pageLines.empty();
+        }
+    }
     TLayout doc;
-    doc.Text("%PDF-1.2\n");
+    doc.Text(userUnit ? "%PDF-1.6\n" : extras.header);
     doc.Object(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n"
                   ">>\nendobj\n");
     std::string kids;
@@ -68,24 +126,19 @@ inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames,
     }
     doc.Object(2, "<<\n/Type /Pages\n/Kids [ " + kids + "]\n/Count " + std::to_string(n) +
                       "\n>>\nendobj\n");
-    const auto size = [&](size_t k) {
-        return std::to_string(frames[k].Width) + " " + std::to_string(frames[k].Height);
-    };
     for (size_t k = 0; k < n; ++k) {
         doc.Object(3 + k, "<<\n/Type /Page\n/Parent 2 0 R\n/Resources\n<<\n/XObject << /Im0 " +
-                              std::to_string(n + 3 + k) +
-                              " 0 R >>\n/ProcSet [ /PDF /ImageC ]\n>>\n/MediaBox [ 0 0 " + size(k) +
-                              " ]\n/Contents " + std::to_string(2 * n + 3 + k) +
-                              " 0 R\n>>\nendobj\n");
+                              std::to_string(n + 3 + k) + " 0 R >>\n/ProcSet [ /PDF " +
+                              pages[k].procSet + " ]\n>>\n/MediaBox [ 0 0 " + pages[k].mediaBox +
+                              " ]\n" + pages[k].pageLines + "/Contents " +
+                              std::to_string(2 * n + 3 + k) + " 0 R\n>>\nendobj\n");
     }
     for (size_t k = 0; k < n; ++k) {
-        doc.Object(n + 3 + k,
-                   "<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width " +
-                       std::to_string(frames[k].Width) + "\n/Height " +
-                       std::to_string(frames[k].Height) +
-                       "\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n" +
-                       (frames[k].IsCmyk ? "/ColorSpace /DeviceCMYK\n/Decode[1 0 1 0 1 0 1 0]\n"
-                                         : "/ColorSpace /DeviceRGB\n"));
+        doc.Object(n + 3 + k, "<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width " +
+                                  std::to_string(frames[k].Width) + "\n/Height " +
+                                  std::to_string(frames[k].Height) +
+                                  "\n/BitsPerComponent 8\n/Filter [/DCTDecode]\n" +
+                                  pages[k].colourSpace);
         doc.lengthLines.push_back(doc.size);
         doc.Text("/Length " + std::to_string(sizes[k]) + " >>\nstream\n");
         doc.streams.push_back(doc.size);
@@ -93,18 +146,28 @@ inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames,
         doc.Text("endstream\nendobj\n");
     }
     for (size_t k = 0; k < n; ++k) {
-        const std::string content = "q\n" + std::to_string(frames[k].Width) + " 0 0 " +
-                                    std::to_string(frames[k].Height) + " 0 0 cm\n/Im0 Do\nQ\n";
+        const std::string& content = pages[k].content;
         doc.Object(2 * n + 3 + k, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                                       content + "endstream\nendobj\n");
     }
+    size_t number = 3 * n + 3;
+    for (const auto& [components, bytes] : extras.profiles) {
+        doc.Object(number++, "<< /N " + std::to_string(components) + " /Length " +
+                                 std::to_string(bytes.size()) + " >>\nstream\n" + bytes +
+                                 "endstream\nendobj\n");
+    }
+    const bool info = !extras.info.empty();
+    if (info) {
+        doc.Object(number++, "<<\n" + extras.info + ">>\nendobj\n");
+    }
     doc.xref = doc.size;
-    std::string xref = "xref\n0 " + std::to_string(3 * n + 3) + "\n0000000000 65535 f \n";
+    std::string xref = "xref\n0 " + std::to_string(number) + "\n0000000000 65535 f \n";
     for (int64_t offset : doc.objects) {
         xref += Decimal10(offset) + " 00000 n \n";
     }
-    doc.Text(xref + "trailer\n<<\n/Size " + std::to_string(3 * n + 3) +
-             "\n/Root 1 0 R\n>>\nstartxref\n" + std::to_string(doc.xref) + "\n%%EOF");
+    doc.Text(xref + "trailer\n<<\n/Size " + std::to_string(number) + "\n/Root 1 0 R\n" +
+             (info ? "/Info " + std::to_string(number - 1) + " 0 R\n" : "") + ">>\nstartxref\n" +
+             std::to_string(doc.xref) + "\n%%EOF");
     return doc;
 }
 

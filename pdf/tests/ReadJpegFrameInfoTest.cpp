@@ -71,8 +71,11 @@ const std::vector<ProbeCase> ProbeCases = {
      false},
     {"LargestSize", JpegBytes().Soi().Sof(0xC2, 0xFFFF, 0xFFFF, 4).Bytes(), true, 65535, 65535,
      true},
-    {"PrecisionIgnored", JpegBytes().Soi().Word(0xFFC2).Word(17).Raw({12, 0, 3, 0, 4, 3}).Bytes(),
-     true, 4, 3, false},
+    // A sample precision other than 8 cannot be placed as 8 bits per component.
+    {"TwelveBitPrecisionRejected",
+     JpegBytes().Soi().Word(0xFFC2).Word(17).Raw({12, 0, 3, 0, 4, 3}).Bytes(), false},
+    {"SixteenBitPrecisionRejected", JpegBytes().Soi().Sof(0xC0, 3, 4, 3, 16).Bytes(), false},
+    {"PrecisionZeroRejected", JpegBytes().Soi().Sof(0xC0, 3, 4, 3, 0).Bytes(), false},
     {"NotStartingWithSoi", JpegBytes().Raw({0x89, 'P', 'N', 'G'}).Sof(0xC0, 1, 1, 3).Bytes(),
      false},
     {"EmptyFile", {}, false},

@@ -126,10 +126,12 @@ class JpegBytes {
         return *this;
     }
     JpegBytes& App0(uint16_t length = 16) { return Segment(0xFFE0, length); }
-    // A frame header: FF `code`, Lf, P = 8, Y, X, Nf and one 3-byte entry per component.
-    JpegBytes& Sof(uint8_t code, uint16_t height, uint16_t width, uint8_t components) {
+    // A frame header: FF `code`, Lf, P (8 unless given), Y, X, Nf and one 3-byte entry per
+    // component.
+    JpegBytes& Sof(uint8_t code, uint16_t height, uint16_t width, uint8_t components,
+                   uint8_t precision = 8) {
         Word(static_cast<uint16_t>(0xFF00 | code)).Word(static_cast<uint16_t>(8 + 3 * components));
-        bytes.push_back(8);
+        bytes.push_back(precision);
         Word(height).Word(width);
         bytes.push_back(components);
         for (uint8_t c = 0; c < components; ++c) {
@@ -140,8 +142,19 @@ class JpegBytes {
     JpegBytes& Word(uint16_t value) {
         return Raw({static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)});
     }
+    // Byte by byte: g++ 12 at -O3 sees a false overflow in a range insert here.
     JpegBytes& Raw(std::initializer_list<uint8_t> more) {
-        bytes.insert(bytes.end(), more);
+        for (uint8_t byte : more) {
+            bytes.push_back(byte);
+        }
+        return *this;
+    }
+    // A marker segment with this body (its length field counts the body and itself).
+    JpegBytes& Segment(uint16_t marker, const std::vector<uint8_t>& body) {
+        Word(marker).Word(static_cast<uint16_t>(body.size() + 2));
+        for (uint8_t byte : body) {
+            bytes.push_back(byte);
+        }
         return *this;
     }
     // Pads with zero bytes up to `size` in all.

@@ -1,0 +1,374 @@
+// JpegProbe.cpp - the one walk over a JPEG file's marker segments.
+#include "JpegProbe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr double CmPerInch = 2.54;
+
+bool Read16(TByteReader& reader, int64_t position, uint32_t& value) {
+    std::array<uint8_t, 2> bytes;
+    if (!reader.Read(position, bytes)) {
+        return false;
+    }
+    value = bytes[0] * 256u + bytes[1];
+    return true;
+}
+
+bool StartsWith(std::span<const uint8_t> bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() &&
+           std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// JFIF APP0 body:
+//   "JFIF\0" (5) | version (2) | units (1) | Xdensity (2) | Ydensity (2) | ...
+// units 1: dots per inch, 2: dots per cm, 0: an aspect ratio only (no resolution).
+void ReadJfif(std::span<const uint8_t> body, TJpegFacts& facts) {
+    if (body.size() < 12 || !StartsWith(body, std::string_view("JFIF\0", 5))) {
+        return;
+    }
+    const uint8_t units = body[7];
+    const double x = body[8] * 256 + body[9];
+    const double y = body[10] * 256 + body[11];
+    if ((units != 1 && units != 2) || x == 0 || y == 0) {
+        return;
+    }
+    const double perInch = units == 2 ? CmPerInch : 1;
+    facts.JfifXDpi = x * perInch;
+    facts.JfifYDpi = y * perInch;
+}
+
+// The TIFF structure inside an EXIF APP1 body, after "Exif\0\0":
+//   "II" 42 (little-endian) or "MM" 42 (big-endian) | IFD0 offset (4)
+//   IFD: count (2) | count x [tag (2) | type (2) | count (4) | value or offset (4)] | next (4)
+// Every offset counts from the start of the TIFF header and is checked against its size.
+class TTiffReader {
+  public:
+    explicit TTiffReader(std::span<const uint8_t> tiff) : tiff(tiff) {}
+
+    bool Header(uint32_t& ifd0) {
+        if (tiff.size() < 8) {
+            return false;
+        }
+        if (tiff[0] == 'I' && tiff[1] == 'I') {
+            little = true;
+        } else if (tiff[0] != 'M' || tiff[1] != 'M') {
+            return false;
+        }
+        uint32_t magic = 0;
+        return U16(2, magic) && magic == 42 && U32(4, ifd0);
+    }
+    bool U16(size_t at, uint32_t& value) const {
+        if (at + 2 > tiff.size()) {
+            return false;
+        }
+        value = little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1];
+        return true;
+    }
+    bool U32(size_t at, uint32_t& value) const {
+        uint32_t high = 0;
+        uint32_t low = 0;
+        if (!U16(at, little ? low : high) || !U16(at + 2, little ? high : low)) {
+            return false;
+        }
+        value = high << 16 | low;
+        return true;
+    }
+    // Calls visit(tag, type, count, entryOffset) for each entry of the IFD at `offset`.
+    template <class Visit> bool ForEachEntry(uint32_t offset, Visit visit) const {
+        uint32_t count = 0;
+        if (!U16(offset, count) || offset + 2 + 12 * static_cast<size_t>(count) > tiff.size()) {
+            return false;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t entry = offset + 2 + 12 * static_cast<size_t>(i);
+            uint32_t tag = 0;
+            uint32_t type = 0;
+            uint32_t values = 0;
+            (void)U16(entry, tag);
+            (void)U16(entry + 2, type);
+            (void)U32(entry + 4, values);
+            visit(tag, type, values, entry);
+        }
+        return true;
+    }
+    // A RATIONAL (type 5) whose value lies at the offset in the entry; 0 when it cannot.
+    double Rational(size_t entry) const {
+        uint32_t at = 0;
+        uint32_t numerator = 0;
+        uint32_t denominator = 0;
+        if (!U32(entry + 8, at) || !U32(at, numerator) || !U32(at + 4, denominator) ||
+            denominator == 0) {
+            return 0;
+        }
+        return static_cast<double>(numerator) / denominator;
+    }
+    std::span<const uint8_t> Bytes() const { return tiff; }
+
+  private:
+    std::span<const uint8_t> tiff;
+    bool little = false;
+};
+
+// EXIF APP1 body: "Exif\0\0" then a TIFF structure. IFD0 carries Orientation (0x0112,
+// SHORT), XResolution (0x011A) and YResolution (0x011B, RATIONAL), ResolutionUnit (0x0128,
+// SHORT: 2 inch (the default), 3 cm) and the Exif IFD's offset (0x8769, LONG), which
+// carries DateTimeOriginal (0x9003, ASCII "YYYY:MM:DD HH:MM:SS\0").
+void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
+    if (!StartsWith(body, std::string_view("Exif\0\0", 6))) {
+        return;
+    }
+    if (facts.OrientationState != TOrientationState::None) {
+        return; // the first EXIF block counts
+    }
+    TTiffReader tiff(body.subspan(6));
+    uint32_t ifd0 = 0;
+    uint32_t exifIfd = 0;
+    double xResolution = 0;
+    double yResolution = 0;
+    uint32_t unit = 2;
+    bool orientationSeen = false;
+    const bool readable =
+        tiff.Header(ifd0) &&
+        tiff.ForEachEntry(ifd0, [&](uint32_t tag, uint32_t type, uint32_t count, size_t entry) {
+            uint32_t value = 0;
+            if (tag == 0x0112) {
+                orientationSeen = true;
+                if (type == 3 && count == 1 && tiff.U16(entry + 8, value) && value >= 1 &&
+                    value <= 8) {
+                    facts.Orientation = static_cast<uint8_t>(value);
+                }
+            } else if (tag == 0x011A && type == 5 && count == 1) {
+                xResolution = tiff.Rational(entry);
+            } else if (tag == 0x011B && type == 5 && count == 1) {
+                yResolution = tiff.Rational(entry);
+            } else if (tag == 0x0128 && type == 3 && count == 1 && tiff.U16(entry + 8, value)) {
+                unit = value;
+            } else if (tag == 0x8769 && type == 4 && count == 1 && tiff.U32(entry + 8, value)) {
+                exifIfd = value;
+            }
+        });
+    if (!readable) {
+        facts.OrientationState = TOrientationState::Invalid;
+        return;
+    }
+    if (orientationSeen) {
+        facts.OrientationState =
+            facts.Orientation != 0 ? TOrientationState::Valid : TOrientationState::Invalid;
+    }
+    if ((unit == 2 || unit == 3) && xResolution > 0 && yResolution > 0) {
+        const double perInch = unit == 3 ? CmPerInch : 1;
+        facts.ExifXDpi = xResolution * perInch;
+        facts.ExifYDpi = yResolution * perInch;
+    }
+    if (exifIfd != 0) {
+        (void)tiff.ForEachEntry(
+            exifIfd, [&](uint32_t tag, uint32_t type, uint32_t count, size_t entry) {
+                uint32_t at = 0;
+                constexpr size_t DateLength = 19;
+                if (tag == 0x9003 && type == 2 && count >= DateLength && tiff.U32(entry + 8, at) &&
+                    at + DateLength <= tiff.Bytes().size()) {
+                    facts.DateTimeOriginal.assign(
+                        reinterpret_cast<const char*>(tiff.Bytes().data()) + at, DateLength);
+                }
+            });
+    }
+}
+
+// ICC APP2 body:
+//   "ICC_PROFILE\0" (12) | sequence number, from 1 (1) | number of pieces (1) | profile bytes
+// The profile's header: size (4, big-endian) at 0, colour space signature (4) at 16.
+constexpr std::string_view IccTag{"ICC_PROFILE\0", 12};
+constexpr size_t IccHead = IccTag.size() + 2;
+constexpr size_t IccProfileHead = 20; // size .. colour space signature
+
+void ReadIccPiece(std::span<const uint8_t> head, int64_t bodyStart, size_t bodyLength,
+                  TJpegFacts& facts) {
+    if (head.size() < IccHead || !StartsWith(head, IccTag)) {
+        return;
+    }
+    TIccPiece piece;
+    piece.Offset = bodyStart + static_cast<int64_t>(IccHead);
+    piece.Length = static_cast<uint16_t>(bodyLength - IccHead);
+    piece.Sequence = head[12];
+    piece.Count = head[13];
+    facts.IccPieces.push_back(piece);
+    if (piece.Sequence == 1 && head.size() >= IccHead + IccProfileHead) {
+        const uint8_t* profile = head.data() + IccHead;
+        facts.IccDeclaredSize = static_cast<uint32_t>(profile[0]) << 24 | profile[1] << 16 |
+                                profile[2] << 8 | profile[3];
+        const std::string_view space(reinterpret_cast<const char*>(profile + 16), 4);
+        if (space == "RGB ") {
+            facts.IccComponents = 3;
+        } else if (space == "CMYK") {
+            facts.IccComponents = 4;
+        } else if (space == "GRAY") {
+            facts.IccComponents = 1;
+        }
+    }
+}
+
+// Adobe APP14 body: "Adobe" (5) | version (2) | flags0 (2) | flags1 (2) | transform (1).
+void ReadAdobe(std::span<const uint8_t> body, TJpegFacts& facts) {
+    if (body.size() >= 12 && StartsWith(body, "Adobe")) {
+        facts.Adobe = true;
+        facts.AdobeTransform = body[11];
+    }
+}
+
+// Reads what the wanted facts need of an APPn segment whose body (length bytes) starts at
+// bodyStart. A body that cannot be read is passed over: the frame header decides.
+void CollectSegment(TByteReader& reader, uint32_t marker, int64_t bodyStart, size_t length,
+                    const TProbeWants& wants, TJpegFacts& facts) {
+    std::vector<uint8_t> body;
+    const auto read = [&](size_t count) {
+        body.resize(std::min(count, length));
+        return reader.Read(bodyStart, body);
+    };
+    if (marker == 0xFFE0 && wants.Density) {
+        if (read(16)) {
+            ReadJfif(body, facts);
+        }
+    } else if (marker == 0xFFE1 && (wants.Exif || wants.Density)) {
+        if (read(6) && StartsWith(body, std::string_view("Exif\0\0", 6)) && read(length)) {
+            ReadExif(body, facts);
+        }
+    } else if (marker == 0xFFE2 && wants.Profile) {
+        if (read(IccHead + IccProfileHead)) {
+            ReadIccPiece(body, bodyStart, length, facts);
+        }
+    } else if (marker == 0xFFEE) {
+        if (read(12)) {
+            ReadAdobe(body, facts);
+        }
+    }
+}
+
+} // namespace
+
+bool TProbeReader::Read(int64_t position, std::span<uint8_t> out) {
+    const auto count = static_cast<int64_t>(out.size());
+    if (out.size() > window.size()) {
+        return position >= 0 && position + count <= size &&
+               files.ReadAt(fd, std::as_writable_bytes(out), position) == count;
+    }
+    if (position < windowStart || position + count > windowStart + windowLength) {
+        // A window shorter than asked for ends at the end of the file.
+        if (position + count > size || (shortWindow && position >= windowStart)) {
+            return false;
+        }
+        const auto want = static_cast<size_t>(
+            std::min<int64_t>(static_cast<int64_t>(window.size()), size - position));
+        int64_t got = files.ReadAt(fd, std::span(window.data(), want), position);
+        if (got < 0) {
+            windowLength = 0;
+            return false;
+        }
+        windowStart = position;
+        windowLength = got;
+        shortWindow = got < static_cast<int64_t>(want);
+        if (got < count) {
+            return false;
+        }
+    }
+    std::memcpy(out.data(), window.data() + (position - windowStart), out.size());
+    return true;
+}
+
+bool TMemoryReader::Read(int64_t position, std::span<uint8_t> out) {
+    if (position < 0 ||
+        position + static_cast<int64_t>(out.size()) > static_cast<int64_t>(bytes.size())) {
+        return false;
+    }
+    std::memcpy(out.data(), bytes.data() + position, out.size());
+    return true;
+}
+
+std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
+    if (IccPieces.empty() || IccComponents != Components) {
+        return {};
+    }
+    const size_t count = IccPieces.front().Count;
+    std::vector<TIccPiece> ordered(count);
+    std::vector<bool> seen(count);
+    uint64_t total = 0;
+    for (const TIccPiece& piece : IccPieces) {
+        if (piece.Count != count || piece.Sequence < 1 || piece.Sequence > count ||
+            seen[piece.Sequence - 1u]) {
+            return {};
+        }
+        seen[piece.Sequence - 1u] = true;
+        ordered[piece.Sequence - 1u] = piece;
+        total += piece.Length;
+    }
+    if (IccPieces.size() != count || total != IccDeclaredSize) {
+        return {};
+    }
+    return ordered;
+}
+
+// Each pass reads a marker M at `position`:
+//
+//   M (2) | L (2) | body (L - 2)         any marker but the ones below: skipped (an APPn
+//                                        body is read when a wanted fact may be in it)
+//   FFC0/FFC2 (2) | Lf (2) | P (1) | Y (2) | X (2) | Nf (1)
+//
+// Deliberate: whatever two bytes stand at the position are the marker (no check for
+// FF, no fill-byte skipping, FF FF ends the search), SOS and RSTn are skipped by a
+// length like any segment, and L is used without a lower bound. The next position is
+// position + 2 + L, so every pass still moves on by at least 2 bytes.
+TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts& facts) {
+    uint32_t value = 0;
+    if (!Read16(reader, 0, value) || value != 0xFFD8) {
+        return TProbeOutcome::NotAccepted;
+    }
+    int64_t position = 2;
+    for (;;) {
+        uint32_t marker = 0;
+        if (!Read16(reader, position, marker)) {
+            return TProbeOutcome::NotAccepted;
+        }
+        if (marker == 0xFFC0 || marker == 0xFFC2) {
+            std::array<uint8_t, 6> fields; // P, Y, X, Nf after the length
+            if (!reader.Read(position + 4, fields)) {
+                return TProbeOutcome::NotAccepted;
+            }
+            facts.Precision = fields[0];
+            facts.Height = fields[1] * 256 + fields[2];
+            facts.Width = fields[3] * 256 + fields[4];
+            facts.Components = fields[5];
+            if (facts.Precision != 8) {
+                return TProbeOutcome::Precision;
+            }
+            if (facts.Components != 3 && facts.Components != 4 &&
+                !(wants.Grey && facts.Components == 1)) {
+                return TProbeOutcome::Components;
+            }
+            return TProbeOutcome::Accepted;
+        }
+        if (marker == 0xFFFF || marker == 0xFFD9) {
+            return TProbeOutcome::NotAccepted;
+        }
+        uint32_t length = 0;
+        if (!Read16(reader, position + 2, length)) {
+            return TProbeOutcome::NotAccepted;
+        }
+        if (wants.Any() && marker >= 0xFFE0 && marker <= 0xFFEF && length > 2) {
+            CollectSegment(reader, marker, position + 4, length - 2, wants, facts);
+        }
+        position += 2 + length;
+    }
+}
+
+TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path, bool knownRegular,
+                        const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status) {
+    TFile file(files, files.OpenForReading(path, status, knownRegular));
+    if (!file) {
+        return TProbeOutcome::NotAccepted;
+    }
+    TProbeReader reader(files, file.Fd(), status.Size);
+    return WalkJpeg(reader, wants, facts);
+}

@@ -1,0 +1,117 @@
+// JpegProbe.h - the one walk over a JPEG file's marker segments: the frame header, and what
+// the page options need of the segments before it (JFIF density, EXIF orientation,
+// resolution and date, ICC profile pieces, Adobe marker). Internal to the core.
+#pragma once
+
+#include "FileIo.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Bytes of a JPEG at given positions. Any read that cannot deliver every byte asked for
+// fails.
+class TByteReader {
+  public:
+    virtual ~TByteReader() = default;
+    [[nodiscard]] virtual bool Read(int64_t position, std::span<uint8_t> out) = 0;
+};
+
+// Reads a file through a window of its bytes. A typical JPEG's markers all lie in the
+// first window, so probing it costs one read; a large segment body is skipped by moving
+// the window, never read. A read larger than the window goes to the file directly. Never
+// asks for bytes past the size the file had when it was opened.
+class TProbeReader final : public TByteReader {
+  public:
+    static constexpr size_t WindowSize = 4096;
+    TProbeReader(TFileLayer& files, int fd, int64_t size) : files(files), fd(fd), size(size) {}
+    bool Read(int64_t position, std::span<uint8_t> out) override;
+
+  private:
+    TFileLayer& files;
+    int fd;
+    int64_t size;
+    std::array<std::byte, WindowSize> window;
+    int64_t windowStart = 0;
+    int64_t windowLength = 0;
+    bool shortWindow = false;
+};
+
+// Reads bytes already in memory (a small file read whole) as TProbeReader reads a file.
+class TMemoryReader final : public TByteReader {
+  public:
+    explicit TMemoryReader(std::span<const std::byte> bytes) : bytes(bytes) {}
+    bool Read(int64_t position, std::span<uint8_t> out) override;
+
+  private:
+    std::span<const std::byte> bytes;
+};
+
+// What the walk is to collect besides the frame header. All false: the walk reads only
+// markers, lengths and the frame header, as the plain document needs.
+struct TProbeWants {
+    bool Grey = false;    // a one-component frame is accepted
+    bool Exif = false;    // EXIF orientation, resolution and date
+    bool Density = false; // JFIF density and EXIF resolution
+    bool Profile = false; // ICC pieces
+    bool Any() const { return Exif || Density || Profile; }
+};
+
+enum class TOrientationState : uint8_t { None, Valid, Invalid };
+
+// Where one APP2 ICC_PROFILE piece's profile bytes lie in the file.
+struct TIccPiece {
+    int64_t Offset = 0;
+    uint16_t Length = 0;
+    uint8_t Sequence = 0; // 1-based
+    uint8_t Count = 0;
+};
+
+struct TJpegFacts {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint8_t Precision = 0;
+    uint8_t Components = 0;
+    // EXIF
+    TOrientationState OrientationState = TOrientationState::None;
+    uint8_t Orientation = 0;
+    double ExifXDpi = 0; // 0: not given (or no absolute unit)
+    double ExifYDpi = 0;
+    std::string DateTimeOriginal; // as written, "YYYY:MM:DD HH:MM:SS"; empty: none
+    // JFIF
+    double JfifXDpi = 0; // 0: not given, or only an aspect ratio
+    double JfifYDpi = 0;
+    // ICC: the pieces in file order, and what the first piece's profile header says.
+    std::vector<TIccPiece> IccPieces;
+    uint8_t IccComponents = 0; // from the profile's colour space; 0: unknown
+    uint32_t IccDeclaredSize = 0;
+    // Adobe APP14
+    bool Adobe = false;
+    uint8_t AdobeTransform = 0;
+
+    // The resolution the page size may take: JFIF density, else EXIF resolution.
+    double XDpi() const { return JfifXDpi > 0 && JfifYDpi > 0 ? JfifXDpi : ExifXDpi; }
+    double YDpi() const { return JfifXDpi > 0 && JfifYDpi > 0 ? JfifYDpi : ExifYDpi; }
+    // The ICC profile's pieces in sequence order, when they are complete (1..n, each once,
+    // adding up to the size the profile declares) and fit `Components`; else empty.
+    [[nodiscard]] std::vector<TIccPiece> ProfilePieces() const;
+};
+
+enum class TProbeOutcome : uint8_t {
+    Accepted,
+    NotAccepted, // not a JPEG, no accepted frame header, or the file ends too early
+    Precision,   // the frame header's sample precision is not 8
+    Components,  // the frame header's component count is not accepted
+};
+
+// The walk: from the start of the file to the first baseline or progressive frame header.
+[[nodiscard]] TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants,
+                                     TJpegFacts& facts);
+
+// The probe by path over a file layer; `status` tells what was opened.
+[[nodiscard]] TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path, bool knownRegular,
+                                      const TProbeWants& wants, TJpegFacts& facts,
+                                      TFileStatus& status);

@@ -1,0 +1,74 @@
+// PdfOptions.h - how the writer lays out its pages and what it says of the document: the
+// options struct whose defaults give the plain document (one pixel per unit, the picture as
+// stored, no information dictionary), and the parsers a front end needs for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// How large a page is.
+enum class TPageSize : uint8_t {
+    Pixels,     // one pixel per unit (the default)
+    Resolution, // from the JPEG's own resolution: JFIF density, else EXIF X/Y resolution;
+                // a picture without either keeps one pixel per unit
+    Dpi,        // TPdfOptions::Dpi pixels per inch
+    Paper,      // TPdfOptions::PaperWidth x PaperHeight, the picture placed by Fit and Margin
+};
+
+// How a picture is placed on a paper.
+enum class TFit : uint8_t {
+    Whole, // scaled to lie wholly inside the margin, centred
+    Fill,  // scaled to cover the area inside the margin, centred, cut by its edges
+};
+
+struct TPdfOptions {
+    // Turns each page upright by its EXIF orientation (1 to 8): /Rotate for 3, 6 and 8, a
+    // mirroring drawing for 2, 4, 5 and 7. A missing or invalid value leaves the page as it
+    // is and is told to the observer (TPdfProgress::EntryWarning).
+    bool AutoOrient = false;
+    TPageSize PageSize = TPageSize::Pixels;
+    double Dpi = 0; // TPageSize::Dpi: pixels per inch, > 0
+    // TPageSize::Paper: the paper in points (1/72 inch), either way round. The page takes
+    // the longer side across for a picture wider than tall, else the shorter.
+    double PaperWidth = 0;
+    double PaperHeight = 0;
+    TFit Fit = TFit::Whole;
+    double Margin = 0; // TPageSize::Paper: points on every side; less than half a side
+    // Accepts one-component JPEGs, placed as DeviceGray (else they are rejected).
+    bool AcceptGrey = false;
+    // Places a JPEG's embedded ICC profile (its APP2 pieces in order) as its colour space.
+    // A profile whose colour space does not match the picture's components, or whose pieces
+    // do not add up, is left out and told to the observer.
+    bool ColourProfiles = false;
+    // Document information; an empty text is left out. Texts are UTF-8.
+    std::string Title{};
+    std::string Author{};
+    std::string Subject{};
+    std::string Keywords{};
+    // The creation date as ParseDate accepts it; empty: none, or with DateFromExif the first
+    // picture's EXIF DateTimeOriginal (none when it has none).
+    std::string CreationDate{};
+    bool DateFromExif = false;
+};
+
+// What the writer tells its observer about an entry that it places all the same.
+enum class TPdfWarning : uint8_t {
+    NoOrientation,      // AutoOrient: no EXIF orientation; the page is left as stored
+    InvalidOrientation, // AutoOrient: 0, above 8 or a broken EXIF block; left as stored
+    ProfileLeftOut,     // ColourProfiles: the embedded profile does not fit; left out
+};
+
+// A paper by name (A3, A4, A5, Letter, Legal; any case) or as "W x H unit" with unit mm, cm,
+// in or pt ("210x297mm", "8.5 x 11 in"). False for anything else, or a side not above 0;
+// width and height (points, as written) are then not set.
+[[nodiscard]] bool ParsePaper(std::string_view text, double& width, double& height);
+
+// A length with a unit of mm, cm, in or pt ("10mm", "0.5 in", "0"), in points. False for
+// anything else or a negative length.
+[[nodiscard]] bool ParseLength(std::string_view text, double& points);
+
+// A date "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" (or T between), or EXIF's
+// "YYYY:MM:DD HH:MM:SS", as a PDF date "D:YYYYMMDDHHmmSS" (no time zone: the time is the
+// one written). False for anything else or a field out of range.
+[[nodiscard]] bool ParseDate(std::string_view text, std::string& pdfDate);
