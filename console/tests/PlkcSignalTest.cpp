@@ -139,6 +139,10 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
                 EXPECT_TRUE(complete) << now.size() << " bytes";
             } else if (replacing) {
                 EXPECT_TRUE(complete || now == Previous) << now.size() << " bytes";
+            } else if (row.signal == SIGKILL) {
+                // Killed between the kernel's creating open and the moment that empty file
+                // gives way to the unnamed one: it stays, empty.
+                EXPECT_TRUE(!exists || complete || now.empty()) << now.size() << " bytes";
             } else {
                 EXPECT_TRUE(!exists || complete) << now.size() << " bytes";
             }
