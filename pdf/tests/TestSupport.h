@@ -267,10 +267,13 @@ class TFifoCapture {
         std::array<char, 65536> chunk;
         for (;;) {
             std::this_thread::sleep_for(pause);
+            // Read before the stop was seen: bytes a writer left in the FIFO just before the
+            // stop are still taken by this read.
+            const bool last = stopping;
             const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), chunkSize));
             if (n > 0) {
                 bytes.append(chunk.data(), static_cast<size_t>(n));
-            } else if (stopping) {
+            } else if (last) {
                 return; // no writer and nothing left
             } else {
                 pollfd wait{fd, POLLIN, 0};
