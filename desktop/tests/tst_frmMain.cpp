@@ -1133,9 +1133,9 @@ QString tst_frmMain::StartSlowExport(int pages) {
     }
     SetEntries(entries);
     form->ExportFunction = [](std::span<const std::string> images, const std::string& output,
-                              TPdfProgress& progress) {
+                              const TPdfOptions& options, TPdfProgress& progress) {
         TSlowProgress slow(progress, std::chrono::milliseconds(150));
-        return CreatePdfFromImages(images, output, slow);
+        return CreatePdfFromImages(images, output, options, &slow);
     };
     const QString output = dir->filePath("slow.pdf");
     form->dlgSave1.runFileDialog = Answer({output});
