@@ -31,7 +31,7 @@ std::string Utf8(const QString& text) {
 }
 
 QSettings KeptSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pagelark"),
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("pagelark"),
                      QStringLiteral("plkw"));
 }
 
