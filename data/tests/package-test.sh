@@ -106,7 +106,7 @@ done
 nemo="$prefix/share/nemo/actions/$id.combine.nemo_action"
 if ! output=$(awk '
     /^[[:space:]]*(#|$)/ { next }
-    /^\[[^][]+\]$/ { if (seen[$0]++) { print "duplicate group " $0; bad = 1 } group = $0; keys_in = ""; delete keys; next }
+    /^\[[^][]+\]$/ { if (seen[$0]++) { print "duplicate group " $0; bad = 1 } group = $0; delete keys; next }
     /^[A-Za-z0-9-]+(\[[A-Za-z0-9_@.-]+\])?[ ]*=/ {
         if (group == "") { print "key before any group: " $0; bad = 1 }
         key = $0; sub(/[ ]*=.*/, "", key)

@@ -23,8 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -1776,7 +1776,7 @@ void tst_frmMain::EveryControlHasAnAccessibleName() {
         {"btn5", QAccessible::Button},         {"btn4", QAccessible::Button},
         {"lst1", QAccessible::List},           {"ExportBar", QAccessible::ProgressBar},
         {"ExportCancel", QAccessible::Button}, {"OpenPdf", QAccessible::Button},
-        {"ShowFolder", QAccessible::Button}};
+        {"ShowFolder", QAccessible::Button},   {"PageOptions", QAccessible::StaticText}};
     for (const auto& [name, role] : controls) {
         auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(widget != nullptr, name);
