@@ -2,6 +2,7 @@
 #include "About.h"
 #include "Application.h"
 #include "ExportCommand.h"
+#include "ExportOptions.h"
 #include "PendingFiles.h"
 #include "StartUp.h"
 #include "WindowHandOver.h"
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
         return RunExportCommand(line.Names);
     }
     // A window of this user's session that runs already takes the entries, and is raised.
-    const TCommandLineEntries entries = CommandLineEntries(line.Names);
+    // Grey pictures count as JPEG files the export accepts while its options take them.
+    const TCommandLineEntries entries =
+        CommandLineEntries(line.Names, LoadExportSettings().AcceptGrey);
     const QString socketPath = HandOverSocketPath();
     if (!line.NewWindow && HandToRunningWindow(socketPath, {entries.Entries, entries.LeftOut})) {
         return 0;

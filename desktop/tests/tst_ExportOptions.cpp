@@ -164,6 +164,8 @@ class tst_ExportOptions : public QObject {
     void ExportCommandFailures();
     void ExportCommandCancelInItsProgressWindow();
     void ExportCommandWithoutNames();
+    void ExportCommandTakesGreyPicturesWithTheOption_data();
+    void ExportCommandTakesGreyPicturesWithTheOption();
 
   private:
     QString Path(const char* name) const { return dir->filePath(QString::fromLatin1(name)); }
@@ -869,6 +871,40 @@ void tst_ExportOptions::ExportCommandWithoutNames() {
     QVERIFY(!asked);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, QStringLiteral("No JPEG file to export; 2 names left out"));
+}
+
+// A one-component JPEG is a name that gives no page, unless the kept options accept grey.
+void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption_data() {
+    QTest::addColumn<bool>("acceptGrey");
+    QTest::addColumn<int>("status");
+    QTest::newRow("without the option") << false << int(ExportExitUsage);
+    QTest::newRow("with the option") << true << int(ExportExitWritten);
+}
+
+void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption() {
+    QFETCH(bool, acceptGrey);
+    QFETCH(int, status);
+    WriteFile(Path("grey.jpg"), MarkedJpeg({20, 10}, Qt::gray, 0, /*grey=*/true));
+    TExportSettings settings;
+    settings.AcceptGrey = acceptGrey;
+    SaveExportSettings(settings);
+    const QString output = Path("grey.pdf");
+    QCOMPARE(RunExportCommand({QFile::encodeName(Path("grey.jpg"))},
+                              [output](auto& command) {
+                                  command.dlgSave1.runFileDialog = [output](QFileDialog&) {
+                                      return std::optional<QStringList>(QStringList{output});
+                                  };
+                              }),
+             status);
+    QCOMPARE(QFile::exists(output), acceptGrey);
+    if (acceptGrey) {
+        QVERIFY(QpdfChecks(output));
+        QCOMPARE(PdfInfo(output).value("Page size"), QStringLiteral("20 x 10 pts"));
+        QVERIFY(errors.isEmpty());
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].text, QStringLiteral("No JPEG file to export; 1 name left out"));
+    }
 }
 
 int main(int argc, char** argv) {
