@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +68,8 @@ TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, Q
     dlgSave1.OverwritePrompt = true;
 
     // The progress: a small window of its own, shown only for a long export.
-    ProgressBox = new QDialog;
+    progressBox = std::make_unique<QDialog>();
+    ProgressBox = progressBox.get();
     ProgressBox->setObjectName(QStringLiteral("ProgressBox"));
     ProgressBox->setWindowTitle(QStringLiteral("Exporting to PDF"));
     ProgressBox->setAccessibleName(QStringLiteral("Export progress"));
@@ -102,10 +104,9 @@ TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, Q
     connect(&exportJob, &TJob::Finished, this, &TExportCommand::JobFinished);
 }
 
-// The job, a member, stops and ends before the progress window goes.
+// The job, a member declared after the progress window, stops and ends before it goes.
 TExportCommand::~TExportCommand() {
     exportJob.Stop();
-    delete ProgressBox; // no parent: a top-level window of its own
 }
 
 void TExportCommand::Start() {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -56,8 +58,8 @@ class TExportCommand : public QObject {
     static constexpr int JobProgressDelay = 500; // milliseconds
     TFileDialog dlgSave1;
     TExportJob& ExportJob() { return exportJob; }
-    QDialog* ProgressBox;
-    QLabel* ExportPage; // "Page k of N"
+    QDialog* ProgressBox; // a top-level window of its own, owned by the run
+    QLabel* ExportPage;   // "Page k of N"
     QProgressBar* ExportBar;
     QPushButton* ExportCancel;
 
@@ -69,6 +71,7 @@ class TExportCommand : public QObject {
     void JobFinished();
     void End(int exitStatus);
 
+    std::unique_ptr<QDialog> progressBox; // destroyed after the job (declared before it)
     QList<QByteArray> entries;
     TPdfOptions options;
     TExportJob exportJob;

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -63,7 +65,7 @@ QString MarginText(const TExportSettings& settings) {
     return settings.Margin.trimmed() + u' ' + settings.MarginUnit;
 }
 
-// Accessible name, tool tip and object name in one place.
+// Object name and accessible name in one place.
 template <typename T> T* Named(T* widget, const char* objectName, const QString& accessible) {
     widget->setObjectName(QString::fromLatin1(objectName));
     widget->setAccessibleName(accessible);
