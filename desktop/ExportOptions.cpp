@@ -353,7 +353,7 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     row(info, QStringLiteral("Aut&hor:"), edtAuthor);
     row(info, QStringLiteral("Su&bject:"), edtSubject);
     row(info, QStringLiteral("&Keywords:"), edtKeywords);
-    row(info, QStringLiteral("Creation &date:"), line({cmbDate, edtDate}), cmbDate);
+    row(info, QStringLiteral("Cr&eation date:"), line({cmbDate, edtDate}), cmbDate);
     auto* infoGroup = new QGroupBox(QStringLiteral("Document"));
     infoGroup->setLayout(info);
 

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -452,11 +453,27 @@ void tst_ExportOptions::EveryControlIsReachableAndNamed() {
         QVERIFY2(widget->focusPolicy() & Qt::TabFocus, qPrintable(widget->objectName()));
     }
     QCOMPARE(controls, 21); // 18 inputs, then OK, Cancel and Defaults
+    // Alt and a caption's underlined letter reach each control: one letter, one control.
+    QStringList captions;
     for (QLabel* label : box.findChildren<QLabel*>()) {
         if (label->text().contains(u'&')) {
             QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+            captions.append(label->text());
         }
     }
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+        captions.append(button->text());
+    }
+    QSet<QChar> letters;
+    for (const QString& caption : captions) {
+        const qsizetype amp = caption.indexOf(u'&');
+        if (amp >= 0 && amp + 1 < caption.size()) {
+            const QChar letter = caption[amp + 1].toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            letters.insert(letter);
+        }
+    }
+    QCOMPARE(letters.size(), 15);
 }
 
 // The choices confirmed in the dialog are kept in the configuration folder; a new window
