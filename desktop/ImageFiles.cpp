@@ -90,6 +90,7 @@ QList<QByteArray> LocalPaths(const QList<QUrl>& urls) {
     return paths;
 }
 
-std::string EntryRejectionReason(const QByteArray& path) {
-    return RejectionReason(path.toStdString(), /*knownRegular=*/false, "changed during the export");
+std::string EntryRejectionReason(const QByteArray& path, bool acceptGrey) {
+    return RejectionReason(path.toStdString(), /*knownRegular=*/false, "changed during the export",
+                           acceptGrey);
 }

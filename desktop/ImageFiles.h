@@ -28,5 +28,6 @@ QList<QByteArray> LocalPaths(const QList<QUrl>& urls);
 // Why the export rejected the entry `path`, looked at again after the writer returned, in
 // the words plkc uses on standard error: "cannot be opened", "not a regular file", "locked
 // by another run", "not a baseline or progressive JPEG with 3 or 4 components", or "changed
-// during the export" when it now passes. Opens nothing but a regular file, never blocks.
-std::string EntryRejectionReason(const QByteArray& path);
+// during the export" when it now passes ("1, 3 or 4 components" with `acceptGrey`, the
+// export's AcceptGrey option). Opens nothing but a regular file, never blocks.
+std::string EntryRejectionReason(const QByteArray& path, bool acceptGrey = false);

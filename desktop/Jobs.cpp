@@ -70,16 +70,17 @@ void TJob::ReportProgress(int64_t doneNow, int64_t totalNow) {
     emit Progress(doneNow, totalNow);
 }
 
-bool TExportJob::Start(std::vector<std::string> images, std::string outputPath) {
-    return Run(
-        [this, images = std::move(images), outputPath = std::move(outputPath), write = Writer] {
-            result = PdfFailedWriting;
-            TJobProgress progress([this](int64_t d, int64_t t) { ReportProgress(d, t); },
-                                  [this] { return StopRequested(); });
-            failedEntry = -1;
-            result = write(images, outputPath, progress);
-            failedEntry = progress.FailedEntry();
-        });
+bool TExportJob::Start(std::vector<std::string> images, std::string outputPath,
+                       TPdfOptions options) {
+    return Run([this, images = std::move(images), outputPath = std::move(outputPath),
+                options = std::move(options), write = Writer] {
+        result = PdfFailedWriting;
+        TJobProgress progress([this](int64_t d, int64_t t) { ReportProgress(d, t); },
+                              [this] { return StopRequested(); });
+        failedEntry = -1;
+        result = write(images, outputPath, options, progress);
+        failedEntry = progress.FailedEntry();
+    });
 }
 
 bool TListSaveJob::Start(TEntryList entries, QString path) {

@@ -57,23 +57,25 @@ class TJob : public QObject {
     std::exception_ptr error;
 };
 
-// Writes a PDF with CreatePdfFromImages over a copy of the list. Progress counts pages:
+// Writes a PDF with CreatePdfFromImages, with the page options, over a copy of the list.
+// Progress counts pages:
 // Total is the page count once the writer has checked every entry. Stop ends the run with
 // PdfCancelled and the disk as it was (see CreatePdfFromImages).
 class TExportJob : public TJob {
     Q_OBJECT
   public:
-    using TWriter = std::function<int32_t(std::span<const std::string> images,
-                                          const std::string& outputPath, TPdfProgress& progress)>;
+    using TWriter =
+        std::function<int32_t(std::span<const std::string> images, const std::string& outputPath,
+                              const TPdfOptions& options, TPdfProgress& progress)>;
     explicit TExportJob(QObject* parent = nullptr) : TJob(parent) {}
 
     // The writer of the next run; tests put a slowed or failing one in its place.
     TWriter Writer = [](std::span<const std::string> images, const std::string& outputPath,
-                        TPdfProgress& progress) {
-        return CreatePdfFromImages(images, outputPath, progress);
+                        const TPdfOptions& options, TPdfProgress& progress) {
+        return CreatePdfFromImages(images, outputPath, options, &progress);
     };
 
-    bool Start(std::vector<std::string> images, std::string outputPath);
+    bool Start(std::vector<std::string> images, std::string outputPath, TPdfOptions options = {});
     // The writer's result code (PdfFailedWriting when it threw); valid after Finished.
     int32_t Result() const { return result; }
     // The entry whose copy failed a PdfFailedWriting run (it changed or vanished), or -1

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -376,4 +377,32 @@ QImage LoadPicture(const QByteArray& path, QSize fitSize,
         return Reduce(DecodeWithQt(file.get(), path, "BMP", stopRequested), fitSize);
     }
     return {};
+}
+
+// A stored pixel at (x, y) of a W x H picture is shown at:
+//   2 (W-1-x, y)   3 (W-1-x, H-1-y)   4 (x, H-1-y)
+//   5 (y, x)       6 (H-1-y, x)       7 (H-1-y, W-1-x)   8 (y, W-1-x)
+// Turns by multiples of 90 degrees move pixels exactly; nothing is resampled.
+QImage UprightPicture(const QImage& stored, int orientation) {
+    const auto turned = [&stored](qreal degrees) {
+        return stored.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
+    };
+    switch (orientation) {
+    case 2:
+        return stored.mirrored(/*horizontal=*/true, /*vertical=*/false);
+    case 3:
+        return stored.mirrored(/*horizontal=*/true, /*vertical=*/true);
+    case 4:
+        return stored.mirrored(/*horizontal=*/false, /*vertical=*/true);
+    case 5:
+        return turned(90).mirrored(/*horizontal=*/true, /*vertical=*/false);
+    case 6:
+        return turned(90);
+    case 7:
+        return turned(90).mirrored(/*horizontal=*/false, /*vertical=*/true);
+    case 8:
+        return turned(270);
+    default:
+        return stored;
+    }
 }

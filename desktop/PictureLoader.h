@@ -39,3 +39,10 @@ struct TPictureStale {};
 //                                               or the file or picture is over budget
 QImage LoadPicture(const QByteArray& path, QSize fitSize = {},
                    const std::function<bool()>& stopRequested = {});
+
+// The stored picture as it stands upright by EXIF orientation `orientation` (1 to 8, see
+// ReadJpegOrientation), as the export with AutoOrient places it on its page:
+//   2 mirrored left to right   3 turned 180   4 mirrored top to bottom   5 transposed
+//   6 turned 90 clockwise      7 transversed  8 turned 270 clockwise
+// 5 to 8 swap width and height. Any other value gives the picture as it is.
+QImage UprightPicture(const QImage& stored, int orientation);

@@ -1,6 +1,7 @@
 // PreviewLoader.cpp - decodes the preview's pictures on a worker thread of its own.
 #include "PreviewLoader.h"
 
+#include "ImageOrientation.h"
 #include "PictureLoader.h"
 
 #include <utility>
@@ -20,12 +21,12 @@ TPreviewLoader::~TPreviewLoader() {
     }
 }
 
-void TPreviewLoader::Request(const QByteArray& path, QSize fitSize) {
+void TPreviewLoader::Request(const QByteArray& path, QSize fitSize, bool upright) {
     const uint64_t generation = ++requested;
     wanted = generation;
     {
         const std::lock_guard lock(mutex);
-        pending = TRequest{path, fitSize, generation};
+        pending = TRequest{path, fitSize, upright, generation};
     }
     wake.notify_one();
     if (!worker.joinable()) {
@@ -56,8 +57,14 @@ void TPreviewLoader::Run() {
         std::exception_ptr error;
         ++decodesStarted;
         try {
-            picture = LoadPicture(request.path, request.fitSize,
-                                  [this, &request] { return wanted != request.generation; });
+            // A picture turned on its side is decoded to fit the area turned the same way.
+            const int orientation =
+                request.upright ? ReadJpegOrientation(request.path.toStdString()) : 0;
+            const QSize fitSize = orientation >= 5 ? request.fitSize.transposed() : request.fitSize;
+            picture = UprightPicture(
+                LoadPicture(request.path, fitSize,
+                            [this, &request] { return wanted != request.generation; }),
+                orientation);
         } catch (const TPictureStale&) {
             continue;
         } catch (...) {

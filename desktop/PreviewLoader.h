@@ -25,8 +25,9 @@ class TPreviewLoader : public QObject {
     explicit TPreviewLoader(QObject* parent = nullptr);
     ~TPreviewLoader() override; // drops every request and waits for the worker to end
 
-    // Asks for the picture at `path` as LoadPicture(path, fitSize) gives it.
-    void Request(const QByteArray& path, QSize fitSize);
+    // Asks for the picture at `path` as LoadPicture(path, fitSize) gives it; with `upright`,
+    // as it stands upright by its EXIF orientation (UprightPicture), fitted the same way.
+    void Request(const QByteArray& path, QSize fitSize, bool upright = false);
     // Forgets the latest request: nothing more is delivered until the next one.
     void Drop();
     // True from a request until its result is delivered or it is dropped.
@@ -42,6 +43,7 @@ class TPreviewLoader : public QObject {
     struct TRequest {
         QByteArray path;
         QSize fitSize;
+        bool upright = false;
         uint64_t generation = 0;
     };
 

@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "ImageFiles.h"
+#include "ResultMessage.h"
 #include "jpeg2pdf.h"
 
 #include <csignal>
@@ -23,7 +24,13 @@ QByteArray CurrentFolder() {
     return folder;
 }
 
-bool IsExportableJpeg(const QByteArray& path) {
+bool IsExportableJpeg(const QByteArray& path, bool acceptGrey) {
+    if (acceptGrey) {
+        // The reason is empty exactly when the file passes the writer's check.
+        return RejectionReason(path.toStdString(), /*knownRegular=*/false, /*changed=*/"",
+                               /*acceptGrey=*/true)
+            .empty();
+    }
     int32_t width = 0;
     int32_t height = 0;
     bool isCmyk = false;
@@ -52,6 +59,8 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
             return line;
         } else if (options && argument == "--new-window") {
             line.NewWindow = true;
+        } else if (options && argument == "--export") {
+            line.Export = true;
         } else if (options && argument.startsWith('-') && argument != "-") {
             // The first unknown option is named; a later --help or --version still wins.
             if (line.Action == TCommandLine::TAction::Run) {
@@ -65,6 +74,11 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
             line.Names.append(argument);
         }
     }
+    if (line.Action == TCommandLine::TAction::Run && line.Export && line.Names.isEmpty()) {
+        line.Action = TCommandLine::TAction::Refused;
+        line.Message = "plkw: --export needs at least one FILE or FOLDER\n"
+                       "Try 'plkw --help' for more information.\n";
+    }
     if (line.Action == TCommandLine::TAction::Refused) {
         line.Names.clear();
     }
@@ -73,6 +87,7 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
 
 std::string HelpText() {
     return "Usage: plkw [OPTION]... [FILE|FOLDER]...\n"
+           "  or:  plkw --export FILE|FOLDER...\n"
            "Open the Pagelark window, which gathers JPEG images into a list and exports it\n"
            "as one PDF document, one image per page.\n"
            "\n"
@@ -81,19 +96,27 @@ std::string HelpText() {
            "names are left out, and the status bar says how many. When a Pagelark window\n"
            "already runs in this session, the entries are added at the end of its list.\n"
            "\n"
+           "With --export, no window opens: a Save dialog asks for the target PDF, the names\n"
+           "are exported with the kept export options while a small window shows the\n"
+           "progress, and plkw ends. Exit status: 0 written; 1 the export failed or was\n"
+           "cancelled, or the Save dialog was cancelled; 2 a bad command line or no JPEG\n"
+           "file to export.\n"
+           "\n"
+           "      --export      export the names to one PDF without opening the window\n"
            "      --new-window  open a window of its own\n"
            "      --help        display this help and exit\n"
            "      --version     output version information and exit\n"
            "      --            end of options: every later argument is a name\n"
            "\n"
-           "See plkw(1) for the commands, the list file and the settings kept.\n";
+           "See plkw(1) for the commands, the export options, the list file and the\n"
+           "settings kept.\n";
 }
 
 std::string VersionText() {
     return std::string("plkw (") + ProductTitle + ")\n";
 }
 
-TCommandLineEntries CommandLineEntries(const QList<QByteArray>& names) {
+TCommandLineEntries CommandLineEntries(const QList<QByteArray>& names, bool acceptGrey) {
     QByteArray folder;
     TCommandLineEntries result;
     for (QByteArray path : names) {
@@ -116,7 +139,7 @@ TCommandLineEntries CommandLineEntries(const QList<QByteArray>& names) {
         if (stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
             result.Entries.append(ImageFilesInFolder(path));
         } else if (stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-                   IsExportableJpeg(path)) {
+                   IsExportableJpeg(path, acceptGrey)) {
             result.Entries.append(path);
         } else {
             ++result.LeftOut;

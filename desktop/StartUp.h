@@ -26,6 +26,9 @@ struct TCommandLine {
     QList<QByteArray> Names; // the names, in order, as the system passed their bytes
     std::string Message;     // for Refused: the option and the hint to --help, each a line
     bool NewWindow = false;  // --new-window: a window of its own, not the running one's
+    // --export: no window; the Save dialog, then the export of Names (see ExportCommand.h).
+    // Without a name the command line is refused.
+    bool Export = false;
 };
 TCommandLine ReadCommandLine(int argc, const char* const* argv);
 
@@ -42,6 +45,7 @@ struct TCommandLineEntries {
     QList<QByteArray> Entries;
     int LeftOut = 0; // names left out
 };
-TCommandLineEntries CommandLineEntries(const QList<QByteArray>& names);
+// With `acceptGrey` (the export's AcceptGrey option), one-component JPEG files are kept too.
+TCommandLineEntries CommandLineEntries(const QList<QByteArray>& names, bool acceptGrey = false);
 
 // The status text for the start: ImageCountText of the list, and when names were left

@@ -4,6 +4,7 @@
 #include "About.h"
 #include "Application.h"
 #include "CommandPictures.h"
+#include "ExportCommand.h"
 #include "ImageFiles.h"
 #include "ImageListFile.h"
 #include "ResultMessage.h"
@@ -99,6 +100,15 @@ TForm1::TForm1(QWidget* parent)
     CreateEditCommands();
     ui.lst1->SetPopupMenu(pm1);
 
+    // The page options kept from the last run, named at the status bar's right end.
+    PageOptions = new QLabel(ui.stat1);
+    PageOptions->setObjectName(QStringLiteral("PageOptions"));
+    PageOptions->setAccessibleName(QStringLiteral("Page options"));
+    ui.stat1->addPermanentWidget(PageOptions);
+    exportSettings = LoadExportSettings();
+    PageOptions->setText(PageOptionsSummary(exportSettings));
+    PageOptions->setVisible(!PageOptions->text().isEmpty());
+
     SetCommandPictures();
 
     // Hints as balloons, on the eight buttons, img1 and lst1 (the controls with a tool tip).
@@ -161,7 +171,7 @@ void TForm1::ConnectHandlers() {
     connect(ui.lst1, &TListBox::EntryHovered, this, [this](int index, QPoint point) {
         hoverPoint = point;
         hoverLoader.Request(ui.lst1->Items().Strings(index),
-                            QSize(HoverPictureSize, HoverPictureSize));
+                            QSize(HoverPictureSize, HoverPictureSize), exportSettings.Upright);
     });
     connect(ui.lst1, &TListBox::HoverEnded, this, &TForm1::HideHoverPicture);
     connect(&ui.lst1->Items(), &TListBoxItems::HistoryChanged, this, &TForm1::UpdateEditCommands);
@@ -174,6 +184,7 @@ void TForm1::ConnectHandlers() {
     connect(Bottom1, &QAction::triggered, this, [this] { MoveClick(TListBox::TMove::Bottom); });
     connect(Undo1, &QAction::triggered, this, Handler(this, &TForm1::Undo1Click));
     connect(Redo1, &QAction::triggered, this, Handler(this, &TForm1::Redo1Click));
+    connect(Options1, &QAction::triggered, this, Handler(this, &TForm1::Options1Click));
     connect(OpenPdf, &QPushButton::clicked, this, Handler(this, &TForm1::OpenPdfClick));
     connect(ShowFolder, &QPushButton::clicked, this, Handler(this, &TForm1::ShowFolderClick));
     ui.lst1->SetAcceptFileDrops(true);
@@ -203,6 +214,10 @@ void TForm1::CreateEditCommands() {
     Bottom1 = command("Bottom1", "Move to bottom", QKeySequence(Qt::ALT | Qt::Key_End), ui.lst1);
     Undo1 = command("Undo1", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     Redo1 = command("Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    Options1 = command("Options1", "Export options...", QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    Options1->setEnabled(true);
+    Options1->setIcon(CommandPicture(TCommand::Create));
+    pm1->addAction(Options1);
     ui.Remove1->setShortcut(QKeySequence(Qt::Key_Delete));
     ui.Remove1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ui.lst1->addAction(ui.Remove1);
@@ -395,6 +410,26 @@ void TForm1::lst1EntryOpened(int index) {
     }
 }
 
+void TForm1::Options1Click() {
+    TExportOptionsBox box(this);
+    box.SetSettings(exportSettings);
+    if (RunOptionsBox(box) && box.Valid()) {
+        SetExportSettings(box.Settings());
+    }
+}
+
+void TForm1::SetExportSettings(const TExportSettings& settings) {
+    const bool uprightChanged = settings.Upright != exportSettings.Upright;
+    exportSettings = settings;
+    SaveExportSettings(settings);
+    PageOptions->setText(PageOptionsSummary(settings));
+    PageOptions->setVisible(!PageOptions->text().isEmpty());
+    // The preview shows the selected picture as the new options place it.
+    if (uprightChanged && !ui.img1->Picture().isNull()) {
+        lst1Click();
+    }
+}
+
 void TForm1::OpenPdfClick() {
     OpenUrl(QUrl::fromLocalFile(exportedPath));
 }
@@ -523,7 +558,7 @@ void TForm1::lst1Click() {
     }
     // Decoded on the loader's worker; the picture is replaced only when loading succeeds,
     // and only the latest selection's picture is shown.
-    preview.Request(ui.lst1->Items().Strings(index), ui.img1->size());
+    preview.Request(ui.lst1->Items().Strings(index), ui.img1->size(), exportSettings.Upright);
 }
 
 void TForm1::ShowPreview(const QImage& picture) {
@@ -552,9 +587,15 @@ void TForm1::btn3Click() {
         const QByteArrayView entry = entries.At(k);
         images.emplace_back(entry.data(), size_t(entry.size()));
     }
+    // The kept options were checked when they were set or loaded.
+    TPdfOptions options;
+    QString problem;
+    if (!ExportPdfOptions(exportSettings, options, problem)) {
+        options = {};
+    }
     exportJob.Writer = ExportFunction;
-    StartJob(
-        exportJob.Start(std::move(images), QFile::encodeName(dlgSave1.FileName).toStdString()));
+    StartJob(exportJob.Start(std::move(images), QFile::encodeName(dlgSave1.FileName).toStdString(),
+                             std::move(options)));
 }
 
 void TForm1::btn7Click() {
@@ -673,16 +714,16 @@ void TForm1::ExportFinished() {
         std::rethrow_exception(exportJob.Error());
     }
     const int32_t result = exportJob.Result();
-    QString text = ExportStatusText(result, dlgSave1.FileName);
-    const int32_t named = result >= 0 ? result : exportJob.FailedEntry();
-    if (named >= 0 && named < ui.lst1->Items().Count()) {
-        SelectEntry(named);
-        const QByteArray entry = ui.lst1->Items().Strings(named);
-        text += QStringLiteral(" Entry %1: %2")
-                    .arg(named + 1)
-                    .arg(QString::fromStdString(EntryRejectionReason(entry)));
+    int32_t named = ExportNamedEntry(result, exportJob.FailedEntry());
+    if (named >= ui.lst1->Items().Count()) {
+        named = -1;
     }
-    SetStatusText(text);
+    if (named >= 0) {
+        SelectEntry(named);
+    }
+    SetStatusText(ExportOutcomeText(result, named,
+                                    named >= 0 ? ui.lst1->Items().Strings(named) : QByteArray(),
+                                    dlgSave1.FileName, exportSettings.AcceptGrey));
     if (result == PdfWritten) {
         exportedPath = dlgSave1.FileName;
         OpenPdf->show();

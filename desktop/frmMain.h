@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "ExportOptions.h"
 #include "FileDialogs.h"
 #include "Jobs.h"
 #include "ListBoxOnChangeU.h"
@@ -47,12 +48,13 @@ class TForm1 : public QWidget {
     // The list's context menu: Add1, Remove1, Create1, Clear1, Save1, Load1, then the moves
     // Up1, Down1, Top1, Bottom1 and Undo1, Redo1 (with separators between the groups).
     QMenu* pm1;
-    QAction* Up1;     // Alt+Up: the selected entries one place up
-    QAction* Down1;   // Alt+Down
-    QAction* Top1;    // Alt+Home: to the top, as one block
-    QAction* Bottom1; // Alt+End
-    QAction* Undo1;   // Ctrl+Z
-    QAction* Redo1;   // Ctrl+Shift+Z
+    QAction* Up1;      // Alt+Up: the selected entries one place up
+    QAction* Down1;    // Alt+Down
+    QAction* Top1;     // Alt+Home: to the top, as one block
+    QAction* Bottom1;  // Alt+End
+    QAction* Undo1;    // Ctrl+Z
+    QAction* Redo1;    // Ctrl+Shift+Z
+    QAction* Options1; // Ctrl+E: "Export options...", after Load1
     TBalloonHint* jvblnhnt1;
     TFileDialog dlgOpen1; // Add
     TFileDialog dlgSave1; // Create (export)
@@ -79,6 +81,7 @@ class TForm1 : public QWidget {
     void Redo1Click();
     // Opens entry `index` in the desktop's default viewer (double-click, Enter).
     void lst1EntryOpened(int index);
+    void Options1Click();   // the export options dialog; OK keeps the choices
     void OpenPdfClick();    // the PDF just exported, in the default viewer
     void ShowFolderClick(); // its folder, in the file manager
 
@@ -86,6 +89,18 @@ class TForm1 : public QWidget {
     // it; a failure is ignored. Tests put a recorder in its place.
     std::function<void(const QUrl&)> OpenUrl = [](const QUrl& url) {
         QDesktopServices::openUrl(url);
+    };
+
+    // The export's page options: loaded from the kept settings when the window is created,
+    // used by every export, named in the status bar (PageOptions) while they differ from the
+    // defaults; with Upright the previews show pictures as they will stand on the page.
+    // Setting them keeps them (SaveExportSettings).
+    const TExportSettings& ExportSettings() const { return exportSettings; }
+    void SetExportSettings(const TExportSettings& settings);
+    QLabel* PageOptions; // PageOptionsSummary, at the status bar's right end
+    // Runs the options dialog modally; true when the user confirmed. Tests answer it.
+    std::function<bool(TExportOptionsBox& box)> RunOptionsBox = [](TExportOptionsBox& box) {
+        return box.exec() == QDialog::Accepted;
     };
 
     // Files handed over by another plkw started in the same session: appended, the window
@@ -166,6 +181,7 @@ class TForm1 : public QWidget {
     void ShowHoverPicture(const QImage& picture);
     void HideHoverPicture();
 
+    TExportSettings exportSettings;
     TPreviewLoader preview;
     TPreviewLoader hoverLoader;   // the resting pointer's picture; the latest request wins
     QPoint hoverPoint;            // where the pointer rests, global

@@ -1,6 +1,8 @@
 // plkw.cpp - program entry of the desktop window.
 #include "About.h"
 #include "Application.h"
+#include "ExportCommand.h"
+#include "ExportOptions.h"
 #include "PendingFiles.h"
 #include "StartUp.h"
 #include "WindowHandOver.h"
@@ -30,13 +32,19 @@ int main(int argc, char** argv) {
         std::fputs(line.Message.c_str(), stderr);
         return 2;
     }
+    application.SetTitle(QString::fromLatin1(ApplicationTitle));
+    // --export: the Save dialog and the export, never a main window and never a hand-over.
+    if (line.Export) {
+        return RunExportCommand(line.Names);
+    }
     // A window of this user's session that runs already takes the entries, and is raised.
-    const TCommandLineEntries entries = CommandLineEntries(line.Names);
+    // Grey pictures count as JPEG files the export accepts while its options take them.
+    const TCommandLineEntries entries =
+        CommandLineEntries(line.Names, LoadExportSettings().AcceptGrey);
     const QString socketPath = HandOverSocketPath();
     if (!line.NewWindow && HandToRunningWindow(socketPath, {entries.Entries, entries.LeftOut})) {
         return 0;
     }
-    application.SetTitle(QString::fromLatin1(ApplicationTitle));
     TForm1 form;
     Form1 = &form;
     AboutBox = new TAboutBox(&form); // hidden until the About command; freed with the window

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and makes the Debian package from it,
 # then checks both the way a desktop and Debian's tools will: the exact list of installed
-# files, desktop-file-validate, appstreamcli, man --warnings, the icons, and the package's
+# files, desktop-file-validate, appstreamcli, man --warnings, the icons, the file managers'
+# "Combine into PDF" entries, and the package's
 # name, fields, contents and lintian's verdict.
 # Usage: data/tests/package-test.sh BUILD_DIR VERSION   (a build with the window)
 # Leaves nothing behind: the prefix and the package live in a temporary folder, and the
@@ -56,9 +57,12 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
+share/kio/servicemenus/$id.combine.desktop
 share/man/man1/plkc.1.gz
 share/man/man1/plkw.1.gz
 share/metainfo/$id.metainfo.xml
+share/nemo/actions/$id.combine.nemo_action
+share/pagelark/nautilus-scripts/Combine into PDF
 LIST
 )
 actual=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
@@ -82,6 +86,49 @@ fi
 grep -qx 'Exec=plkw %F' "$desktop" || fail "the desktop entry does not run 'plkw %F'"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
 grep -qx 'MimeType=image/jpeg;' "$desktop" || fail "the desktop entry does not take JPEG files"
+
+# "Combine into PDF" in Dolphin: a service menu. desktop-file-validate knows Type=Service
+# only as reserved for KDE and refuses the two keys a service menu is made of; anything
+# else it says is a fault.
+servicemenu="$prefix/share/kio/servicemenus/$id.combine.desktop"
+expected_complaints="$servicemenu: error: key \"MimeType\" is present in group \"Desktop Entry\", but the type is \"Service\" while this key is only valid for type \"Application\"
+$servicemenu: error: key \"Actions\" is present in group \"Desktop Entry\", but the type is \"Service\" while this key is only valid for type \"Application\""
+output=$(desktop-file-validate "$servicemenu" 2>&1 || true)
+[[ "$output" == "$expected_complaints" ]] || fail "desktop-file-validate (service menu): $output"
+for line in 'Type=Service' 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin' \
+    'MimeType=image/jpeg;inode/directory;' 'Actions=combineIntoPdf;' \
+    '[Desktop Action combineIntoPdf]' 'Name=Combine into PDF' 'Exec=plkw --export %F'; do
+    grep -qxF "$line" "$servicemenu" || fail "the service menu lacks '$line'"
+done
+
+# In Nemo: an action, a GLib key file. Checked as GLib reads one: groups, then keys with
+# values; no duplicate group or key; nothing before the first group.
+nemo="$prefix/share/nemo/actions/$id.combine.nemo_action"
+if ! output=$(awk '
+    /^[[:space:]]*(#|$)/ { next }
+    /^\[[^][]+\]$/ { if (seen[$0]++) { print "duplicate group " $0; bad = 1 } group = $0; delete keys; next }
+    /^[A-Za-z0-9-]+(\[[A-Za-z0-9_@.-]+\])?[ ]*=/ {
+        if (group == "") { print "key before any group: " $0; bad = 1 }
+        key = $0; sub(/[ ]*=.*/, "", key)
+        if (keys[key]++) { print "duplicate key " key; bad = 1 }
+        next
+    }
+    { print "not a key file line: " $0; bad = 1 }
+    END { if (NR == 0) { print "empty" ; bad = 1 } exit bad }
+' "$nemo"); then
+    fail "the Nemo action is no key file: $output"
+fi
+[[ "$(head -n 1 "$nemo")" == "[Nemo Action]" ]] || fail "the Nemo action does not begin with [Nemo Action]"
+for line in 'Active=true' 'Name=Combine into PDF' 'Exec=plkw --export %F' 'Selection=notnone' \
+    'Mimetypes=image/jpeg;inode/directory;'; do
+    grep -qxF "$line" "$nemo" || fail "the Nemo action lacks '$line'"
+done
+
+# For Nautilus: a script to copy, executable, that runs plkw --export.
+script="$prefix/share/pagelark/nautilus-scripts/Combine into PDF"
+[[ -x "$script" ]] || fail "the Nautilus script is not executable"
+sh -n "$script" || fail "the Nautilus script does not parse"
+grep -q '^exec plkw --export -- "\$@"$' "$script" || fail "the Nautilus script does not run plkw --export"
 
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 if ! output=$(appstreamcli validate --no-net "$metainfo" 2>&1) || grep -q '^[EW]:' <<<"$output"; then

@@ -356,9 +356,9 @@ class tst_Jobs : public QObject {
         };
         TExportJob job;
         job.Writer = [&](std::span<const std::string> images, const std::string& out,
-                         TPdfProgress& progress) {
+                         const TPdfOptions& options, TPdfProgress& progress) {
             TSwapAfterCheck swap(progress, second);
-            return CreatePdfFromImages(images, out, swap);
+            return CreatePdfFromImages(images, out, options, &swap);
         };
         QSignalSpy finished(&job, &TJob::Finished);
         const std::string out = QFile::encodeName(dir->filePath("out.pdf")).toStdString();
@@ -371,8 +371,8 @@ class tst_Jobs : public QObject {
 
         // The output fails (its folder is a file): no entry is named.
         job.Writer = [](std::span<const std::string> images, const std::string& output,
-                        TPdfProgress& progress) {
-            return CreatePdfFromImages(images, output, progress);
+                        const TPdfOptions& options, TPdfProgress& progress) {
+            return CreatePdfFromImages(images, output, options, &progress);
         };
         WriteAll(first, jpeg);
         WriteAll(second, jpeg);

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -266,6 +267,8 @@ class tst_frmMain : public QObject {
 void tst_frmMain::init() {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
+    // The kept export options of this test only: every window starts with the defaults.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir->filePath("config"));
     errors.clear();
     TApplication::Instance()->ShowErrorBox = [this](const QString& caption, const QString& text) {
         errors.append({caption, text});
@@ -339,14 +342,27 @@ void tst_frmMain::StartState() {
 
     // The context menu's items, in order, with their captions and keys; none has an
     // accelerator. Separators stand between the list's commands, the moves and the history.
-    const QStringList names{"Add1", "Remove1", "Create1", "Clear1",  "Save1", "Load1", "",
-                            "Up1",  "Down1",   "Top1",    "Bottom1", "",      "Undo1", "Redo1"};
-    const QStringList captions{"Add...",         "Remove", "Create...", "Clear",     "Save...",
-                               "Load...",        "",       "Move up",   "Move down", "Move to top",
-                               "Move to bottom", "",       "Undo",      "Redo"};
-    const QStringList keys{"",       "Del",         "",         "",         "",        "",
-                           "",       "Alt+Up",      "Alt+Down", "Alt+Home", "Alt+End", "",
-                           "Ctrl+Z", "Ctrl+Shift+Z"};
+    const QStringList names{"Add1",  "Remove1",  "Create1", "Clear1", "Save1",
+                            "Load1", "Options1", "",        "Up1",    "Down1",
+                            "Top1",  "Bottom1",  "",        "Undo1",  "Redo1"};
+    const QStringList captions{"Add...",
+                               "Remove",
+                               "Create...",
+                               "Clear",
+                               "Save...",
+                               "Load...",
+                               "Export options...",
+                               "",
+                               "Move up",
+                               "Move down",
+                               "Move to top",
+                               "Move to bottom",
+                               "",
+                               "Undo",
+                               "Redo"};
+    const QStringList keys{"",         "Del",     "", "",       "",
+                           "",         "Ctrl+E",  "", "Alt+Up", "Alt+Down",
+                           "Alt+Home", "Alt+End", "", "Ctrl+Z", "Ctrl+Shift+Z"};
     const QList<QAction*> items = form->pm1->actions();
     QCOMPARE(items.size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -356,8 +372,9 @@ void tst_frmMain::StartState() {
         QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), keys[i]);
         QVERIFY(!items[i]->text().contains(u'&'));
     }
-    // Nothing to move or undo at the start.
-    for (int i = 7; i < names.size(); ++i) {
+    // Nothing to move or undo at the start; the export options are always at hand.
+    QVERIFY(items[6]->isEnabled());
+    for (int i = 8; i < names.size(); ++i) {
         QVERIFY(items[i]->isSeparator() || !items[i]->isEnabled());
     }
     for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
@@ -1133,9 +1150,9 @@ QString tst_frmMain::StartSlowExport(int pages) {
     }
     SetEntries(entries);
     form->ExportFunction = [](std::span<const std::string> images, const std::string& output,
-                              TPdfProgress& progress) {
+                              const TPdfOptions& options, TPdfProgress& progress) {
         TSlowProgress slow(progress, std::chrono::milliseconds(150));
-        return CreatePdfFromImages(images, output, slow);
+        return CreatePdfFromImages(images, output, options, &slow);
     };
     const QString output = dir->filePath("slow.pdf");
     form->dlgSave1.runFileDialog = Answer({output});
@@ -1759,7 +1776,7 @@ void tst_frmMain::EveryControlHasAnAccessibleName() {
         {"btn5", QAccessible::Button},         {"btn4", QAccessible::Button},
         {"lst1", QAccessible::List},           {"ExportBar", QAccessible::ProgressBar},
         {"ExportCancel", QAccessible::Button}, {"OpenPdf", QAccessible::Button},
-        {"ShowFolder", QAccessible::Button}};
+        {"ShowFolder", QAccessible::Button},   {"PageOptions", QAccessible::StaticText}};
     for (const auto& [name, role] : controls) {
         auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(widget != nullptr, name);

@@ -1,0 +1,229 @@
+// ExportCommand.cpp - plkw --export: the Save dialog, the export with its progress window,
+// the exit status.
+#include "ExportCommand.h"
+
+#include "Application.h"
+#include "ExportOptions.h"
+#include "ImageFiles.h"
+#include "StartUp.h"
+#include "frmMain.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int TickMilliseconds = 100;
+
+void PrintLine(FILE* stream, const QString& text) {
+    std::fputs((QFile::encodeName(text) + '\n').constData(), stream);
+    std::fflush(stream);
+}
+
+// A failure the user did not ask for: on standard error, and in the error box.
+void ReportFailure(const QString& text) {
+    PrintLine(stderr, QStringLiteral("plkw: ") + text);
+    if (TApplication* application = TApplication::Instance()) {
+        application->ShowErrorBox(application->Title(), text);
+    }
+}
+
+} // namespace
+
+QString ExportOutcomeText(int32_t result, int32_t named, const QByteArray& namedEntry,
+                          const QString& outputPath, bool acceptGrey) {
+    QString text = ExportStatusText(result, outputPath);
+    if (named >= 0) {
+        text += QStringLiteral(" Entry %1: %2")
+                    .arg(named + 1)
+                    .arg(QString::fromStdString(EntryRejectionReason(namedEntry, acceptGrey)));
+    }
+    return text;
+}
+
+TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, QObject* parent)
+    : QObject(parent), dlgSave1(nullptr, TFileDialog::TKind::Save), entries(std::move(entries)),
+      options(std::move(options)) {
+    // The window's Save dialog, proposing the PDF beside the first picture.
+    dlgSave1.Title = QStringLiteral("Save as");
+    dlgSave1.Filter = QStringLiteral("Acrobat Reader File *.pdf|*.pdf");
+    dlgSave1.DefaultExt = QStringLiteral("pdf");
+    dlgSave1.FileName = QStringLiteral("Image.pdf");
+    if (!this->entries.isEmpty()) {
+        const QFileInfo first(QFile::decodeName(this->entries.first()));
+        dlgSave1.FileName = first.absolutePath() + QStringLiteral("/Image.pdf");
+    }
+    dlgSave1.OverwritePrompt = true;
+
+    // The progress: a small window of its own, shown only for a long export.
+    progressBox = std::make_unique<QDialog>();
+    ProgressBox = progressBox.get();
+    ProgressBox->setObjectName(QStringLiteral("ProgressBox"));
+    ProgressBox->setWindowTitle(QStringLiteral("Exporting to PDF"));
+    ProgressBox->setAccessibleName(QStringLiteral("Export progress"));
+    ExportPage = new QLabel(ProgressBox);
+    ExportPage->setObjectName(QStringLiteral("ExportPage"));
+    ExportPage->setAccessibleName(QStringLiteral("Progress text"));
+    ExportBar = new QProgressBar(ProgressBox);
+    ExportBar->setObjectName(QStringLiteral("ExportBar"));
+    ExportBar->setAccessibleName(QStringLiteral("Progress bar"));
+    ExportBar->setMinimumWidth(300);
+    ExportCancel = new QPushButton(QStringLiteral("Cancel"), ProgressBox);
+    ExportCancel->setObjectName(QStringLiteral("ExportCancel"));
+    ExportCancel->setAccessibleName(QStringLiteral("Cancel"));
+    auto* layout = new QVBoxLayout(ProgressBox);
+    layout->addWidget(ExportPage);
+    layout->addWidget(ExportBar);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ExportCancel);
+    layout->addLayout(buttons);
+    connect(ExportCancel, &QPushButton::clicked, ProgressBox, &QDialog::reject);
+    // Cancel, Escape and the window's close button all stop the export.
+    connect(ProgressBox, &QDialog::rejected, this, [this] {
+        if (exportJob.Running()) {
+            exportJob.Stop();
+            ExportCancel->setEnabled(false);
+        }
+    });
+
+    tick.setInterval(TickMilliseconds);
+    connect(&tick, &QTimer::timeout, this, &TExportCommand::Tick);
+    connect(&exportJob, &TJob::Finished, this, &TExportCommand::JobFinished);
+}
+
+// The job, a member declared after the progress window, stops and ends before it goes.
+TExportCommand::~TExportCommand() {
+    exportJob.Stop();
+}
+
+void TExportCommand::Start() {
+    if (!dlgSave1.Execute()) {
+        statusText.clear();
+        End(ExportExitFailed);
+        return;
+    }
+    std::vector<std::string> images;
+    images.reserve(size_t(entries.size()));
+    for (const QByteArray& entry : entries) {
+        images.push_back(entry.toStdString());
+    }
+    if (!exportJob.Start(std::move(images), QFile::encodeName(dlgSave1.FileName).toStdString(),
+                         options)) {
+        End(ExportExitFailed);
+        return;
+    }
+    elapsed = 0;
+    tick.start();
+}
+
+void TExportCommand::Tick() {
+    elapsed += TickMilliseconds;
+    if (elapsed < JobProgressDelay || !exportJob.Running()) {
+        return;
+    }
+    const int count = std::max(int(exportJob.Total()), int(entries.size()));
+    const int done = std::min(int(exportJob.Done()), count);
+    ExportBar->setRange(0, count);
+    ExportBar->setValue(done);
+    ExportPage->setText(QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
+    if (!ProgressBox->isVisible()) {
+        ProgressBox->show();
+    }
+}
+
+void TExportCommand::JobFinished() {
+    tick.stop();
+    ProgressBox->hide();
+    if (exportJob.Error() != nullptr) {
+        statusText = QStringLiteral("Unexpected error !");
+        try {
+            std::rethrow_exception(exportJob.Error());
+        } catch (const std::exception& error) {
+            statusText = QString::fromUtf8(error.what());
+        } catch (...) {
+        }
+        ReportFailure(statusText);
+        End(ExportExitFailed);
+        return;
+    }
+    const int32_t result = exportJob.Result();
+    int32_t named = ExportNamedEntry(result, exportJob.FailedEntry());
+    if (named >= entries.size()) {
+        named = -1;
+    }
+    statusText = ExportOutcomeText(result, named, named >= 0 ? entries[named] : QByteArray(),
+                                   dlgSave1.FileName, options.AcceptGrey);
+    if (result == PdfWritten) {
+        PrintLine(stdout, statusText);
+        End(ExportExitWritten);
+    } else if (result == PdfCancelled) {
+        PrintLine(stderr, QStringLiteral("plkw: ") + statusText);
+        End(ExportExitFailed);
+    } else {
+        ReportFailure(statusText);
+        End(ExportExitFailed);
+    }
+}
+
+void TExportCommand::End(int exitStatus) {
+    emit Finished(exitStatus);
+}
+
+int RunExportCommand(const QList<QByteArray>& names,
+                     const std::function<void(TExportCommand&)>& prepare) {
+    TPdfOptions options;
+    QString problem;
+    if (!ExportPdfOptions(LoadExportSettings(), options, problem)) {
+        options = {};
+    }
+    const TCommandLineEntries entries = CommandLineEntries(names, options.AcceptGrey);
+    const QString leftOut = entries.LeftOut == 1
+                                ? QStringLiteral("1 name left out")
+                                : QStringLiteral("%1 names left out").arg(entries.LeftOut);
+    if (entries.Entries.isEmpty()) {
+        ReportFailure(QStringLiteral("No JPEG file to export") +
+                      (entries.LeftOut > 0 ? QStringLiteral("; ") + leftOut : QString()));
+        return ExportExitUsage;
+    }
+    if (entries.LeftOut > 0) {
+        PrintLine(stderr, QStringLiteral("plkw: ") + leftOut);
+    }
+    TExportCommand command(entries.Entries, options);
+    if (prepare) {
+        prepare(command);
+    }
+    QEventLoop loop;
+    int status = ExportExitFailed;
+    QObject::connect(&command, &TExportCommand::Finished, &loop, [&loop, &status](int exitStatus) {
+        status = exitStatus;
+        loop.quit();
+    });
+    // Started from inside the loop, so that a run that ends at once is seen by it.
+    // An error raised there goes to the error report and ends the run.
+    QTimer::singleShot(0, &command, [&command, &loop, &status] {
+        try {
+            command.Start();
+        } catch (...) {
+            if (TApplication* application = TApplication::Instance()) {
+                application->HandleException(std::current_exception());
+            }
+            status = ExportExitFailed;
+            loop.quit();
+        }
+    });
+    loop.exec();
+    return status;
+}

@@ -1,0 +1,933 @@
+// tst_ExportOptions.cpp - the export's page options: the dialog and what each control gives
+// the writer, the kept settings and the status bar, upright previews, options reaching the
+// document, and plkw --export with its exit statuses.
+#include "ExportCommand.h"
+#include "ExportOptions.h"
+#include "ImageOrientation.h"
+#include "PictureLoader.h"
+#include "frmMain.h"
+
+#include "About.h"
+#include "Application.h"
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct TRecordedError {
+    QString caption;
+    QString text;
+};
+
+// A JPEG file of `size` in `colour`, its top-left 4 x 4 pixels red, with an EXIF block
+// giving `orientation` (none for 0; a value outside 1..8 is written as it is).
+QByteArray MarkedJpeg(QSize size, QColor colour, int orientation, bool grey = false) {
+    QImage image(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    image.fill(colour);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            image.setPixelColor(x, y, grey ? QColor(Qt::black) : QColor(Qt::red));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    if (orientation == 0) {
+        return bytes;
+    }
+    // APP1: "Exif\0\0", a big-endian TIFF header, IFD0 with one entry: Orientation (0x0112),
+    // SHORT, count 1, the value in the entry's first two bytes; no next IFD.
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08", 14);
+    exif += QByteArray("\0\x01", 2);
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xff);
+    exif += QByteArray("\0\0", 2);
+    exif += QByteArray("\0\0\0\0", 4);
+    const int length = int(exif.size()) + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    segment += exif;
+    return bytes.left(2) + segment + bytes.mid(2);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What poppler's pdfinfo says of a document: "Key: value" lines, the first page's.
+QMap<QString, QString> PdfInfo(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    QMap<QString, QString> info;
+    if (!pdfinfo.waitForFinished() || pdfinfo.exitCode() != 0) {
+        info.insert(QStringLiteral("error"), QStringLiteral("pdfinfo failed"));
+        return info;
+    }
+    for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0) {
+            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
+        }
+    }
+    return info;
+}
+
+bool QpdfChecks(const QString& path) {
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    return qpdf.waitForFinished() && qpdf.exitStatus() == QProcess::NormalExit &&
+           qpdf.exitCode() == 0;
+}
+
+// Captures what is written to standard error (file descriptor 2) while it lives.
+class TStderrCapture {
+  public:
+    explicit TStderrCapture(const QString& path) : path(path) {
+        std::fflush(stderr);
+        saved = dup(2);
+        FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
+        dup2(fileno(file), 2);
+        std::fclose(file);
+    }
+    ~TStderrCapture() { Restore(); }
+    QByteArray Text() {
+        Restore();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+  private:
+    void Restore() {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            dup2(saved, 2);
+            close(saved);
+            saved = -1;
+        }
+    }
+    QString path;
+    int saved = -1;
+};
+
+} // namespace
+
+class tst_ExportOptions : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void EachControlSetsItsOption();
+    void InvalidValuesAreRefused_data();
+    void InvalidValuesAreRefused();
+    void DefaultsResetEveryControl();
+    void EveryControlIsReachableAndNamed();
+    void SettingsAreKeptBetweenRuns();
+    void HandEditedSettingsGiveTheDefaults();
+    void OptionsReachTheDocument();
+    void ReadJpegOrientation_data();
+    void ReadJpegOrientation();
+    void UprightPictureFollowsExif_data();
+    void UprightPictureFollowsExif();
+    void PreviewsStandUprightWithTheOption();
+    void ExportCommandWritesThePdf();
+    void ExportCommandSaveCancelled();
+    void ExportCommandFailures_data();
+    void ExportCommandFailures();
+    void ExportCommandCancelInItsProgressWindow();
+    void ExportCommandWithoutNames();
+    void ExportCommandTakesGreyPicturesWithTheOption_data();
+    void ExportCommandTakesGreyPicturesWithTheOption();
+
+  private:
+    QString Path(const char* name) const { return dir->filePath(QString::fromLatin1(name)); }
+    std::unique_ptr<TForm1> NewWindow();
+    std::unique_ptr<QTemporaryDir> dir;
+    QList<TRecordedError> errors;
+};
+
+void tst_ExportOptions::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    // The kept settings live in this test's own configuration folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir->filePath("config"));
+    errors.clear();
+    TApplication::Instance()->ShowErrorBox = [this](const QString& caption, const QString& text) {
+        errors.append({caption, text});
+    };
+}
+
+void tst_ExportOptions::cleanup() {
+    Form1 = nullptr;
+    AboutBox = nullptr;
+    dir.reset();
+    QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+std::unique_ptr<TForm1> tst_ExportOptions::NewWindow() {
+    auto form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    AboutBox = new TAboutBox(form.get());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) {
+        qWarning("window not exposed");
+    }
+    return form;
+}
+
+// Each control, changed alone from the defaults, changes exactly its field of the writer's
+// options (texts as UTF-8, lengths in points).
+void tst_ExportOptions::EachControlSetsItsOption() {
+    struct TCase {
+        const char* name;
+        std::function<void(TExportOptionsBox&)> change;
+        std::function<void(TPdfOptions&)> expect; // applied to the default options
+    };
+    const TCase cases[] = {
+        {"upright", [](auto& box) { box.chkUpright->setChecked(true); },
+         [](TPdfOptions& o) { o.AutoOrient = true; }},
+        {"own resolution", [](auto& box) { box.cmbPageSize->setCurrentIndex(1); },
+         [](TPdfOptions& o) { o.PageSize = TPageSize::Resolution; }},
+        {"dpi",
+         [](auto& box) {
+             box.cmbPageSize->setCurrentIndex(2);
+             box.edtDpi->setText(QStringLiteral("150"));
+         },
+         [](TPdfOptions& o) {
+             o.PageSize = TPageSize::Dpi;
+             o.Dpi = 150;
+         }},
+        {"A4",
+         [](auto& box) {
+             box.cmbPageSize->setCurrentIndex(3);
+             box.cmbPaper->setCurrentText(QStringLiteral("A4"));
+         },
+         [](TPdfOptions& o) {
+             o.PageSize = TPageSize::Paper;
+             o.PaperWidth = 210 * 72 / 25.4;
+             o.PaperHeight = 297 * 72 / 25.4;
+         }},
+        {"Legal",
+         [](auto& box) {
+             box.cmbPageSize->setCurrentIndex(3);
+             box.cmbPaper->setCurrentText(QStringLiteral("Legal"));
+         },
+         [](TPdfOptions& o) {
+             o.PageSize = TPageSize::Paper;
+             o.PaperWidth = 612;
+             o.PaperHeight = 1008;
+         }},
+        {"custom paper, fill, margin",
+         [](auto& box) {
+             box.cmbPageSize->setCurrentIndex(3);
+             box.cmbPaper->setCurrentText(QStringLiteral("Custom"));
+             box.edtPaperWidth->setText(QStringLiteral("4"));
+             box.edtPaperHeight->setText(QStringLiteral("6"));
+             box.cmbPaperUnit->setCurrentText(QStringLiteral("in"));
+             box.cmbFit->setCurrentIndex(1);
+             box.edtMargin->setText(QStringLiteral("1"));
+             box.cmbMarginUnit->setCurrentText(QStringLiteral("cm"));
+         },
+         [](TPdfOptions& o) {
+             o.PageSize = TPageSize::Paper;
+             o.PaperWidth = 288;
+             o.PaperHeight = 432;
+             o.Fit = TFit::Fill;
+             o.Margin = 72 / 2.54;
+         }},
+        {"greyscale", [](auto& box) { box.chkGrey->setChecked(true); },
+         [](TPdfOptions& o) { o.AcceptGrey = true; }},
+        {"profiles", [](auto& box) { box.chkProfiles->setChecked(true); },
+         [](TPdfOptions& o) { o.ColourProfiles = true; }},
+        {"title", [](auto& box) { box.edtTitle->setText(QStringLiteral("Caf\u00e9 scans")); },
+         [](TPdfOptions& o) { o.Title = "Caf\xc3\xa9 scans"; }},
+        {"author", [](auto& box) { box.edtAuthor->setText(QStringLiteral("Ann")); },
+         [](TPdfOptions& o) { o.Author = "Ann"; }},
+        {"subject", [](auto& box) { box.edtSubject->setText(QStringLiteral("Trip")); },
+         [](TPdfOptions& o) { o.Subject = "Trip"; }},
+        {"keywords", [](auto& box) { box.edtKeywords->setText(QStringLiteral("a, b")); },
+         [](TPdfOptions& o) { o.Keywords = "a, b"; }},
+        {"date from EXIF", [](auto& box) { box.cmbDate->setCurrentIndex(1); },
+         [](TPdfOptions& o) { o.DateFromExif = true; }},
+        {"given date",
+         [](auto& box) {
+             box.cmbDate->setCurrentIndex(2);
+             box.edtDate->setText(QStringLiteral("2026-12-15 10:30"));
+         },
+         [](TPdfOptions& o) { o.CreationDate = "2026-12-15 10:30"; }},
+    };
+    for (const TCase& c : cases) {
+        TExportOptionsBox box;
+        c.change(box);
+        QVERIFY2(box.Valid(), c.name);
+        TPdfOptions options;
+        QString problem;
+        QVERIFY2(ExportPdfOptions(box.Settings(), options, problem), c.name);
+        TPdfOptions expected;
+        c.expect(expected);
+        QCOMPARE(options.AutoOrient, expected.AutoOrient);
+        QCOMPARE(options.PageSize, expected.PageSize);
+        QCOMPARE(options.Dpi, expected.Dpi);
+        QVERIFY2(qAbs(options.PaperWidth - expected.PaperWidth) < 1e-9, c.name);
+        QVERIFY2(qAbs(options.PaperHeight - expected.PaperHeight) < 1e-9, c.name);
+        QCOMPARE(options.Fit, expected.Fit);
+        QVERIFY2(qAbs(options.Margin - expected.Margin) < 1e-9, c.name);
+        QCOMPARE(options.AcceptGrey, expected.AcceptGrey);
+        QCOMPARE(options.ColourProfiles, expected.ColourProfiles);
+        QCOMPARE(options.Title, expected.Title);
+        QCOMPARE(options.Author, expected.Author);
+        QCOMPARE(options.Subject, expected.Subject);
+        QCOMPARE(options.Keywords, expected.Keywords);
+        QCOMPARE(options.CreationDate, expected.CreationDate);
+        QCOMPARE(options.DateFromExif, expected.DateFromExif);
+    }
+}
+
+// A value in use that the core's parsers refuse turns OK off and says why; the same value
+// where it is not in use (another page size, no given date) does not count.
+void tst_ExportOptions::InvalidValuesAreRefused_data() {
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("field"); // edtDpi, edtPaperWidth, edtMargin, edtDate
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 100000");
+    const QString paper = QStringLiteral("Paper: width and height must be numbers above 0");
+    const QString date =
+        QStringLiteral("Date: YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS");
+    QTest::newRow("dpi empty") << 2 << "A4"
+                               << "edtDpi"
+                               << "" << dpi;
+    QTest::newRow("dpi zero") << 2 << "A4"
+                              << "edtDpi"
+                              << "0" << dpi;
+    QTest::newRow("dpi words") << 2 << "A4"
+                               << "edtDpi"
+                               << "many" << dpi;
+    QTest::newRow("dpi too large") << 2 << "A4"
+                                   << "edtDpi"
+                                   << "100001" << dpi;
+    QTest::newRow("custom width zero") << 3 << "Custom"
+                                       << "edtPaperWidth"
+                                       << "0" << paper;
+    QTest::newRow("custom width words") << 3 << "Custom"
+                                        << "edtPaperWidth"
+                                        << "wide" << paper;
+    QTest::newRow("margin negative") << 3 << "A4"
+                                     << "edtMargin"
+                                     << "-1" << QStringLiteral("Margin: a number of 0 or more");
+    QTest::newRow("margin half the paper")
+        << 3 << "A5"
+        << "edtMargin"
+        << "74" << QStringLiteral("Margin: less than half the paper's shorter side");
+    QTest::newRow("date in words") << 0 << "A4"
+                                   << "edtDate"
+                                   << "yesterday" << date;
+    QTest::newRow("date out of range") << 0 << "A4"
+                                       << "edtDate"
+                                       << "2026-13-01" << date;
+}
+
+void tst_ExportOptions::InvalidValuesAreRefused() {
+    QFETCH(int, pageSize);
+    QFETCH(QString, paper);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    TExportOptionsBox box;
+    box.show();
+    box.cmbPageSize->setCurrentIndex(pageSize);
+    box.cmbPaper->setCurrentText(paper);
+    if (field == "edtDate") {
+        box.cmbDate->setCurrentIndex(2);
+    }
+    auto* edit = box.findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    QVERIFY(edit->isEnabled());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QVERIFY(!box.Valid());
+    QVERIFY(!box.btnOk->isEnabled());
+    QCOMPARE(box.lblProblem->text(), problem);
+    QVERIFY(box.lblProblem->isVisible());
+    TPdfOptions options;
+    options.Title = "unchanged";
+    QString said;
+    QVERIFY(!ExportPdfOptions(box.Settings(), options, said));
+    QCOMPARE(said, problem);
+    QCOMPARE(options.Title, std::string("unchanged"));
+
+    // Not in use, the value does not count.
+    if (field == "edtDate") {
+        box.cmbDate->setCurrentIndex(0);
+    } else {
+        box.cmbPageSize->setCurrentIndex(0);
+    }
+    QVERIFY(box.Valid());
+    QVERIFY(!box.lblProblem->isVisible());
+}
+
+void tst_ExportOptions::DefaultsResetEveryControl() {
+    TExportOptionsBox box;
+    TExportSettings changed;
+    changed.Upright = true;
+    changed.PageSize = TExportSettings::TPageSize::Paper;
+    changed.Paper = QStringLiteral("Custom");
+    changed.PaperWidth = QStringLiteral("10");
+    changed.PaperHeight = QStringLiteral("15");
+    changed.PaperUnit = QStringLiteral("cm");
+    changed.Fill = true;
+    changed.Margin = QStringLiteral("5");
+    changed.AcceptGrey = true;
+    changed.ColourProfiles = true;
+    changed.Title = QStringLiteral("T");
+    changed.Author = QStringLiteral("A");
+    changed.Subject = QStringLiteral("S");
+    changed.Keywords = QStringLiteral("K");
+    changed.Date = TExportSettings::TDate::Given;
+    changed.DateText = QStringLiteral("2020-01-02");
+    box.SetSettings(changed);
+    QCOMPARE(box.Settings(), changed);
+    box.edtDpi->setText(QStringLiteral("bad")); // not in use: still valid
+    QTest::mouseClick(box.btnDefaults, Qt::LeftButton);
+    QCOMPARE(box.Settings(), TExportSettings{});
+    QVERIFY(box.Valid());
+    QCOMPARE(PageOptionsSummary(box.Settings()), QString());
+    // The defaults are the plain document.
+    TPdfOptions options;
+    QString problem;
+    QVERIFY(ExportPdfOptions(box.Settings(), options, problem));
+    QCOMPARE(options.PageSize, TPageSize::Pixels);
+    QVERIFY(!options.AutoOrient && !options.AcceptGrey && !options.ColourProfiles);
+    QVERIFY(options.Title.empty() && options.CreationDate.empty() && !options.DateFromExif);
+}
+
+// Every control of the dialog has a name for assistive technology and takes the focus
+// with Tab; every labelled control has its label as buddy.
+void tst_ExportOptions::EveryControlIsReachableAndNamed() {
+    TExportOptionsBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    int controls = 0;
+    for (QWidget* widget : box.findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(widget) == nullptr &&
+            qobject_cast<QComboBox*>(widget) == nullptr &&
+            qobject_cast<QCheckBox*>(widget) == nullptr &&
+            qobject_cast<QPushButton*>(widget) == nullptr) {
+            continue;
+        }
+        ++controls;
+        QVERIFY2(!QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty(),
+                 qPrintable(widget->objectName()));
+        QVERIFY2(widget->focusPolicy() & Qt::TabFocus, qPrintable(widget->objectName()));
+    }
+    QCOMPARE(controls, 21); // 18 inputs, then OK, Cancel and Defaults
+    // Alt and a caption's underlined letter reach each control: one letter, one control.
+    QStringList captions;
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text().contains(u'&')) {
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+            captions.append(label->text());
+        }
+    }
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+        captions.append(button->text());
+    }
+    QSet<QChar> letters;
+    for (const QString& caption : captions) {
+        const qsizetype amp = caption.indexOf(u'&');
+        if (amp >= 0 && amp + 1 < caption.size()) {
+            const QChar letter = caption[amp + 1].toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            letters.insert(letter);
+        }
+    }
+    QCOMPARE(letters.size(), 15);
+}
+
+// The choices confirmed in the dialog are kept in the configuration folder; a new window
+// (a new run) starts with them and names them in the status bar.
+void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
+    QCOMPARE(ExportSettingsPath(), dir->filePath("config/pagelark/plkw.conf"));
+    auto form = NewWindow();
+    auto* label = form->findChild<QLabel*>(QStringLiteral("PageOptions"));
+    QVERIFY(label != nullptr);
+    QVERIFY(!label->isVisible());
+    QCOMPARE(form->ExportSettings(), TExportSettings{});
+
+    // Ctrl+E opens the dialog with the window's options; OK keeps the new ones.
+    int shown = 0;
+    form->RunOptionsBox = [&shown](TExportOptionsBox& box) {
+        ++shown;
+        [&box] { QCOMPARE(box.Settings(), TExportSettings{}); }();
+        box.chkUpright->setChecked(true);
+        box.cmbPageSize->setCurrentIndex(3);
+        box.cmbPaper->setCurrentText(QStringLiteral("A4"));
+        box.cmbFit->setCurrentIndex(1);
+        box.edtMargin->setText(QStringLiteral("10"));
+        box.edtTitle->setText(QStringLiteral("Holiday"));
+        return true;
+    };
+    form->activateWindow();
+    QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(shown, 1);
+    const QString summary = QStringLiteral("Page options: upright, A4, fill, margin 10 mm, title");
+    QCOMPARE(label->text(), summary);
+    QVERIFY(label->isVisible());
+    QVERIFY(QFile::exists(dir->filePath("config/pagelark/plkw.conf")));
+    const TExportSettings kept = form->ExportSettings();
+
+    // Cancel keeps what there was; so does the menu item, the same command.
+    form->RunOptionsBox = [](TExportOptionsBox& box) {
+        box.chkUpright->setChecked(false);
+        return false;
+    };
+    form->Options1->trigger();
+    QCOMPARE(form->ExportSettings(), kept);
+
+    // A new run.
+    form.reset();
+    form = NewWindow();
+    QCOMPARE(form->ExportSettings(), kept);
+    label = form->findChild<QLabel*>(QStringLiteral("PageOptions"));
+    QCOMPARE(label->text(), summary);
+    QVERIFY(label->isVisible());
+
+    // Back to the defaults: the label goes.
+    form->RunOptionsBox = [](TExportOptionsBox& box) {
+        QTest::mouseClick(box.btnDefaults, Qt::LeftButton);
+        return true;
+    };
+    form->Options1->trigger();
+    QCOMPARE(form->ExportSettings(), TExportSettings{});
+    QVERIFY(!label->isVisible());
+    form.reset();
+    form = NewWindow();
+    QCOMPARE(form->ExportSettings(), TExportSettings{});
+}
+
+void tst_ExportOptions::HandEditedSettingsGiveTheDefaults() {
+    QVERIFY(QDir().mkpath(dir->filePath("config/pagelark")));
+    for (const QByteArray& text : {QByteArray("[ExportOptions]\nPageSize=dpi\nDpi=-3\n"),
+                                   QByteArray("[ExportOptions]\nPaper=B7\nPageSize=paper\n"),
+                                   QByteArray("[ExportOptions]\nMarginUnit=furlong\n")}) {
+        WriteFile(dir->filePath("config/pagelark/plkw.conf"), text);
+        QCOMPARE(LoadExportSettings(), TExportSettings{});
+    }
+    WriteFile(dir->filePath("config/pagelark/plkw.conf"),
+              "[ExportOptions]\nPageSize=dpi\nDpi=72\nUpright=true\n");
+    TExportSettings expected;
+    expected.PageSize = TExportSettings::TPageSize::Dpi;
+    expected.Dpi = QStringLiteral("72");
+    expected.Upright = true;
+    QCOMPARE(LoadExportSettings(), expected);
+    QCOMPARE(PageOptionsSummary(expected), QStringLiteral("Page options: upright, 72 dpi"));
+}
+
+// The window's export passes the kept options to the writer: poppler reads them back.
+void tst_ExportOptions::OptionsReachTheDocument() {
+    WriteFile(Path("wide.jpg"), MarkedJpeg({40, 30}, Qt::blue, 0));
+    WriteFile(Path("turned.jpg"), MarkedJpeg({40, 30}, Qt::blue, 6));
+    auto form = NewWindow();
+
+    struct TCase {
+        const char* entry;
+        std::function<void(TExportSettings&)> set;
+        QMap<QString, QString> expected; // pdfinfo keys
+    };
+    const TCase cases[] = {
+        {"wide.jpg",
+         [](TExportSettings& s) {
+             s.PageSize = TExportSettings::TPageSize::Paper;
+             s.Paper = QStringLiteral("A4");
+             s.Title = QStringLiteral("On A4");
+         },
+         {{"Page size", "841.89 x 595.276 pts (A4)"}, {"Page rot", "0"}, {"Title", "On A4"}}},
+        {"turned.jpg",
+         [](TExportSettings& s) { s.Upright = true; },
+         {{"Page size", "40 x 30 pts"}, {"Page rot", "90"}}},
+        {"turned.jpg", [](TExportSettings&) {}, {{"Page size", "40 x 30 pts"}, {"Page rot", "0"}}},
+    };
+    int run = 0;
+    for (const TCase& c : cases) {
+        TExportSettings settings;
+        c.set(settings);
+        form->SetExportSettings(settings);
+        form->ui.lst1->Items().SetStrings({QFile::encodeName(Path(c.entry))});
+        form->UpdateCommands();
+        const QString output = dir->filePath(QStringLiteral("out%1.pdf").arg(++run));
+        form->dlgSave1.runFileDialog = [output](QFileDialog&) {
+            return std::optional<QStringList>(QStringList{output});
+        };
+        QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+        QCOMPARE(form->StatusText(), QStringLiteral("Done, PDF saved as: ") + output);
+        const QMap<QString, QString> info = PdfInfo(output);
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it) {
+            QCOMPARE(info.value(it.key()), it.value());
+        }
+    }
+    QVERIFY(errors.isEmpty());
+}
+
+void tst_ExportOptions::ReadJpegOrientation_data() {
+    QTest::addColumn<int>("written"); // -1: no file, -2: not a JPEG
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<int>("read");
+    for (int k = 1; k <= 8; ++k) {
+        QTest::addRow("orientation %d", k) << k << false << k;
+    }
+    QTest::newRow("no EXIF") << 0 << false << 0;
+    QTest::newRow("zero") << 0x100 << false << 0; // written as 256: above 8
+    QTest::newRow("nine") << 9 << false << 0;
+    QTest::newRow("grey picture") << 6 << true << 6;
+    QTest::newRow("missing file") << -1 << false << 0;
+    QTest::newRow("not a JPEG") << -2 << false << 0;
+}
+
+void tst_ExportOptions::ReadJpegOrientation() {
+    QFETCH(int, written);
+    QFETCH(bool, grey);
+    QFETCH(int, read);
+    const QString path = Path("picture.jpg");
+    if (written == -2) {
+        WriteFile(path, "no JPEG at all");
+    } else if (written >= 0) {
+        WriteFile(path, MarkedJpeg({16, 8}, Qt::white, written, grey));
+    }
+    QCOMPARE(::ReadJpegOrientation(QFile::encodeName(path).toStdString()), read);
+}
+
+// Each orientation as EXIF defines it: where the stored picture's top-left pixel ends up,
+// and the upright size.
+void tst_ExportOptions::UprightPictureFollowsExif_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("topLeftGoesTo");
+    QTest::addColumn<QPoint>("topRightGoesTo");
+    // Stored 3 x 2.
+    QTest::newRow("1 as stored") << 1 << QSize(3, 2) << QPoint(0, 0) << QPoint(2, 0);
+    QTest::newRow("2 mirrored") << 2 << QSize(3, 2) << QPoint(2, 0) << QPoint(0, 0);
+    QTest::newRow("3 turned 180") << 3 << QSize(3, 2) << QPoint(2, 1) << QPoint(0, 1);
+    QTest::newRow("4 flipped") << 4 << QSize(3, 2) << QPoint(0, 1) << QPoint(2, 1);
+    QTest::newRow("5 transposed") << 5 << QSize(2, 3) << QPoint(0, 0) << QPoint(0, 2);
+    QTest::newRow("6 turned 90 cw") << 6 << QSize(2, 3) << QPoint(1, 0) << QPoint(1, 2);
+    QTest::newRow("7 transversed") << 7 << QSize(2, 3) << QPoint(1, 2) << QPoint(1, 0);
+    QTest::newRow("8 turned 270 cw") << 8 << QSize(2, 3) << QPoint(0, 2) << QPoint(0, 0);
+    QTest::newRow("0 as stored") << 0 << QSize(3, 2) << QPoint(0, 0) << QPoint(2, 0);
+}
+
+void tst_ExportOptions::UprightPictureFollowsExif() {
+    QFETCH(int, orientation);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, topLeftGoesTo);
+    QFETCH(QPoint, topRightGoesTo);
+    QImage stored(3, 2, QImage::Format_RGB32);
+    stored.fill(Qt::white);
+    stored.setPixelColor(0, 0, Qt::red);
+    stored.setPixelColor(2, 0, Qt::green);
+    const QImage upright = UprightPicture(stored, orientation);
+    QCOMPARE(upright.size(), size);
+    QCOMPARE(upright.pixelColor(topLeftGoesTo), QColor(Qt::red));
+    QCOMPARE(upright.pixelColor(topRightGoesTo), QColor(Qt::green));
+    int white = 0;
+    for (int y = 0; y < upright.height(); ++y) {
+        for (int x = 0; x < upright.width(); ++x) {
+            white += upright.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+        }
+    }
+    QCOMPARE(white, 4);
+}
+
+// With Upright, the preview and the resting pointer's picture show an EXIF-6 picture (stored
+// 64 x 32, its top-left corner marked) turned: 32 x 64 scaled, the mark at the top right.
+void tst_ExportOptions::PreviewsStandUprightWithTheOption() {
+    WriteFile(Path("turned.jpg"), MarkedJpeg({64, 32}, Qt::blue, 6));
+    auto form = NewWindow();
+    form->ui.lst1->Items().SetStrings({QFile::encodeName(Path("turned.jpg"))});
+    form->UpdateCommands();
+    const auto markAt = [](const QImage& picture, double fx, double fy) {
+        const QColor c =
+            picture.pixelColor(int(fx * (picture.width() - 1)), int(fy * (picture.height() - 1)));
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    const auto select = [&form] {
+        form->ui.lst1->SetItemIndex(0);
+        form->lst1Click();
+        QTRY_VERIFY(!form->PreviewBusy());
+    };
+
+    select();
+    QImage picture = form->ui.img1->Picture();
+    QVERIFY(picture.width() > picture.height()); // as stored
+    QVERIFY(markAt(picture, 0, 0));
+
+    // Switching the option on shows the selected picture again, upright.
+    TExportSettings upright;
+    upright.Upright = true;
+    form->SetExportSettings(upright);
+    QTRY_VERIFY(!form->PreviewBusy());
+    picture = form->ui.img1->Picture();
+    QCOMPARE(picture.width() * 2, picture.height());
+    QVERIFY(markAt(picture, 1, 0));
+    QVERIFY(!markAt(picture, 0, 0));
+    // Fitted into the panel like any picture: the full height of the area is used.
+    QCOMPARE(form->ui.img1->PictureRect().height(), form->ui.img1->height());
+
+    // The resting pointer's picture too.
+    emit form->ui.lst1->EntryHovered(0, form->mapToGlobal(QPoint(10, 100)));
+    QTRY_VERIFY(form->HoverPicture->isVisible());
+    const QImage hover = form->HoverPicture->pixmap().toImage();
+    QCOMPARE(hover.size(), QSize(32, 64));
+    QVERIFY(markAt(hover, 1, 0));
+    QVERIFY(errors.isEmpty());
+}
+
+// plkw --export through its real widgets: the Save dialog (answered here), the job, the
+// exit status; the kept options are used.
+void tst_ExportOptions::ExportCommandWritesThePdf() {
+    QVERIFY(QDir(dir->path()).mkdir("photos"));
+    WriteFile(Path("photos/b 2.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
+    WriteFile(Path("photos/a 1.JPG"), MarkedJpeg({30, 10}, Qt::blue, 0));
+    WriteFile(Path("single.jpg"), MarkedJpeg({40, 30}, Qt::blue, 0));
+    TExportSettings settings;
+    settings.PageSize = TExportSettings::TPageSize::Paper;
+    settings.Paper = QStringLiteral("Letter");
+    SaveExportSettings(settings);
+
+    const QString output = dir->filePath("photos/out");
+    QString offeredFolder;
+    QString offeredName;
+    QString title;
+    const int status = RunExportCommand(
+        {QFile::encodeName(Path("photos")), QFile::encodeName(Path("single.jpg")), "gone.jpg"},
+        [&](TExportCommand& command) {
+            command.dlgSave1.runFileDialog = [&](QFileDialog& dialog) {
+                offeredFolder = dialog.directory().absolutePath();
+                offeredName = dialog.selectedFiles().value(0);
+                title = dialog.windowTitle();
+                [&dialog] { QCOMPARE(dialog.defaultSuffix(), QStringLiteral("pdf")); }();
+                return std::optional<QStringList>(QStringList{output + ".pdf"});
+            };
+        });
+    QCOMPARE(status, ExportExitWritten);
+    QCOMPARE(title, QStringLiteral("Save as"));
+    QCOMPARE(offeredFolder, dir->filePath("photos"));
+    QCOMPARE(QFileInfo(offeredName).fileName(), QStringLiteral("Image.pdf"));
+    QVERIFY(QpdfChecks(output + ".pdf"));
+    const QMap<QString, QString> info = PdfInfo(output + ".pdf");
+    QCOMPARE(info.value("Pages"), QStringLiteral("3"));
+    QCOMPARE(info.value("Page size"), QStringLiteral("792 x 612 pts (letter)"));
+    QVERIFY(errors.isEmpty());
+    // No main window, nothing left open.
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void tst_ExportOptions::ExportCommandSaveCancelled() {
+    WriteFile(Path("a.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
+    const int status = RunExportCommand({QFile::encodeName(Path("a.jpg"))}, [](auto& command) {
+        command.dlgSave1.runFileDialog = [](QFileDialog&) { return std::optional<QStringList>(); };
+    });
+    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.jpg"});
+    QVERIFY(errors.isEmpty());
+}
+
+// A failure is shown in the error box with the window's status text, and told on standard
+// error; nothing is left at the target.
+void tst_ExportOptions::ExportCommandFailures_data() {
+    QTest::addColumn<QString>("target"); // blocked: its parent is a file; file
+    QTest::addColumn<bool>("badEntry");  // a text file named .jpg as the second page
+    QTest::addColumn<QString>("text");
+    QTest::newRow("target cannot be created")
+        << "blocked" << false << QStringLiteral("Can not write to output file !");
+    QTest::newRow("entry is no JPEG")
+        << "file" << true
+        << QStringLiteral("Problem inserting the image ! Entry 2: not a baseline or progressive "
+                          "JPEG with 3 or 4 components");
+}
+
+void tst_ExportOptions::ExportCommandFailures() {
+    QFETCH(QString, target);
+    QFETCH(bool, badEntry);
+    QFETCH(QString, text);
+    WriteFile(Path("a.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
+    WriteFile(Path("blocker"), "a file, not a folder");
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    WriteFile(Path("folder/1.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
+    WriteFile(Path("folder/2.jpg"), "plain text");
+    const QString output = target == "blocked" ? Path("blocker/out.pdf") : Path("out.pdf");
+    int status = -1;
+    QByteArray said;
+    {
+        TStderrCapture capture(Path("stderr.txt"));
+        status = RunExportCommand({QFile::encodeName(Path(badEntry ? "folder" : "a.jpg"))},
+                                  [output](auto& command) {
+                                      command.dlgSave1.runFileDialog = [output](QFileDialog&) {
+                                          return std::optional<QStringList>(QStringList{output});
+                                      };
+                                  });
+        said = capture.Text();
+    }
+    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
+    QCOMPARE(errors[0].text, text);
+    QCOMPARE(said, "plkw: " + text.toUtf8() + "\n");
+    QVERIFY(!QFile::exists(output));
+}
+
+// Cancel in the progress window stops the export: exit 1, no file, no error box.
+void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
+    QList<QByteArray> names;
+    for (int i = 0; i < 8; ++i) {
+        const QString name = Path(qPrintable(QStringLiteral("%1.jpg").arg(i)));
+        WriteFile(name, MarkedJpeg({20, 10}, Qt::blue, 0));
+        names.append(QFile::encodeName(name));
+    }
+    const QString output = Path("slow.pdf");
+    bool progressSeen = false;
+    QString pageText;
+    const int status = RunExportCommand(names, [&](TExportCommand& command) {
+        command.dlgSave1.runFileDialog = [output](QFileDialog&) {
+            return std::optional<QStringList>(QStringList{output});
+        };
+        // A writer slowed down at every page, so that the progress window shows.
+        command.ExportJob().Writer = [](std::span<const std::string> images, const std::string& out,
+                                        const TPdfOptions& options, TPdfProgress& progress) {
+            struct TSlow final : TPdfProgress {
+                explicit TSlow(TPdfProgress& inner) : inner(inner) {}
+                void PageDone(int32_t d, int32_t c, int64_t b, int64_t t) override {
+                    inner.PageDone(d, c, b, t);
+                }
+                bool StopRequested() override {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    return inner.StopRequested();
+                }
+                TPdfProgress& inner;
+            } slow(progress);
+            return CreatePdfFromImages(images, out, options, &slow);
+        };
+        auto* box = command.ProgressBox;
+        auto* cancel = command.ExportCancel;
+        auto* page = command.ExportPage;
+        // Once the window shows, Cancel is clicked.
+        auto* poll = new QTimer(&command);
+        QObject::connect(poll, &QTimer::timeout, poll, [=, &progressSeen, &pageText] {
+            if (box->isVisible() && !progressSeen) {
+                progressSeen = true;
+                pageText = page->text();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        poll->start(50);
+    });
+    QVERIFY(progressSeen);
+    QVERIFY(pageText.contains(QRegularExpression(QStringLiteral("^Page \\d of 8$"))));
+    QCOMPARE(status, ExportExitFailed);
+    QVERIFY(!QFile::exists(output));
+    QVERIFY(errors.isEmpty());
+}
+
+// No name at all: a bad command line (the real program); names that give no JPEG file: the
+// error box, exit 2.
+void tst_ExportOptions::ExportCommandWithoutNames() {
+    QProcess plkw;
+    plkw.start(QStringLiteral(PLKW_PATH), {QStringLiteral("--export")});
+    QVERIFY(plkw.waitForFinished(10000));
+    QCOMPARE(plkw.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(plkw.exitCode(), 2);
+    QCOMPARE(plkw.readAllStandardOutput(), QByteArray());
+    QCOMPARE(plkw.readAllStandardError(),
+             QByteArray("plkw: --export needs at least one FILE or FOLDER\n"
+                        "Try 'plkw --help' for more information.\n"));
+
+    WriteFile(Path("notes.jpg"), "not a JPEG");
+    QVERIFY(QDir(dir->path()).mkdir("empty"));
+    bool asked = false;
+    const int status = RunExportCommand(
+        {QFile::encodeName(Path("notes.jpg")), QFile::encodeName(Path("empty")), "gone.jpg"},
+        [&asked](auto& command) {
+            command.dlgSave1.runFileDialog = [&asked](QFileDialog&) {
+                asked = true;
+                return std::optional<QStringList>();
+            };
+        });
+    QCOMPARE(status, ExportExitUsage);
+    QVERIFY(!asked);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].text, QStringLiteral("No JPEG file to export; 2 names left out"));
+}
+
+// A one-component JPEG is a name that gives no page, unless the kept options accept grey.
+void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption_data() {
+    QTest::addColumn<bool>("acceptGrey");
+    QTest::addColumn<int>("status");
+    QTest::newRow("without the option") << false << int(ExportExitUsage);
+    QTest::newRow("with the option") << true << int(ExportExitWritten);
+}
+
+void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption() {
+    QFETCH(bool, acceptGrey);
+    QFETCH(int, status);
+    WriteFile(Path("grey.jpg"), MarkedJpeg({20, 10}, Qt::gray, 0, /*grey=*/true));
+    TExportSettings settings;
+    settings.AcceptGrey = acceptGrey;
+    SaveExportSettings(settings);
+    const QString output = Path("grey.pdf");
+    QCOMPARE(RunExportCommand({QFile::encodeName(Path("grey.jpg"))},
+                              [output](auto& command) {
+                                  command.dlgSave1.runFileDialog = [output](QFileDialog&) {
+                                      return std::optional<QStringList>(QStringList{output});
+                                  };
+                              }),
+             status);
+    QCOMPARE(QFile::exists(output), acceptGrey);
+    if (acceptGrey) {
+        QVERIFY(QpdfChecks(output));
+        QCOMPARE(PdfInfo(output).value("Page size"), QStringLiteral("20 x 10 pts"));
+        QVERIFY(errors.isEmpty());
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].text, QStringLiteral("No JPEG file to export; 1 name left out"));
+    }
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    tst_ExportOptions test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_ExportOptions.moc"
