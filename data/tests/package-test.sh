@@ -87,15 +87,14 @@ grep -qx 'Exec=plkw %F' "$desktop" || fail "the desktop entry does not run 'plkw
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
 grep -qx 'MimeType=image/jpeg;' "$desktop" || fail "the desktop entry does not take JPEG files"
 
-# "Combine into PDF" in Dolphin: a service menu. desktop-file-validate knows Type=Service
-# only as reserved for KDE and refuses the two keys a service menu is made of; anything
-# else it says is a fault.
+# "Combine into PDF" in Dolphin: a service menu. Dolphin reads any desktop entry in
+# kio/servicemenus for its MimeType and Actions; written as a hidden application entry, it
+# passes desktop-file-validate without a word, and its actions are all Dolphin shows.
 servicemenu="$prefix/share/kio/servicemenus/$id.combine.desktop"
-expected_complaints="$servicemenu: error: key \"MimeType\" is present in group \"Desktop Entry\", but the type is \"Service\" while this key is only valid for type \"Application\"
-$servicemenu: error: key \"Actions\" is present in group \"Desktop Entry\", but the type is \"Service\" while this key is only valid for type \"Application\""
-output=$(desktop-file-validate "$servicemenu" 2>&1 || true)
-[[ "$output" == "$expected_complaints" ]] || fail "desktop-file-validate (service menu): $output"
-for line in 'Type=Service' 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin' \
+if ! output=$(desktop-file-validate "$servicemenu" 2>&1) || [[ -n "$output" ]]; then
+    fail "desktop-file-validate (service menu): $output"
+fi
+for line in 'Type=Application' 'NoDisplay=true' 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin' \
     'MimeType=image/jpeg;inode/directory;' 'Actions=combineIntoPdf;' \
     '[Desktop Action combineIntoPdf]' 'Name=Combine into PDF' 'Exec=plkw --export %F'; do
     grep -qxF "$line" "$servicemenu" || fail "the service menu lacks '$line'"
