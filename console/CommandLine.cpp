@@ -327,7 +327,10 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
             break;
         }
     }
-    line.Names.assign(copies.begin() + optind, copies.end());
+    // getopt_long has moved the names behind the options, in their order.
+    for (int i = optind; i < argc; ++i) {
+        line.Names.emplace_back(argv[static_cast<size_t>(i)]);
+    }
     line.Error = Conflict(line, pageSizeSeen, imageSizeSeen, fitSeen, borderSeen, border);
     if (!line.Error.empty()) {
         line.Form = TCommandForm::Refused;
