@@ -9,7 +9,22 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/pagelark-completion.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# The install writes its manifest into the build tree: put back as it was.
+manifest="$build/install_manifest.txt"
+had_manifest=false
+if [[ -e $manifest ]]; then
+    had_manifest=true
+    cp -p "$manifest" "$work/install_manifest.txt"
+fi
+cleanup() {
+    if $had_manifest; then
+        cp -p "$work/install_manifest.txt" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 failures=0
 fail() {
