@@ -217,14 +217,14 @@ int GatherEntries(const TRunState& state, TPageList& images, const TConsole& con
     std::string shown;
     if (result == TAddResult::FolderUnreadable) {
         console.Err << "plkc: " << ShownName(images.FailedName(), console.ErrIsTerminal, shown)
-                    << ": " << std::strerror(errno) << '\n'
+                    << ": " << std::strerror(images.FailedError()) << '\n'
                     << std::flush;
         report.Stream << FolderUnreadable << '\n' << std::flush;
         return ExitBadArguments;
     }
     if (result == TAddResult::ListUnreadable) {
         console.Err << "plkc: " << ShownName(state.ListName, console.ErrIsTerminal, shown) << ": "
-                    << std::strerror(errno) << '\n'
+                    << std::strerror(images.FailedError()) << '\n'
                     << std::flush;
         return ExitBadArguments;
     }
@@ -364,7 +364,7 @@ std::string RejectionReason(const std::string& path, bool knownRegular, bool acc
 }
 
 int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& console,
-                  std::ostream& report, bool reportIsTerminal) {
+                  std::ostream& report) {
     state.ArgumentsValid = false;
     const char* error = nullptr;
     if (line.Names.empty() && !line.HasFromFile) {
@@ -391,9 +391,9 @@ int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& co
         if (state.ListFd < 0) {
             const int why = errno;
             std::string shown;
-            report << "plkc: " << ShownName(line.FromFile, reportIsTerminal, shown) << ": "
-                   << std::strerror(why) << '\n'
-                   << std::flush;
+            console.Err << "plkc: " << ShownName(line.FromFile, console.ErrIsTerminal, shown)
+                        << ": " << std::strerror(why) << '\n'
+                        << std::flush;
             return ExitBadArguments;
         }
     }
@@ -479,7 +479,7 @@ int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
     state.Quiet = line.Quiet;
     if (line.Form == TCommandForm::Files) {
         const TReport report = ReportStream(console, line.Quiet || line.Target == "-");
-        const int checked = CheckFileForm(line, state, console, report.Stream, report.IsTerminal);
+        const int checked = CheckFileForm(line, state, console, report.Stream);
         // The list is closed on every way out (standard input stays open).
         const TListCloser listCloser(state.ListFd);
         return checked != ExitDone ? checked : RunConversion(state, console);

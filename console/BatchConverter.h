@@ -54,14 +54,15 @@ struct TConsole {
 // directory exists ("Error, Output directory does not exists").
 void CheckArguments(std::span<const std::string> arguments, TRunState& state, std::ostream& out);
 
-// Checks the file form (-o TARGET [FILE|FOLDER]... [--from-file=LIST]) and fills `state`.
-// Prints at most one line, on `report`, exit code ExitBadArguments then: no entry and no
-// list ("Error, Not enough parameters"), TARGET "-" while standard output is a terminal
-// ("plkc: standard output is a terminal; ..."), the target's directory missing ("Error,
-// Output directory does not exists"), or LIST cannot be opened ("plkc: LIST: why").
+// Checks the file form (-o TARGET [FILE|FOLDER]... [--from-file=LIST]) and fills `state`
+// (opening LIST). Prints at most one line, exit code ExitBadArguments then: on `report`, no
+// entry and no list ("Error, Not enough parameters"), TARGET "-" while standard output is a
+// terminal ("plkc: standard output is a terminal; ..."), the target's directory missing
+// ("Error, Output directory does not exists"); on console.Err, LIST cannot be opened
+// ("plkc: LIST: why").
 // Returns ExitDone when the run may go on.
 int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& console,
-                  std::ostream& report, bool reportIsTerminal);
+                  std::ostream& report);
 
 // Directory part of a path: everything before its last "/", keeping a lone leading "/"
 // ("/a.pdf" gives "/", "a/b.pdf" gives "a", "a.pdf" gives "").

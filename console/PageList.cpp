@@ -74,6 +74,7 @@ bool TPageList::AddFolder(const std::string& folder, std::string prefix, TSortOr
                           Keep keep) {
     TDirectory directory{::opendir(folder.c_str()), ::closedir};
     if (!directory) {
+        failedError = errno;
         return false;
     }
     const size_t firstEntry = starts.size();
@@ -94,6 +95,7 @@ bool TPageList::AddFolder(const std::string& folder, std::string prefix, TSortOr
         const dirent* entry = ::readdir(directory.get());
         if (entry == nullptr) {
             if (errno != 0) {
+                failedError = errno;
                 // Nothing of this folder stays.
                 starts.resize(firstEntry);
                 names.resize(namesBefore);
@@ -191,6 +193,7 @@ TAddResult TPageList::AddListed(int fd, bool nullSeparated, TSortOrder order) {
             if (errno == EINTR) {
                 continue;
             }
+            failedError = errno;
             return TAddResult::ListUnreadable;
         }
         if (n == 0) {

@@ -44,8 +44,10 @@ class TPageList final : public TImageList {
     // NUL byte (a line break is then part of a name). Empty names are skipped.
     [[nodiscard]] TAddResult AddListed(int fd, bool nullSeparated, TSortOrder order);
 
-    // The folder that AddNamed or AddListed could not read.
+    // The folder that AddNamed or AddListed could not read, and why (an errno value; also
+    // for a list that could not be read).
     const std::string& FailedName() const { return failedName; }
+    int FailedError() const { return failedError; }
 
     size_t Count() const override { return starts.size(); }
     // The entry as a path; valid until the next call.
@@ -75,5 +77,6 @@ class TPageList final : public TImageList {
     std::vector<std::string> prefixes; // a folder and its "/"
     std::vector<TRun> runs;
     std::string failedName;
+    int failedError = 0;
     mutable std::string path; // what At() gave last
 };

@@ -177,7 +177,8 @@ TEST_F(PlkcFileForm, MissingEntriesAndListsAreReported) {
     EXPECT_EQ(ReadText(Path("out.pdf")), "old");
 
     run = Plkc({"-o", "new.pdf", "--from-file=nolist.txt"});
-    EXPECT_EQ(run.out, "plkc: nolist.txt: No such file or directory\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plkc: nolist.txt: No such file or directory\n");
     EXPECT_EQ(run.exitCode, 2);
 
     run = Plkc({"-o", "new.pdf", "--from-file=scans"});
