@@ -239,6 +239,31 @@ TEST_F(PlkcFileForm, AppendedStandardOutputAndATerminalRefused) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+TEST_F(PlkcFileForm, StandardOutputThatIsAnEntryIsRefused) {
+    const std::string before = ReadText(Path("a.jpg"));
+    EXPECT_EQ(RunCommand("cd '" + dir.string() +
+                         "' && '" PLKC_PATH "' -o - b.jpg a.jpg >>a.jpg 2>err.txt; echo $?"),
+              "1\n");
+    EXPECT_EQ(ReadText(Path("err.txt")),
+              Listing({"b.jpg", "a.jpg"}, "Can not write to output file !"));
+    EXPECT_EQ(ReadText(Path("a.jpg")), before);
+}
+
+// A folder that plkc may not list, as a user without root's rights meets it: the legacy
+// line, the folder named on standard error, nothing written.
+TEST_F(PlkcFileForm, FolderThatCannotBeListed) {
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(Path("scans"), fs::perms(0311)); // may be entered, not listed
+    const TRun run = consoletest::RunCommand(
+        {.argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PLKC_PATH, "-o",
+                  Path("out.pdf"), Path("a.jpg"), Path("scans")}});
+    fs::permissions(Path("scans"), fs::perms(0755));
+    EXPECT_EQ(run.out, "Processing...\nError, images folder can not be read\n");
+    EXPECT_EQ(run.err, "plkc: " + Path("scans") + ": Permission denied\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(fs::exists(Path("out.pdf")));
+}
+
 TEST_F(PlkcFileForm, ReaderThatClosesEarlyFailsTheRun) {
     WriteBytes(Path("large.jpg"), TinyJpeg(300, 200, false, 2'000'000));
     int out[2];
