@@ -24,9 +24,11 @@ enum : int {
     CreationDateOption,
 };
 
-// The leading ':' makes getopt_long answer ':' for a missing value, and opterr = 0 keeps
-// its own messages away: every message is plkc's own, one line.
-constexpr char ShortOptions[] = ":o:0aS:s:f:b:gqhV";
+// The leading '-' makes getopt_long hand over each name in its turn (as option 1), so
+// options and names mix in any order whatever POSIXLY_CORRECT says; the ':' makes it answer
+// ':' for a missing value, and opterr = 0 keeps its own messages away: every message is
+// plkc's own, one line.
+constexpr char ShortOptions[] = "-:o:0aS:s:f:b:gqhV";
 
 constexpr std::array<option, 21> LongOptions{{
     {"output", required_argument, nullptr, 'o'},
@@ -299,6 +301,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         case 'V':
             line.Form = TCommandForm::Version;
             return line;
+        case 1:
+            line.Names.emplace_back(optarg);
+            break;
         case '0':
             line.NullSeparated = true;
             break;
@@ -327,7 +332,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
             break;
         }
     }
-    // getopt_long has moved the names behind the options, in their order.
+    // The names after "--".
     for (int i = optind; i < argc; ++i) {
         line.Names.emplace_back(argv[static_cast<size_t>(i)]);
     }

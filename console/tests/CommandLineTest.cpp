@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 
@@ -309,6 +310,16 @@ TEST(ParseCommandLine, AParseLeavesNothingForTheNext) {
     EXPECT_EQ(line.Form, TCommandForm::Files);
     EXPECT_TRUE(line.Quiet);
     EXPECT_EQ(line.Names, std::vector<std::string>{"x"});
+}
+
+TEST(ParseCommandLine, NamesAndOptionsMixAlsoUnderPosixlyCorrect) {
+    ASSERT_EQ(::setenv("POSIXLY_CORRECT", "1", 1), 0);
+    const TCommandLine line = ParseCommandLine({{"scans", "-o", "out.pdf", "a.jpg", "-q"}});
+    ::unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(line.Form, TCommandForm::Files);
+    EXPECT_EQ(line.Names, (std::vector<std::string>{"scans", "a.jpg"}));
+    EXPECT_EQ(line.Target, "out.pdf");
+    EXPECT_TRUE(line.Quiet);
 }
 
 TEST(HelpText, EveryLineFitsEightyColumnsAndEveryOptionIsThere) {
