@@ -4,13 +4,16 @@
 #include "ConsoleProgress.h"
 #include "FileIo.h"
 #include "ImageList.h"
+#include "PageList.h"
 #include "PageOrder.h"
 #include "ResultMessage.h"
 #include "jpeg2pdf.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -80,84 +83,6 @@ bool CanList(const std::string& folder) {
     return !failed;
 }
 
-// plkc's image list: the folder once, then every matching name whole in one buffer, read
-// in one pass over the folder and put in page order through 4-byte offsets.
-//   names:  per entry, the name's length (a name has at most 255 bytes), a byte that is 1
-//           when the listing showed a regular file (not a link, directory, FIFO...), and
-//           the name's bytes
-//   starts: where each entry begins in `names`, in page order
-class TFolderListing final : public TImageList {
-  public:
-    // Keeps the names of the folder's entries that match `mask`, in page order. False,
-    // with the list empty, when the folder cannot be opened or read to its end.
-    bool Collect(const std::string& folderPath, const std::string& mask) {
-        names.clear();
-        starts.clear();
-        path.assign(folderPath).push_back('/');
-        folderLength = path.size();
-        TDirectory directory = OpenDirectory(folderPath);
-        if (!directory) {
-            return false;
-        }
-        // Room for every name at once: on ext4 and btrfs (not on tmpfs) a folder's size is
-        // at least the bytes of its names, and room reserved but never written costs no
-        // memory. Growing by doubling instead held two copies of the names for a moment:
-        // about 1 MB more at 100,000 entries.
-        struct stat st;
-        if (::fstat(::dirfd(directory.get()), &st) == 0) {
-            names.reserve(static_cast<size_t>(std::min<off_t>(st.st_size, 64 << 20)));
-        }
-        bool failed = false;
-        for (const dirent* entry; (entry = NextEntry(directory.get(), failed)) != nullptr;) {
-            const std::string_view name = entry->d_name;
-            if (MatchesMask(name, mask)) {
-                Keep(name, entry->d_type == DT_REG);
-            }
-        }
-        if (failed) {
-            names.clear();
-            starts.clear();
-            return false;
-        }
-        // The page order must not depend on the file system's order.
-        std::sort(starts.begin(), starts.end(),
-                  [this](uint32_t a, uint32_t b) { return LessInPageOrder(Name(a), Name(b)); });
-        return true;
-    }
-
-    size_t Count() const override { return starts.size(); }
-
-    // folder + "/" + name, valid until the next call.
-    const std::string& At(size_t index) const override {
-        path.resize(folderLength);
-        path.append(Name(starts[index]));
-        return path;
-    }
-
-    bool IsKnownRegularFile(size_t index) const override { return names[starts[index] + 1] != 0; }
-
-  private:
-    void Keep(std::string_view name, bool regular) {
-        static_assert(sizeof(dirent::d_name) <= 256, "a name's length must fit one byte");
-        if (names.size() + 2 + name.size() > std::numeric_limits<uint32_t>::max()) {
-            throw std::length_error("directory listing too large");
-        }
-        starts.push_back(static_cast<uint32_t>(names.size()));
-        names.push_back(static_cast<char>(name.size()));
-        names.push_back(regular ? 1 : 0);
-        names.append(name);
-    }
-
-    std::string_view Name(uint32_t start) const {
-        return {names.data() + start + 2, static_cast<unsigned char>(names[start])};
-    }
-
-    std::string names;
-    std::vector<uint32_t> starts;
-    size_t folderLength = 0;  // of the folder and its "/" at the start of `path`
-    mutable std::string path; // the folder, its "/", and the name At() gave last
-};
-
 // `name` as it goes to a stream: through ShownOnTerminal when the stream is a terminal,
 // the shown form then held in `shown`; else unchanged.
 std::string_view ShownName(std::string_view name, bool onTerminal, std::string& shown) {
@@ -170,32 +95,58 @@ std::string_view ShownName(std::string_view name, bool onTerminal, std::string& 
 
 // The list as plkc prints it: every entry on its own line, then one empty line. Written
 // in pieces of a fixed size, however long the list.
-void PrintList(const TImageList& images, const TConsole& console) {
+void PrintList(const TImageList& images, std::ostream& out, bool onTerminal) {
     constexpr size_t PieceSize = 64 * 1024;
     std::string piece;
     piece.reserve(PieceSize + 1);
     for (size_t k = 0; k < images.Count(); ++k) {
         std::string shown;
-        const std::string_view line = ShownName(images.At(k), console.OutIsTerminal, shown);
+        const std::string_view line = ShownName(images.At(k), onTerminal, shown);
         if (piece.size() + line.size() + 1 > PieceSize) {
-            console.Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
             piece.clear();
         }
         piece.append(line).push_back('\n');
     }
     piece.push_back('\n');
-    console.Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    console.Out.flush();
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    out.flush();
 }
 
-// The writer's observer in plkc: the progress line when standard error is a terminal, and
-// the entry whose copy failed, if the run failed because of one.
+// What a warning of the writer says of an entry.
+const char* WarningText(TPdfWarning warning) {
+    switch (warning) {
+    case TPdfWarning::NoOrientation:
+        return "no EXIF orientation; placed as stored";
+    case TPdfWarning::InvalidOrientation:
+        return "invalid EXIF orientation; placed as stored";
+    case TPdfWarning::ProfileLeftOut:
+        return "embedded colour profile does not fit the picture; left out";
+    }
+    return "placed as stored";
+}
+
+// The writer's observer in plkc: the progress line when standard error is a terminal, the
+// writer's warnings (unless quiet), and the entry whose copy failed, if the run failed
+// because of one.
 class TRunObserver final : public TPdfProgress {
   public:
-    explicit TRunObserver(TConsole& console) {
+    TRunObserver(TConsole& console, const TImageList& images, bool quiet)
+        : console(console), images(images), quiet(quiet) {
         if (console.ErrIsTerminal) {
             line.emplace(console.Err, console.ErrColumns);
         }
+    }
+    void EntryWarning(int32_t index, TPdfWarning warning) override {
+        if (quiet || index < 0 || static_cast<size_t>(index) >= images.Count()) {
+            return;
+        }
+        std::string shown;
+        console.Err << "plkc: "
+                    << ShownName(images.At(static_cast<size_t>(index)), console.ErrIsTerminal,
+                                 shown)
+                    << ": " << WarningText(warning) << '\n'
+                    << std::flush;
     }
     void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
                   int64_t bytesTotal) override {
@@ -213,9 +164,80 @@ class TRunObserver final : public TPdfProgress {
     int32_t FailedEntry() const { return failedEntry; }
 
   private:
+    TConsole& console;
+    const TImageList& images;
+    bool quiet;
     std::optional<TConsoleProgress> line;
     int32_t failedEntry = -1;
 };
+
+// Closes a list that plkc opened; standard input stays open.
+struct TListCloser {
+    explicit TListCloser(const int& fd) : Fd(fd) {}
+    const int& Fd;
+    TListCloser(const TListCloser&) = delete;
+    TListCloser& operator=(const TListCloser&) = delete;
+    ~TListCloser() {
+        if (Fd > 0) {
+            ::close(Fd);
+        }
+    }
+};
+
+// The stream that takes the listing and result lines, and whether it is a terminal.
+struct TReport {
+    std::ostream& Stream;
+    bool IsTerminal;
+};
+
+TReport ReportStream(const TConsole& console, bool toStandardError) {
+    return toStandardError ? TReport{console.Err, console.ErrIsTerminal}
+                           : TReport{console.Out, console.OutIsTerminal};
+}
+
+// Gathers the run's entries. Prints the error line and returns ExitBadArguments when a
+// folder or the list cannot be read; else ExitDone.
+int GatherEntries(const TRunState& state, TPageList& images, const TConsole& console,
+                  const TReport& report) {
+    if (!state.FileForm) {
+        if (!images.AddMatching(state.FolderPath, state.Mask, state.Sort)) {
+            // Readable when the arguments were checked, and no longer.
+            report.Stream << FolderUnreadable << '\n' << std::flush;
+            return ExitBadArguments;
+        }
+        return ExitDone;
+    }
+    TAddResult result = TAddResult::Added;
+    for (size_t k = 0; k < state.Entries.size() && result == TAddResult::Added; ++k) {
+        result = images.AddNamed(state.Entries[k], state.Sort);
+    }
+    if (result == TAddResult::Added && state.ListFd >= 0) {
+        result = images.AddListed(state.ListFd, state.NullSeparated, state.Sort);
+    }
+    std::string shown;
+    if (result == TAddResult::FolderUnreadable) {
+        console.Err << "plkc: " << ShownName(images.FailedName(), console.ErrIsTerminal, shown)
+                    << ": " << std::strerror(images.FailedError()) << '\n'
+                    << std::flush;
+        report.Stream << FolderUnreadable << '\n' << std::flush;
+        return ExitBadArguments;
+    }
+    if (result == TAddResult::ListUnreadable) {
+        console.Err << "plkc: " << ShownName(state.ListName, console.ErrIsTerminal, shown) << ": "
+                    << std::strerror(images.FailedError()) << '\n'
+                    << std::flush;
+        return ExitBadArguments;
+    }
+    return ExitDone;
+}
+
+// The document onto standard output: a descriptor of its own for the writer to close,
+// standard output itself staying open (and its flags as they are).
+int32_t WriteToStandardOutput(const TRunState& state, const TImageList& images,
+                              const TConsole& console, TPdfProgress& observer) {
+    const int fd = ::fcntl(console.OutFd, F_DUPFD_CLOEXEC, 3);
+    return CreatePdfOnDescriptor(PosixFileLayer(), images, fd, state.Options, &observer);
+}
 
 } // namespace
 
@@ -299,8 +321,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 bool CollectMatchingFiles(const std::string& folder, const std::string& mask,
                           std::vector<std::string>& list) {
     list.clear();
-    TFolderListing listing;
-    if (!listing.Collect(folder, mask)) {
+    TPageList listing;
+    if (!listing.AddMatching(folder, mask, TSortOrder::Name)) {
         return false;
     }
     list.reserve(listing.Count());
@@ -337,49 +359,140 @@ std::string ShownOnTerminal(std::string_view text) {
     return shown;
 }
 
-std::string RejectionReason(const std::string& path, bool knownRegular) {
-    return ::RejectionReason(path, knownRegular, "changed while plkc was running");
+std::string RejectionReason(const std::string& path, bool knownRegular, bool acceptGrey) {
+    return ::RejectionReason(path, knownRegular, "changed while plkc was running", acceptGrey);
+}
+
+int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& console,
+                  std::ostream& report) {
+    state.ArgumentsValid = false;
+    const char* error = nullptr;
+    if (line.Names.empty() && !line.HasFromFile) {
+        error = "Error, Not enough parameters";
+    } else if (line.Target == "-") {
+        if (console.OutIsTerminal) {
+            error = "plkc: standard output is a terminal; redirect it or give -o FILE";
+        }
+    } else {
+        // A bare file name lies in the current directory, which exists.
+        const std::string directory = DirectoryPart(line.Target);
+        if (!IsDirectory(directory.empty() ? "." : directory)) {
+            error = "Error, Output directory does not exists";
+        }
+    }
+    if (error != nullptr) {
+        report << error << '\n' << std::flush;
+        return ExitBadArguments;
+    }
+    if (line.HasFromFile) {
+        state.ListName = line.FromFile;
+        state.ListFd =
+            line.FromFile == "-" ? 0 : ::open(line.FromFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (state.ListFd < 0) {
+            const int why = errno;
+            std::string shown;
+            console.Err << "plkc: " << ShownName(line.FromFile, console.ErrIsTerminal, shown)
+                        << ": " << std::strerror(why) << '\n'
+                        << std::flush;
+            return ExitBadArguments;
+        }
+    }
+    state.FileForm = true;
+    state.TargetPdf = line.Target;
+    state.Entries = line.Names;
+    state.NullSeparated = line.NullSeparated;
+    state.ArgumentsValid = true;
+    return ExitDone;
 }
 
 int RunConversion(const TRunState& state, TConsole& console) {
     if (!state.ArgumentsValid) {
         return ExitDone;
     }
-    console.Out << "Processing...\n" << std::flush;
-    TFolderListing images;
-    if (!images.Collect(state.FolderPath, state.Mask)) {
-        // Readable when the arguments were checked, and no longer.
-        console.Out << FolderUnreadable << '\n' << std::flush;
-        return ExitBadArguments;
+    const bool toStandardOutput = state.FileForm && state.TargetPdf == "-";
+    const TReport report = ReportStream(console, toStandardOutput || state.Quiet);
+    if (!state.Quiet) {
+        report.Stream << "Processing...\n" << std::flush;
     }
-    PrintList(images, console);
-    TRunObserver observer(console);
-    const int32_t result = CreatePdfFromImageList(images, state.TargetPdf, observer);
+    TPageList images;
+    if (const int exitCode = GatherEntries(state, images, console, report); exitCode != ExitDone) {
+        return exitCode;
+    }
+    if (!state.Quiet) {
+        PrintList(images, report.Stream, report.IsTerminal);
+    }
+    TRunObserver observer(console, images, state.Quiet);
+    const int32_t result =
+        toStandardOutput
+            ? WriteToStandardOutput(state, images, console, observer)
+            : CreatePdfFromImageList(images, state.TargetPdf, state.Options, &observer);
     observer.Finish();
     // The entry that was rejected, or whose copy failed, is named on standard error.
     const int32_t named = result >= 0 ? result : observer.FailedEntry();
     if (named >= 0 && static_cast<size_t>(named) < images.Count()) {
         const std::string& entry = images.At(static_cast<size_t>(named));
-        const std::string reason =
-            RejectionReason(entry, images.IsKnownRegularFile(static_cast<size_t>(named)));
+        const std::string reason = RejectionReason(
+            entry, images.IsKnownRegularFile(static_cast<size_t>(named)), state.Options.AcceptGrey);
         std::string shown;
         console.Err << "plkc: " << ShownName(entry, console.ErrIsTerminal, shown) << ": " << reason
                     << '\n'
                     << std::flush;
     }
-    std::string shownTarget;
-    console.Out << ResultMessage(result, std::string(ShownName(state.TargetPdf,
-                                                               console.OutIsTerminal, shownTarget)))
-                << '\n'
-                << std::flush;
+    if (result != PdfWritten || !state.Quiet) {
+        std::string shownTarget;
+        report.Stream << ResultMessage(result,
+                                       std::string(ShownName(state.TargetPdf, report.IsTerminal,
+                                                             shownTarget)))
+                      << '\n'
+                      << std::flush;
+    }
     return result == PdfWritten ? ExitDone : ExitFailed;
 }
 
 int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
     TRunState state;
-    CheckArguments(arguments, state, console.Out);
+    if (arguments.empty()) {
+        CheckArguments(arguments, state, console.Out);
+        return ExitDone;
+    }
+    const TCommandLine line = ParseCommandLine(arguments);
+    switch (line.Form) {
+    case TCommandForm::Refused: {
+        std::string shown;
+        console.Err << ShownName(line.Error, console.ErrIsTerminal, shown)
+                    << "\nTry 'plkc --help'.\n"
+                    << std::flush;
+        return ExitBadArguments;
+    }
+    case TCommandForm::Help:
+        console.Out << HelpText() << std::flush;
+        return ExitDone;
+    case TCommandForm::Version:
+        console.Out << VersionText() << std::flush;
+        return ExitDone;
+    case TCommandForm::Folder:
+    case TCommandForm::Files:
+        break;
+    }
+    state.Options = line.Options;
+    state.Sort = line.Sort;
+    state.Quiet = line.Quiet;
+    if (line.Form == TCommandForm::Files) {
+        const TReport report = ReportStream(console, line.Quiet || line.Target == "-");
+        const int checked = CheckFileForm(line, state, console, report.Stream);
+        // The list is closed on every way out (standard input stays open).
+        const TListCloser listCloser(state.ListFd);
+        return checked != ExitDone ? checked : RunConversion(state, console);
+    }
+    // The three-argument form; options alone are not the banner's "no arguments".
+    const TReport report = ReportStream(console, line.Quiet);
+    if (line.Names.empty()) {
+        report.Stream << "Error, Not enough parameters\n" << std::flush;
+        return ExitBadArguments;
+    }
+    CheckArguments(line.Names, state, report.Stream);
     if (!state.ArgumentsValid) {
-        return arguments.empty() ? ExitDone : ExitBadArguments;
+        return ExitBadArguments;
     }
     return RunConversion(state, console);
 }

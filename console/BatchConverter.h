@@ -1,6 +1,10 @@
 // BatchConverter.h - the steps of plkc: argument check, folder scan, conversion.
 #pragma once
 
+#include "CommandLine.h"
+#include "PageOrder.h"
+#include "PdfOptions.h"
+
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -18,7 +22,17 @@ struct TRunState {
     bool ArgumentsValid = false;
     std::string FolderPath; // argument 1, stored only when every check passed
     std::string Mask;       // argument 2
-    std::string TargetPdf;  // argument 3
+    std::string TargetPdf;  // argument 3, or the file form's -o TARGET ("-": standard output)
+    // The options, for both forms.
+    TPdfOptions Options;
+    TSortOrder Sort = TSortOrder::Name;
+    bool Quiet = false; // nothing on standard output; failures on standard error
+    // The file form: the named files and folders, then the names that List gives.
+    bool FileForm = false;
+    std::vector<std::string> Entries;
+    int ListFd = -1;      // --from-file, open for reading (standard input: 0); -1: none
+    std::string ListName; // as given ("-" for standard input)
+    bool NullSeparated = false;
 };
 
 // Where plkc writes, and what it knows of the two streams.
@@ -29,6 +43,8 @@ struct TConsole {
     bool ErrIsTerminal = false; // names go to Err through ShownOnTerminal; progress is shown
     // Width of the terminal on Err in columns, asked before each progress line; 0 if unknown.
     std::function<int()> ErrColumns = [] { return 0; };
+    // The descriptor behind Out, for the document when the target is "-".
+    int OutFd = 1;
 };
 
 // Checks the arguments (without the program's name). Prints the banner or at most one
@@ -37,6 +53,16 @@ struct TConsole {
 // the folder can be listed ("Error, images folder can not be read"), the target's
 // directory exists ("Error, Output directory does not exists").
 void CheckArguments(std::span<const std::string> arguments, TRunState& state, std::ostream& out);
+
+// Checks the file form (-o TARGET [FILE|FOLDER]... [--from-file=LIST]) and fills `state`
+// (opening LIST). Prints at most one line, exit code ExitBadArguments then: on `report`, no
+// entry and no list ("Error, Not enough parameters"), TARGET "-" while standard output is a
+// terminal ("plkc: standard output is a terminal; ..."), the target's directory missing
+// ("Error, Output directory does not exists"); on console.Err, LIST cannot be opened
+// ("plkc: LIST: why").
+// Returns ExitDone when the run may go on.
+int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& console,
+                  std::ostream& report);
 
 // Directory part of a path: everything before its last "/", keeping a lone leading "/"
 // ("/a.pdf" gives "/", "a/b.pdf" gives "a", "a.pdf" gives "").
@@ -65,18 +91,26 @@ std::string ShownOnTerminal(std::string_view text);
 // components", or "changed while plkc was running" when it now passes (or, with
 // `knownRegular`, a link now stands where the listing saw a regular file). Opens nothing
 // but a regular file, and never blocks.
-std::string RejectionReason(const std::string& path, bool knownRegular = false);
+std::string RejectionReason(const std::string& path, bool knownRegular = false,
+                            bool acceptGrey = false);
 
-// When state.ArgumentsValid: prints "Processing...", scans the folder, prints the list
-// and an empty line, writes the PDF (showing progress when console.ErrIsTerminal) and
-// prints the result line (its target through ShownOnTerminal when console.OutIsTerminal).
+// When state.ArgumentsValid: prints "Processing...", gathers the entries (the folder's
+// matching ones, or the file form's named files, folders and list), prints the list and an
+// empty line, writes the PDF (showing progress when console.ErrIsTerminal) and prints the
+// result line (its target through ShownOnTerminal when the stream is a terminal). These
+// lines go to console.Out, or to console.Err when the document goes to standard output
+// (target "-"); with state.Quiet only a failure's result line is printed, on console.Err.
 // An entry that was rejected, or whose copy failed because of the entry itself, is named on
-// console.Err with RejectionReason.
+// console.Err with RejectionReason; unless state.Quiet, so is an entry that the writer
+// placed not quite as the options asked ("plkc: NAME: no EXIF orientation; ...").
 // Returns the exit code: ExitDone for a written PDF, ExitFailed for any other result, and
-// ExitBadArguments, after "Error, images folder can not be read", when the folder could
-// no longer be listed; then nothing is written.
+// ExitBadArguments, after "Error, images folder can not be read" (and the folder's name on
+// console.Err in the file form), when a folder could not be listed, or after "plkc: LIST:
+// why" when the list could not be read; then nothing is written.
 int RunConversion(const TRunState& state, TConsole& console);
 
-// The whole program: the steps above and the exit code. Output errors escape as
-// exceptions (the streams' exception masks decide).
+// The whole program: the command line (ParseCommandLine), the steps above and the exit
+// code. Without arguments: the banner. A refused command line: its line and "Try 'plkc
+// --help'." on console.Err, ExitBadArguments. --help and --version print to console.Out.
+// Output errors escape as exceptions (the streams' exception masks decide).
 int RunPlkc(std::span<const std::string> arguments, TConsole& console);

@@ -496,6 +496,32 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     return true;
 }
 
+bool TFileLayer::AdoptOutput(int fd, TOutput& output,
+                             const std::function<bool(const TFileStatus&)>& refuse) {
+    output = TOutput{};
+    TOwnedFd adopted(calls, fd);
+    struct stat st {};
+    if (!adopted || calls.Status(adopted.Get(), st) != 0) {
+        const int error = adopted ? errno : EBADF;
+        errno = error;
+        return false;
+    }
+    output.Target = StatusFrom(st);
+    if (refuse && refuse(output.Target)) {
+        errno = EEXIST;
+        return false;
+    }
+    // Deliberate: Regular stays false even for a regular file. Holes are kept by moving
+    // the file position, which a file opened with O_APPEND ignores, and an ending hole by
+    // truncating, which must not happen to a file handed over to us.
+    const int flags = calls.GetStatusFlags(adopted.Get());
+    output.Mode = TOutputMode::InPlace;
+    output.Waits = flags >= 0 && (flags & O_NONBLOCK) != 0;
+    output.Regular = false;
+    output.Fd = adopted.Release();
+    return true;
+}
+
 namespace {
 
 // Gives the unnamed file open at `fd` the name `name` in `folder`: by its descriptor where

@@ -238,6 +238,18 @@ class TPdfWriter {
         return true;
     }
 
+    // Takes the open descriptor `fd` as the output (TFileLayer::AdoptOutput), refusing a
+    // file that `refuse` names. False: `fd` is closed and nothing was written.
+    bool Adopt(int fd, const std::function<bool(const TFileStatus&)>& refuse) {
+        if (!files.AdoptOutput(fd, output, refuse)) {
+            return false;
+        }
+        if (progress != nullptr) {
+            output.StopCheck = [this] { return StopRequested(); };
+        }
+        return true;
+    }
+
     // Writes what is buffered, then closes and puts the output in place. False when any
     // of that failed; the output is discarded then.
     bool Finish() {
@@ -985,10 +997,19 @@ int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& che
     return checkable < count ? static_cast<int32_t>(checkable) : AllPassed;
 }
 
+// Where a run writes: a path the file layer opens, or a descriptor it adopts (fd >= 0).
+struct TDestination {
+    const std::string& path;
+    int fd = -1;
+};
+
 // The whole run after the output path was found not empty; `created` tells a caller that
-// catches an allocation failure whether the output had been created.
-int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string& outputPath,
+// catches an allocation failure whether the output had been created. An adopted descriptor
+// is closed on every path.
+int32_t WriteList(TFileLayer& files, const TImageList& images, const TDestination& destination,
                   const TPdfOptions& options, TPdfProgress* progress, bool& created) {
+    // Until the writer has it, the adopted descriptor is closed by this guard.
+    TFile adopted(files, destination.fd);
     TCheckedList checked;
     TPlan plan(options);
     const int32_t rejected = CheckList(files, images, checked, plan, progress);
@@ -1006,8 +1027,9 @@ int32_t WriteList(TFileLayer& files, const TImageList& images, const std::string
     }
     // An output that is one of the entries (by any name or link) would destroy it: the
     // file that the kernel opens at the output path is refused before anything is written.
-    if (!out.Create(outputPath,
-                    [&checked](const TFileStatus& target) { return checked.Holds(target); })) {
+    const auto isEntry = [&checked](const TFileStatus& target) { return checked.Holds(target); };
+    if (destination.fd >= 0 ? !out.Adopt(adopted.Release(), isEntry)
+                            : !out.Create(destination.path, isEntry)) {
         return PdfNoOutput;
     }
     created = true;
@@ -1050,9 +1072,24 @@ int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
     }
     bool created = false;
     try {
-        return WriteList(files, images, outputPath, options, progress, created);
+        return WriteList(files, images, TDestination{outputPath}, options, progress, created);
     } catch (const std::bad_alloc&) {
         // The writer discarded its output on the way out.
+        return created ? PdfFailedWriting : PdfNoOutput;
+    }
+}
+
+int32_t CreatePdfOnDescriptor(TFileLayer& files, const TImageList& images, int fd,
+                              const TPdfOptions& options, TPdfProgress* progress) {
+    if (fd < 0) {
+        return PdfNoOutput;
+    }
+    static const std::string NoPath;
+    bool created = false;
+    try {
+        return WriteList(files, images, TDestination{NoPath, fd}, options, progress, created);
+    } catch (const std::bad_alloc&) {
+        // The descriptor was closed on the way out.
         return created ? PdfFailedWriting : PdfNoOutput;
     }
 }

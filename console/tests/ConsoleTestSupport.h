@@ -10,11 +10,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct TCommand {
     TSink err = TSink::File;
     unsigned short columns = 80; // width of a terminal
     std::chrono::seconds timeout{60};
+    // Standard input: these bytes through a pipe, written whole and then closed; without
+    // them, /dev/null.
+    std::optional<std::string> input{};
 };
 
 struct TRun {
@@ -130,9 +135,15 @@ inline void Finish(TStream& s) {
 
 } // namespace detail
 
-// Runs the command with standard input from /dev/null and waits for it, reading its live
-// streams meanwhile. A run that outlasts command.timeout is killed and reported as a failure.
+// Runs the command with standard input from /dev/null (or command.input) and waits for it,
+// reading its live streams meanwhile. A run that outlasts command.timeout is killed and
+// reported as a failure.
 inline TRun RunCommand(const TCommand& command) {
+    int input[2] = {-1, -1};
+    if (command.input && ::pipe2(input, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot make the input pipe: " << std::strerror(errno);
+        return {};
+    }
     detail::TStream out = detail::Open(command.out, command.columns);
     detail::TStream err = detail::Open(command.err, command.columns);
     if ((command.out != TSink::Closed && out.child < 0) ||
@@ -149,7 +160,7 @@ inline TRun RunCommand(const TCommand& command) {
 
     const pid_t child = ::fork();
     if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = command.input ? input[0] : ::open("/dev/null", O_RDONLY);
         ::dup2(in, STDIN_FILENO);
         const std::pair<detail::TStream*, int> targets[] = {{&out, STDOUT_FILENO},
                                                             {&err, STDERR_FILENO}};
@@ -162,6 +173,22 @@ inline TRun RunCommand(const TCommand& command) {
         }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
+    }
+    // The input is written by a thread of its own, so that a child that writes much before
+    // it reads everything cannot stall both.
+    std::thread feeder;
+    if (command.input) {
+        ::close(input[0]);
+        feeder = std::thread([fd = input[1], &bytes = *command.input] {
+            for (size_t done = 0; done < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n <= 0 && errno != EINTR) {
+                    break;
+                }
+                done += n > 0 ? static_cast<size_t>(n) : 0;
+            }
+            ::close(fd);
+        });
     }
     for (detail::TStream* s : {&out, &err}) {
         if (s->child >= 0) {
@@ -202,6 +229,9 @@ inline TRun RunCommand(const TCommand& command) {
             (void)detail::Drain(*s); // what the child wrote last; its ends are closed now
         }
         detail::Finish(*s);
+    }
+    if (feeder.joinable()) {
+        feeder.join();
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = std::move(out.bytes);

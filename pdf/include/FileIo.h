@@ -122,6 +122,20 @@ class TFileLayer {
     bool CreateOutput(const std::string& path, TOutput& output,
                       const std::function<bool(const TFileStatus&)>& refuse = {});
 
+    // Takes an already open descriptor as the output, written in place from where it
+    // stands (standard output: a pipe, a terminal's other end, a file opened by the shell
+    // with `>` or `>>`). The layer owns `fd` from then on and closes it in FinishOutput or
+    // DiscardOutput; it is never truncated, renamed or removed, its status flags are left
+    // as they are (an O_NONBLOCK it already had is waited out with poll), and no lock is
+    // taken on it: the open file description may be shared with other processes, and a
+    // lock would stay in their hands. The writer counts its offsets from the document's own
+    // first byte, so the document is whole wherever it starts. `refuse` is asked about the
+    // file (the writer refuses one of its own entries).
+    // False, with errno set and `fd` closed: its status cannot be read (EBADF), or `refuse`
+    // said so (EEXIST).
+    bool AdoptOutput(int fd, TOutput& output,
+                     const std::function<bool(const TFileStatus&)>& refuse = {});
+
     // Completes the output. Replace: the new file's data reach the disk first when it
     // replaces a previous file (fdatasync), the new file is named, closed (the close is
     // checked) and renamed over the target. InPlace: the target is closed, the close
@@ -177,6 +191,8 @@ class TFile {
 
     explicit operator bool() const { return fd >= 0; }
     int Fd() const { return fd; }
+    // Gives the descriptor up without closing it.
+    int Release() noexcept { return std::exchange(fd, -1); }
     // False when the close reported an error; true when nothing was open.
     [[nodiscard]] bool Close() noexcept { return fd < 0 || files->Close(std::exchange(fd, -1)); }
 

@@ -69,6 +69,21 @@ class TSpanImageList final : public TImageList {
                                             const std::string& outputPath,
                                             TPdfProgress* progress = nullptr);
 
+// The writer onto a descriptor that is already open (standard output, a pipe), which the
+// file layer adopts (TFileLayer::AdoptOutput): the document is written from where the
+// descriptor stands, in place, with offsets counted from its own first byte, so it is
+// whole after `>>` as well as in a pipe. `fd` is closed on every path. Returns:
+//   PdfNoOutput (-1)      fd < 0 or not open, or the file it names is one of the entries;
+//                         nothing written.
+//   k >= 0                entry k was rejected; nothing written.
+//   PdfWritten (-2)       the complete document was written and fd closed without error.
+//   PdfFailedWriting (-3) a write or the close failed (a reader that went away: EPIPE), or
+//                         an entry could not be copied; what was written stays written.
+//   PdfCancelled (-4)     `progress` asked to stop.
+[[nodiscard]] int32_t CreatePdfOnDescriptor(TFileLayer& files, const TImageList& images, int fd,
+                                            const TPdfOptions& options,
+                                            TPdfProgress* progress = nullptr);
+
 // The probe over an explicit file layer.
 [[nodiscard]] bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& width,
                                        int32_t& height, bool& isCmyk);

@@ -1,0 +1,394 @@
+// CommandLine.cpp - plkc's command line: its forms, its options and their values.
+#include "CommandLine.h"
+
+#include "PagelarkVersion.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <getopt.h>
+#include <string_view>
+
+namespace {
+
+// Values of the options that have no short name.
+enum : int {
+    FromFileOption = 256,
+    SortOption,
+    IccOption,
+    TitleOption,
+    AuthorOption,
+    SubjectOption,
+    KeywordsOption,
+    CreationDateOption,
+};
+
+// The leading '-' makes getopt_long hand over each name in its turn (as option 1), so
+// options and names mix in any order whatever POSIXLY_CORRECT says; the ':' makes it answer
+// ':' for a missing value, and opterr = 0 keeps its own messages away: every message is
+// plkc's own, one line.
+constexpr char ShortOptions[] = "-:o:0aS:s:f:b:gqhV";
+
+constexpr std::array<option, 21> LongOptions{{
+    {"output", required_argument, nullptr, 'o'},
+    {"from-file", required_argument, nullptr, FromFileOption},
+    {"null", no_argument, nullptr, '0'},
+    {"sort", required_argument, nullptr, SortOption},
+    {"auto-orient", no_argument, nullptr, 'a'},
+    {"pagesize", required_argument, nullptr, 'S'},
+    {"imgsize", required_argument, nullptr, 's'},
+    {"fit", required_argument, nullptr, 'f'},
+    {"border", required_argument, nullptr, 'b'},
+    {"grey", no_argument, nullptr, 'g'},
+    {"gray", no_argument, nullptr, 'g'},
+    {"icc", no_argument, nullptr, IccOption},
+    {"title", required_argument, nullptr, TitleOption},
+    {"author", required_argument, nullptr, AuthorOption},
+    {"subject", required_argument, nullptr, SubjectOption},
+    {"keywords", required_argument, nullptr, KeywordsOption},
+    {"creationdate", required_argument, nullptr, CreationDateOption},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// The largest paper side and the dots per inch accepted: a page side stays within what a
+// reader's user units can carry.
+constexpr double MaxPaperSide = 14400; // points: 200 inches
+constexpr double MinDpi = 1;
+constexpr double MaxDpi = 1'000'000;
+
+// The long name of an option value, as messages name it ("--pagesize").
+std::string LongName(int value) {
+    for (const option& o : LongOptions) {
+        if (o.name != nullptr && o.val == value) {
+            return std::string("--") + o.name;
+        }
+    }
+    return "--";
+}
+
+std::string InvalidValue(std::string_view value, int option) {
+    return "plkc: invalid argument '" + std::string(value) + "' for '" + LongName(option) + "'";
+}
+
+// The option as it was written, up to any "=": "--pag" of "--pag=A4".
+std::string WrittenName(std::string_view argument) {
+    return std::string(argument.substr(0, argument.find('=')));
+}
+
+// True when more than one long option begins with what `argument` names and they are not
+// the same option under two names (as --grey and --gray are).
+bool Ambiguous(std::string_view argument) {
+    const std::string_view name = std::string_view(argument).substr(2, argument.find('=') - 2);
+    int first = -1;
+    for (const option& o : LongOptions) {
+        if (o.name == nullptr || !std::string_view(o.name).starts_with(name)) {
+            continue;
+        }
+        if (std::string_view(o.name) == name) {
+            return false;
+        }
+        if (first >= 0 && o.val != first) {
+            return true;
+        }
+        first = o.val;
+    }
+    return false;
+}
+
+bool KnownOption(int value) {
+    for (const option& o : LongOptions) {
+        if (o.name != nullptr && o.val == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "300dpi", "300 dpi" or "300": dots per inch within [MinDpi, MaxDpi].
+bool ParseDpi(std::string_view text, double& dpi) {
+    if (text.size() >= 3) {
+        std::string tail(text.substr(text.size() - 3));
+        for (char& c : tail) {
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        if (tail == "dpi") {
+            text.remove_suffix(3);
+            while (!text.empty() && text.back() == ' ') {
+                text.remove_suffix(1);
+            }
+        }
+    }
+    if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) {
+        return false;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < MinDpi || value > MaxDpi) {
+        return false;
+    }
+    dpi = value;
+    return true;
+}
+
+// Takes the value of one option into `line`; false (with line.Error) for a wrong one.
+bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pageSizeSeen,
+               bool& imageSizeSeen) {
+    TPdfOptions& o = line.Options;
+    bool ok = true;
+    switch (option) {
+    case 'o':
+        ok = !value.empty();
+        line.Target = value;
+        break;
+    case FromFileOption:
+        ok = !value.empty();
+        line.HasFromFile = true;
+        line.FromFile = value;
+        break;
+    case SortOption:
+        if (value == "name") {
+            line.Sort = TSortOrder::Name;
+        } else if (value == "natural") {
+            line.Sort = TSortOrder::Natural;
+        } else if (value == "none") {
+            line.Sort = TSortOrder::None;
+        } else {
+            ok = false;
+        }
+        break;
+    case 'S':
+        ok = ParsePaper(value, o.PaperWidth, o.PaperHeight) && o.PaperWidth <= MaxPaperSide &&
+             o.PaperHeight <= MaxPaperSide;
+        o.PageSize = TPageSize::Paper;
+        pageSizeSeen = true;
+        break;
+    case 's':
+        imageSizeSeen = true;
+        if (value == "pixels") {
+            o.PageSize = TPageSize::Pixels;
+        } else if (value == "resolution") {
+            o.PageSize = TPageSize::Resolution;
+        } else {
+            ok = ParseDpi(value, o.Dpi);
+            o.PageSize = TPageSize::Dpi;
+        }
+        break;
+    case 'f':
+        if (value == "into") {
+            o.Fit = TFit::Whole;
+        } else if (value == "fill") {
+            o.Fit = TFit::Fill;
+        } else {
+            ok = false;
+        }
+        break;
+    case 'b':
+        ok = ParseLength(value, o.Margin);
+        break;
+    case TitleOption:
+        o.Title = value;
+        break;
+    case AuthorOption:
+        o.Author = value;
+        break;
+    case SubjectOption:
+        o.Subject = value;
+        break;
+    case KeywordsOption:
+        o.Keywords = value;
+        break;
+    case CreationDateOption: {
+        std::string pdfDate;
+        o.DateFromExif = value == "exif";
+        o.CreationDate = o.DateFromExif ? std::string() : std::string(value);
+        ok = o.DateFromExif || ParseDate(value, pdfDate);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!ok) {
+        line.Error = InvalidValue(value, option);
+    }
+    return ok;
+}
+
+// The checks between options, once all are read.
+std::string Conflict(const TCommandLine& line, bool pageSizeSeen, bool imageSizeSeen, bool fitSeen,
+                     bool borderSeen, std::string_view border) {
+    if (pageSizeSeen && imageSizeSeen) {
+        return "plkc: options '--imgsize' and '--pagesize' cannot be used together";
+    }
+    if (fitSeen && !pageSizeSeen) {
+        return "plkc: option '--fit' needs '--pagesize'";
+    }
+    if (borderSeen && !pageSizeSeen) {
+        return "plkc: option '--border' needs '--pagesize'";
+    }
+    const TPdfOptions& o = line.Options;
+    if (borderSeen && 2 * o.Margin >= std::min(o.PaperWidth, o.PaperHeight)) {
+        return "plkc: invalid argument '" + std::string(border) +
+               "' for '--border': no room is left on the paper";
+    }
+    if (line.HasFromFile && line.Target.empty()) {
+        return "plkc: option '--from-file' needs '--output'";
+    }
+    if (line.NullSeparated && !line.HasFromFile) {
+        return "plkc: option '--null' needs '--from-file'";
+    }
+    return {};
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
+    TCommandLine line;
+    // getopt_long wants writable C strings; argv[0] is the program's name.
+    std::vector<std::string> copies;
+    copies.reserve(arguments.size() + 1);
+    copies.emplace_back("plkc");
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& copy : copies) {
+        argv.push_back(copy.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
+    bool pageSizeSeen = false;
+    bool imageSizeSeen = false;
+    bool fitSeen = false;
+    bool borderSeen = false;
+    std::string border;
+    opterr = 0;
+    optind = 0; // glibc: start afresh, also after an earlier parse
+    for (;;) {
+        const int c = getopt_long(argc, argv.data(), ShortOptions, LongOptions.data(), nullptr);
+        if (c == -1) {
+            break;
+        }
+        const std::string_view written = argv[optind - 1];
+        const bool isLong = written.starts_with("--");
+        switch (c) {
+        case '?':
+            line.Form = TCommandForm::Refused;
+            if (optopt != 0 && KnownOption(optopt)) {
+                line.Error =
+                    "plkc: option '" + WrittenName(written) + "' doesn't allow an argument";
+            } else if (optopt != 0) {
+                line.Error =
+                    std::string("plkc: invalid option -- '") + static_cast<char>(optopt) + "'";
+            } else if (Ambiguous(written)) {
+                line.Error = "plkc: option '" + WrittenName(written) + "' is ambiguous";
+            } else {
+                line.Error = "plkc: unrecognized option '" + std::string(written) + "'";
+            }
+            return line;
+        case ':':
+            line.Form = TCommandForm::Refused;
+            line.Error = isLong ? "plkc: option '" + WrittenName(written) + "' requires an argument"
+                                : std::string("plkc: option requires an argument -- '") +
+                                      static_cast<char>(optopt) + "'";
+            return line;
+        case 'h':
+            line.Form = TCommandForm::Help;
+            return line;
+        case 'V':
+            line.Form = TCommandForm::Version;
+            return line;
+        case 1:
+            line.Names.emplace_back(optarg);
+            break;
+        case '0':
+            line.NullSeparated = true;
+            break;
+        case 'a':
+            line.Options.AutoOrient = true;
+            break;
+        case 'g':
+            line.Options.AcceptGrey = true;
+            break;
+        case IccOption:
+            line.Options.ColourProfiles = true;
+            break;
+        case 'q':
+            line.Quiet = true;
+            break;
+        default:
+            fitSeen = fitSeen || c == 'f';
+            if (c == 'b') {
+                borderSeen = true;
+                border = optarg;
+            }
+            if (!TakeValue(c, optarg, line, pageSizeSeen, imageSizeSeen)) {
+                line.Form = TCommandForm::Refused;
+                return line;
+            }
+            break;
+        }
+    }
+    // The names after "--".
+    for (int i = optind; i < argc; ++i) {
+        line.Names.emplace_back(argv[static_cast<size_t>(i)]);
+    }
+    line.Error = Conflict(line, pageSizeSeen, imageSizeSeen, fitSeen, borderSeen, border);
+    if (!line.Error.empty()) {
+        line.Form = TCommandForm::Refused;
+    } else {
+        line.Form = line.Target.empty() ? TCommandForm::Folder : TCommandForm::Files;
+    }
+    return line;
+}
+
+std::string HelpText() {
+    return "Usage: plkc [OPTION]... -o TARGET FILE|FOLDER...\n"
+           "  or:  plkc [OPTION]... -o TARGET --from-file=LIST\n"
+           "  or:  plkc [OPTION]... FOLDER MASK TARGET\n"
+           "Put JPEG files into one PDF document, one image per page, each file's bytes\n"
+           "copied unchanged.\n"
+           "\n"
+           "With -o, the FILEs become pages in the order given; a FOLDER gives its .jpg and\n"
+           ".jpeg files, sorted. Without -o, the entries of FOLDER whose names match\n"
+           "MASK (* and ?, case ignored) become the pages, sorted.\n"
+           "\n"
+           "Input and output:\n"
+           "  -o, --output=TARGET    write the PDF to TARGET; - is standard output\n"
+           "      --from-file=LIST   read more entries from LIST, one a line; - is\n"
+           "                           standard input\n"
+           "  -0, --null             the names in LIST end with a NUL byte (find -print0)\n"
+           "      --sort=ORDER       order of a folder's files: name (the default),\n"
+           "                           natural (page2 before page10), none (as listed)\n"
+           "  -q, --quiet            print nothing but failures\n"
+           "\n"
+           "Pages:\n"
+           "  -a, --auto-orient      turn each page upright by its EXIF orientation\n"
+           "  -S, --pagesize=PAPER   A3, A4, A5, Letter, Legal, or WxH with a unit of mm,\n"
+           "                           cm, in or pt (210x297mm); the picture is centred\n"
+           "  -s, --imgsize=SIZE     pixels (one pixel per point, the default),\n"
+           "                           resolution (the JPEG's own), or Ndpi (300dpi)\n"
+           "  -f, --fit=FIT          on a paper: into (whole picture, the default) or fill\n"
+           "                           (the paper covered, the picture cut)\n"
+           "  -b, --border=LENGTH    on a paper: margin on every side (10mm, 0.5in)\n"
+           "  -g, --grey, --gray     accept greyscale JPEG files\n"
+           "      --icc              keep the colour profiles embedded in the JPEG files\n"
+           "\n"
+           "Document information:\n"
+           "      --title=TEXT, --author=TEXT, --subject=TEXT, --keywords=TEXT\n"
+           "      --creationdate=DATE  YYYY-MM-DD[ HH:MM[:SS]], or exif: the first\n"
+           "                           picture's EXIF date\n"
+           "\n"
+           "  -h, --help             display this help and exit\n"
+           "  -V, --version          output version information and exit\n"
+           "\n"
+           "Exit status: 0 written, 1 not written, 2 wrong arguments.\n"
+           "See plkc(1) for the messages, the order of pages and examples.\n";
+}
+
+std::string VersionText() {
+    return "plkc (Pagelark " PAGELARK_VERSION_SHORT ")\n";
+}

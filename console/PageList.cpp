@@ -1,0 +1,215 @@
+// PageList.cpp - plkc's image list: named files and the files of folders in one buffer.
+#include "PageList.h"
+
+#include "BatchConverter.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using TDirectory = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// True when `name` ends in ".jpg" or ".jpeg", ASCII case ignored.
+bool HasJpegName(std::string_view name) {
+    return MatchesMask(name, "*.jpg") || MatchesMask(name, "*.jpeg");
+}
+
+bool (*Comparator(TSortOrder order))(std::string_view, std::string_view) noexcept {
+    return order == TSortOrder::Natural ? LessInNaturalOrder : LessInPageOrder;
+}
+
+} // namespace
+
+void TPageList::StartRun(uint32_t prefix) {
+    if (runs.empty() || runs.back().Prefix != prefix) {
+        if (!runs.empty() && runs.back().First == starts.size()) {
+            runs.back().Prefix = prefix; // the last run is still empty
+        } else {
+            runs.push_back({starts.size(), prefix});
+        }
+    }
+}
+
+void TPageList::Append(std::string_view name, bool regular) {
+    if (names.size() + name.size() + 2 > std::numeric_limits<uint32_t>::max()) {
+        throw std::length_error("list of images too large");
+    }
+    starts.push_back(static_cast<uint32_t>(names.size()));
+    names.push_back(regular ? 1 : 0);
+    names.append(name);
+    names.push_back('\0');
+}
+
+std::string_view TPageList::Name(uint32_t start) const {
+    return names.c_str() + start + 1;
+}
+
+const std::string& TPageList::At(size_t index) const {
+    const auto run = std::upper_bound(runs.begin(), runs.end(), index,
+                                      [](size_t i, const TRun& r) { return i < r.First; }) -
+                     1;
+    if (run->Prefix == NoPrefix) {
+        path.clear();
+    } else {
+        path.assign(prefixes[run->Prefix]);
+    }
+    path.append(Name(starts[index]));
+    return path;
+}
+
+// Reads the folder once, keeps the names that `keep(directory, entry)` accepts (answering
+// whether each is known to be a regular file), and puts them in `order`.
+template <class Keep>
+bool TPageList::AddFolder(const std::string& folder, std::string prefix, TSortOrder order,
+                          Keep keep) {
+    TDirectory directory{::opendir(folder.c_str()), ::closedir};
+    if (!directory) {
+        failedError = errno;
+        return false;
+    }
+    const size_t firstEntry = starts.size();
+    const size_t namesBefore = names.size();
+    // Room for every name at once: on ext4 and btrfs (not on tmpfs) a folder's size is at
+    // least the bytes of its names, and room reserved but never written costs no memory.
+    struct stat st {};
+    if (::fstat(::dirfd(directory.get()), &st) == 0) {
+        names.reserve(names.size() + static_cast<size_t>(std::min<off_t>(st.st_size, 64 << 20)));
+    }
+    if (prefixes.size() >= NoPrefix) {
+        throw std::length_error("too many folders");
+    }
+    prefixes.push_back(std::move(prefix));
+    StartRun(static_cast<uint32_t>(prefixes.size() - 1));
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                failedError = errno;
+                // Nothing of this folder stays.
+                starts.resize(firstEntry);
+                names.resize(namesBefore);
+                prefixes.pop_back();
+                if (!runs.empty() && runs.back().First == firstEntry) {
+                    runs.pop_back();
+                }
+                return false;
+            }
+            break;
+        }
+        bool regular = false;
+        if (keep(::dirfd(directory.get()), *entry, regular)) {
+            Append(entry->d_name, regular);
+        }
+    }
+    // The page order must not depend on the file system's order, unless asked.
+    if (order != TSortOrder::None) {
+        const auto less = Comparator(order);
+        std::sort(starts.begin() + static_cast<ptrdiff_t>(firstEntry), starts.end(),
+                  [this, less](uint32_t a, uint32_t b) { return less(Name(a), Name(b)); });
+    }
+    return true;
+}
+
+bool TPageList::AddMatching(const std::string& folder, const std::string& mask, TSortOrder order) {
+    return AddFolder(folder, folder + "/", order, [&mask](int, const dirent& entry, bool& regular) {
+        regular = entry.d_type == DT_REG;
+        return MatchesMask(entry.d_name, mask);
+    });
+}
+
+bool TPageList::AddJpegFiles(const std::string& folder, TSortOrder order) {
+    std::string prefix = folder;
+    if (!prefix.ends_with('/')) {
+        prefix.push_back('/');
+    }
+    return AddFolder(
+        folder, std::move(prefix), order, [](int directory, const dirent& entry, bool& regular) {
+            if (!HasJpegName(entry.d_name)) {
+                return false;
+            }
+            regular = entry.d_type == DT_REG;
+            if (regular) {
+                return true;
+            }
+            if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+                return false;
+            }
+            // A link, or a file system that does not tell: what it names.
+            struct stat st {};
+            return ::fstatat(directory, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        });
+}
+
+TAddResult TPageList::AddNamed(const std::string& name, TSortOrder order) {
+    struct stat st {};
+    bool folder = false;
+    bool regular = false;
+    if (::lstat(name.c_str(), &st) == 0) {
+        regular = S_ISREG(st.st_mode);
+        folder = S_ISDIR(st.st_mode) ||
+                 (S_ISLNK(st.st_mode) && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    }
+    if (folder) {
+        if (!AddJpegFiles(name, order)) {
+            failedName = name;
+            return TAddResult::FolderUnreadable;
+        }
+        return TAddResult::Added;
+    }
+    StartRun(NoPrefix);
+    Append(name, regular);
+    return TAddResult::Added;
+}
+
+TAddResult TPageList::AddListed(int fd, bool nullSeparated, TSortOrder order) {
+    const char end = nullSeparated ? '\0' : '\n';
+    std::array<char, 65536> chunk;
+    std::string name; // the name being read, across chunks
+    const auto take = [&]() {
+        if (!nullSeparated && name.ends_with('\r')) {
+            name.pop_back();
+        }
+        TAddResult result = TAddResult::Added;
+        if (!name.empty()) {
+            result = AddNamed(name, order);
+        }
+        name.clear();
+        return result;
+    };
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failedError = errno;
+            return TAddResult::ListUnreadable;
+        }
+        if (n == 0) {
+            break;
+        }
+        for (std::string_view rest(chunk.data(), static_cast<size_t>(n)); !rest.empty();) {
+            const size_t at = rest.find(end);
+            name.append(rest.substr(0, at));
+            if (at == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(at + 1);
+            if (const TAddResult result = take(); result != TAddResult::Added) {
+                return result;
+            }
+        }
+    }
+    return take();
+}

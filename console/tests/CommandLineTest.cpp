@@ -1,0 +1,346 @@
+// CommandLineTest.cpp - plkc's command line as a table: each option and value, each wrong
+// one with its exact line, both forms, "--" and names that begin with "-"; the help text's
+// width and the version line.
+#include "CommandLine.h"
+
+#include "PagelarkVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+constexpr double Mm = 72.0 / 25.4;
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    // What the parse must give, checked on the result.
+    std::function<void(const TCommandLine&)> check;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A form with its names and target, and nothing else changed from the defaults (unless
+// `options` says otherwise).
+std::function<void(const TCommandLine&)> Gives(TCommandForm form, std::vector<std::string> names,
+                                               std::string target = "",
+                                               std::function<void(const TCommandLine&)> more = {}) {
+    return [=](const TCommandLine& line) {
+        EXPECT_EQ(line.Form, form) << line.Error;
+        EXPECT_EQ(line.Names, names);
+        EXPECT_EQ(line.Target, target);
+        EXPECT_EQ(line.Error, "");
+        if (more) {
+            more(line);
+        }
+    };
+}
+
+std::function<void(const TCommandLine&)> Refused(std::string error) {
+    return [=](const TCommandLine& line) {
+        EXPECT_EQ(line.Form, TCommandForm::Refused);
+        EXPECT_EQ(line.Error, error);
+    };
+}
+
+const std::vector<ParseCase> ParseCases = {
+    // The three-argument form, untouched by the parser.
+    {"ThreeArguments",
+     {"scans", "*.jpg", "out.pdf"},
+     Gives(TCommandForm::Folder, {"scans", "*.jpg", "out.pdf"})},
+    {"TwoArgumentsAreLeftToTheFormsOwnCheck",
+     {"scans", "*.jpg"},
+     Gives(TCommandForm::Folder, {"scans", "*.jpg"})},
+    {"FourArguments", {"a", "b", "c", "d"}, Gives(TCommandForm::Folder, {"a", "b", "c", "d"})},
+    {"LoneDashIsAName",
+     {"scans", "*.jpg", "-"},
+     Gives(TCommandForm::Folder, {"scans", "*.jpg", "-"})},
+    {"DoubleDashLetsNamesBeginWithDash",
+     {"--", "-scans", "-x.jpg", "--out.pdf"},
+     Gives(TCommandForm::Folder, {"-scans", "-x.jpg", "--out.pdf"})},
+    {"OptionsWithTheThreeArguments",
+     {"scans", "--sort=natural", "*.jpg", "-a", "out.pdf"},
+     Gives(TCommandForm::Folder, {"scans", "*.jpg", "out.pdf"}, "",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Sort, TSortOrder::Natural);
+               EXPECT_TRUE(l.Options.AutoOrient);
+           })},
+    // The file form.
+    {"OutputMakesTheFileForm",
+     {"-o", "out.pdf", "b.jpg", "a.jpg", "scans"},
+     Gives(TCommandForm::Files, {"b.jpg", "a.jpg", "scans"}, "out.pdf")},
+    {"OutputAfterTheNames",
+     {"b.jpg", "a.jpg", "--output=out.pdf"},
+     Gives(TCommandForm::Files, {"b.jpg", "a.jpg"}, "out.pdf")},
+    {"OutputJoined", {"-oout.pdf", "a.jpg"}, Gives(TCommandForm::Files, {"a.jpg"}, "out.pdf")},
+    {"StandardOutput", {"-o", "-", "a.jpg"}, Gives(TCommandForm::Files, {"a.jpg"}, "-")},
+    {"LastOutputWins",
+     {"-o", "one.pdf", "-o", "two.pdf", "a.jpg"},
+     Gives(TCommandForm::Files, {"a.jpg"}, "two.pdf")},
+    {"NamesAfterDoubleDash",
+     {"-o", "out.pdf", "--", "-a.jpg", "--help", "-"},
+     Gives(TCommandForm::Files, {"-a.jpg", "--help", "-"}, "out.pdf",
+           [](const TCommandLine& l) { EXPECT_FALSE(l.Options.AutoOrient); })},
+    {"NoNamesIsLeftToTheCheck", {"-o", "out.pdf"}, Gives(TCommandForm::Files, {}, "out.pdf")},
+    {"FromFile",
+     {"-o", "out.pdf", "--from-file=list.txt"},
+     Gives(TCommandForm::Files, {}, "out.pdf",
+           [](const TCommandLine& l) {
+               EXPECT_TRUE(l.HasFromFile);
+               EXPECT_EQ(l.FromFile, "list.txt");
+               EXPECT_FALSE(l.NullSeparated);
+           })},
+    {"FromStandardInputNull",
+     {"--from-file", "-", "-0", "-o", "out.pdf"},
+     Gives(TCommandForm::Files, {}, "out.pdf",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.FromFile, "-");
+               EXPECT_TRUE(l.NullSeparated);
+           })},
+    {"NullLong",
+     {"--from-file=l", "--null", "-o", "o.pdf"},
+     Gives(TCommandForm::Files, {}, "o.pdf",
+           [](const TCommandLine& l) { EXPECT_TRUE(l.NullSeparated); })},
+    // Each option reaching its field.
+    {"SortName",
+     {"--sort=name", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Sort, TSortOrder::Name); })},
+    {"SortNone",
+     {"--sort", "none", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Sort, TSortOrder::None); })},
+    {"Quiet",
+     {"-q", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o", [](const TCommandLine& l) { EXPECT_TRUE(l.Quiet); })},
+    {"GroupedShortOptions",
+     {"-qag", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_TRUE(l.Quiet);
+               EXPECT_TRUE(l.Options.AutoOrient);
+               EXPECT_TRUE(l.Options.AcceptGrey);
+           })},
+    {"PaperA4",
+     {"-S", "a4", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PageSize, TPageSize::Paper);
+               EXPECT_NEAR(l.Options.PaperWidth, 210 * Mm, 1e-9);
+               EXPECT_NEAR(l.Options.PaperHeight, 297 * Mm, 1e-9);
+               EXPECT_EQ(l.Options.Fit, TFit::Whole);
+           })},
+    {"PaperWithUnitFillAndBorder",
+     {"--pagesize=4x6in", "--fit=fill", "-b", "0.25in", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PaperWidth, 288);
+               EXPECT_EQ(l.Options.PaperHeight, 432);
+               EXPECT_EQ(l.Options.Fit, TFit::Fill);
+               EXPECT_EQ(l.Options.Margin, 18);
+           })},
+    {"FitInto",
+     {"-S", "Letter", "-f", "into", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.Fit, TFit::Whole); })},
+    {"ImageSizeResolution",
+     {"-s", "resolution", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PageSize, TPageSize::Resolution); })},
+    {"ImageSizePixels",
+     {"--imgsize=pixels", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PageSize, TPageSize::Pixels); })},
+    {"ImageSizeDpi",
+     {"-s", "300dpi", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PageSize, TPageSize::Dpi);
+               EXPECT_EQ(l.Options.Dpi, 300);
+           })},
+    {"ImageSizeBareNumberIsDpi",
+     {"-s", "150.5", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.Dpi, 150.5); })},
+    {"GreyAndIcc",
+     {"--gray", "--icc", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_TRUE(l.Options.AcceptGrey);
+               EXPECT_TRUE(l.Options.ColourProfiles);
+           })},
+    {"UniqueAbbreviation",
+     {"--gr", "--auto", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_TRUE(l.Options.AcceptGrey);
+               EXPECT_TRUE(l.Options.AutoOrient);
+           })},
+    {"Information",
+     {"--title=T", "--author", "A b", "--subject=S", "--keywords=k1, k2",
+      "--creationdate=2024-05-06 07:08", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.Title, "T");
+               EXPECT_EQ(l.Options.Author, "A b");
+               EXPECT_EQ(l.Options.Subject, "S");
+               EXPECT_EQ(l.Options.Keywords, "k1, k2");
+               EXPECT_EQ(l.Options.CreationDate, "2024-05-06 07:08");
+               EXPECT_FALSE(l.Options.DateFromExif);
+           })},
+    {"CreationDateFromExif",
+     {"--creationdate=exif", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_TRUE(l.Options.DateFromExif);
+               EXPECT_EQ(l.Options.CreationDate, "");
+           })},
+    {"Help",
+     {"-o", "o", "--help", "--bogus"},
+     [](const TCommandLine& l) { EXPECT_EQ(l.Form, TCommandForm::Help); }},
+    {"HelpShort", {"-h"}, [](const TCommandLine& l) { EXPECT_EQ(l.Form, TCommandForm::Help); }},
+    {"Version",
+     {"--version"},
+     [](const TCommandLine& l) { EXPECT_EQ(l.Form, TCommandForm::Version); }},
+    {"VersionShort",
+     {"x", "-V"},
+     [](const TCommandLine& l) { EXPECT_EQ(l.Form, TCommandForm::Version); }},
+    // Wrong options.
+    {"UnknownLong", {"--bogus=1", "a", "b", "c"}, Refused("plkc: unrecognized option '--bogus=1'")},
+    {"UnknownShort", {"-x", "a", "b", "c"}, Refused("plkc: invalid option -- 'x'")},
+    {"UnknownShortInAGroup", {"-qz", "a"}, Refused("plkc: invalid option -- 'z'")},
+    {"NameBeginningWithDashIsAnOption",
+     {"-scans", "*.jpg", "out.pdf"},
+     Refused("plkc: invalid argument 'cans' for '--imgsize'")},
+    {"Ambiguous", {"--s=x", "-o", "o", "x"}, Refused("plkc: option '--s' is ambiguous")},
+    {"MissingValueLong",
+     {"x", "--output"},
+     Refused("plkc: option '--output' requires an argument")},
+    {"MissingValueShort", {"x", "-S"}, Refused("plkc: option requires an argument -- 'S'")},
+    {"ValueNotAllowed",
+     {"--quiet=yes", "x"},
+     Refused("plkc: option '--quiet' doesn't allow an argument")},
+    // Wrong values.
+    {"EmptyOutput", {"-o", "", "x"}, Refused("plkc: invalid argument '' for '--output'")},
+    {"EmptyList",
+     {"--from-file=", "-o", "o"},
+     Refused("plkc: invalid argument '' for '--from-file'")},
+    {"BadSort",
+     {"--sort=date", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'date' for '--sort'")},
+    {"SortIsCaseExact",
+     {"--sort=Name", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'Name' for '--sort'")},
+    {"BadPaper",
+     {"-S", "A9", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'A9' for '--pagesize'")},
+    {"PaperWithoutUnit",
+     {"-S", "210x297", "-o", "o", "x"},
+     Refused("plkc: invalid argument '210x297' for '--pagesize'")},
+    {"PaperTooLarge",
+     {"-S", "201x10in", "-o", "o", "x"},
+     Refused("plkc: invalid argument '201x10in' for '--pagesize'")},
+    {"BadImageSize",
+     {"-s", "big", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'big' for '--imgsize'")},
+    {"ZeroDpi",
+     {"-s", "0dpi", "-o", "o", "x"},
+     Refused("plkc: invalid argument '0dpi' for '--imgsize'")},
+    {"DpiBelowOne",
+     {"-s", "0.5dpi", "-o", "o", "x"},
+     Refused("plkc: invalid argument '0.5dpi' for '--imgsize'")},
+    {"NegativeDpi",
+     {"-s", "-72dpi", "-o", "o", "x"},
+     Refused("plkc: invalid argument '-72dpi' for '--imgsize'")},
+    {"InfiniteDpi",
+     {"-s", "1e999dpi", "-o", "o", "x"},
+     Refused("plkc: invalid argument '1e999dpi' for '--imgsize'")},
+    {"BadFit",
+     {"-S", "A4", "--fit=exact", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'exact' for '--fit'")},
+    {"BorderWithoutUnit",
+     {"-S", "A4", "-b", "10", "-o", "o", "x"},
+     Refused("plkc: invalid argument '10' for '--border'")},
+    {"NegativeBorder",
+     {"-S", "A4", "-b", "-1mm", "-o", "o", "x"},
+     Refused("plkc: invalid argument '-1mm' for '--border'")},
+    {"BorderLeavingNoRoom",
+     {"-S", "A5", "-b", "74mm", "-o", "o", "x"},
+     Refused("plkc: invalid argument '74mm' for '--border': no room is left on the paper")},
+    {"BadDate",
+     {"--creationdate=2024-13-01", "-o", "o", "x"},
+     Refused("plkc: invalid argument '2024-13-01' for '--creationdate'")},
+    // Options that need each other.
+    {"ImageSizeWithPaper",
+     {"-s", "300dpi", "-S", "A4", "-o", "o", "x"},
+     Refused("plkc: options '--imgsize' and '--pagesize' cannot be used together")},
+    {"FitWithoutPaper",
+     {"-f", "fill", "-o", "o", "x"},
+     Refused("plkc: option '--fit' needs '--pagesize'")},
+    {"BorderWithoutPaper",
+     {"-b", "1mm", "-o", "o", "x"},
+     Refused("plkc: option '--border' needs '--pagesize'")},
+    {"FromFileWithoutOutput",
+     {"--from-file=l"},
+     Refused("plkc: option '--from-file' needs '--output'")},
+    {"NullWithoutFromFile",
+     {"-0", "-o", "o", "x"},
+     Refused("plkc: option '--null' needs '--from-file'")},
+};
+
+class ParseTable : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTable, GivesItsFormAndFields) {
+    GetParam().check(ParseCommandLine(GetParam().arguments));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ParseTable, testing::ValuesIn(ParseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseCommandLine, AParseLeavesNothingForTheNext) {
+    EXPECT_EQ(ParseCommandLine({{"-x"}}).Form, TCommandForm::Refused);
+    const TCommandLine line = ParseCommandLine({{"-q", "-o", "o", "x"}});
+    EXPECT_EQ(line.Form, TCommandForm::Files);
+    EXPECT_TRUE(line.Quiet);
+    EXPECT_EQ(line.Names, std::vector<std::string>{"x"});
+}
+
+TEST(ParseCommandLine, NamesAndOptionsMixAlsoUnderPosixlyCorrect) {
+    ASSERT_EQ(::setenv("POSIXLY_CORRECT", "1", 1), 0);
+    const TCommandLine line = ParseCommandLine({{"scans", "-o", "out.pdf", "a.jpg", "-q"}});
+    ::unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(line.Form, TCommandForm::Files);
+    EXPECT_EQ(line.Names, (std::vector<std::string>{"scans", "a.jpg"}));
+    EXPECT_EQ(line.Target, "out.pdf");
+    EXPECT_TRUE(line.Quiet);
+}
+
+TEST(HelpText, EveryLineFitsEightyColumnsAndEveryOptionIsThere) {
+    const std::string help = HelpText();
+    std::istringstream lines(help);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+    }
+    EXPECT_GT(count, 20);
+    for (const char* option :
+         {"--output", "--from-file", "--null", "--sort", "--quiet", "--auto-orient", "--pagesize",
+          "--imgsize", "--fit", "--border", "--grey", "--icc", "--title", "--author", "--subject",
+          "--keywords", "--creationdate", "--help", "--version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(VersionText, NamesTheProgramAndVersionAsPlkwDoes) {
+    EXPECT_EQ(VersionText(), std::string("plkc (Pagelark ") + PAGELARK_VERSION_SHORT + ")\n");
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+// PlkcFileFormTest.cpp - the real plkc with options: files and folders in the order given,
+// lists from a file and from standard input (line and NUL separated, names with spaces and
+// line breaks), the document on standard output (a pipe, an appended file, a terminal
+// refused, a reader that goes away), every page option reaching the document, the orders,
+// --quiet, --help, and wrong options and values with their exact lines.
+#include "ConsoleTestSupport.h"
+#include "TestSupport.h"
+
+#include <csignal>
+#include <sys/wait.h>
+
+using namespace testsupport;
+
+namespace {
+
+using consoletest::TRun;
+using consoletest::TSink;
+
+// An EXIF block whose IFD0 holds one orientation entry.
+std::vector<uint8_t> ExifOrientation(uint8_t orientation) {
+    return {'E',  'x',  'i', 'f', 0, 0, 'M', 'M', 0, 0x2A,        0, 0, 0, 8, 0, 1,
+            0x01, 0x12, 0,   3,   0, 0, 0,   1,   0, orientation, 0, 0, 0, 0, 0, 0};
+}
+
+class PlkcFileForm : public TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        std::signal(SIGPIPE, SIG_IGN); // a child that stops reading its input
+        fs::create_directories(Path("scans/sub.jpg"));
+        WriteBytes(Path("a.jpg"), TinyJpeg(10, 20, false, 200));
+        WriteBytes(Path("b.jpg"), TinyJpeg(30, 40, true, 300));
+        WriteBytes(Path("scans/page10.JPG"), TinyJpeg(11, 12, false, 210));
+        WriteBytes(Path("scans/page2.jpeg"), TinyJpeg(13, 14, false, 220));
+        WriteBytes(Path("scans/page1.jpg"), TinyJpeg(15, 16, false, 230));
+        WriteText(Path("scans/notes.txt"), "not a picture");
+        fs::create_symlink("page1.jpg", Path("scans/link.jpg"));
+        fs::create_symlink("missing.jpg", Path("scans/dangling.jpg"));
+        ::mkfifo(Path("scans/fifo.jpg").c_str(), 0600);
+    }
+
+    TRun Plkc(const std::vector<std::string>& arguments, TSink out = TSink::File,
+              std::optional<std::string> input = {}) {
+        std::vector<std::string> argv = {PLKC_PATH};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const fs::path previous = fs::current_path();
+        fs::current_path(dir); // names relative to the test directory
+        TRun run = consoletest::RunCommand(
+            {.argv = argv, .out = out, .err = TSink::File, .input = std::move(input)});
+        fs::current_path(previous);
+        return run;
+    }
+
+    // The model document of these files, in this order (all RGB but b.jpg).
+    std::string Document(const std::vector<std::string>& names) const {
+        std::vector<ModelImage> images;
+        for (const std::string& name : names) {
+            const std::string bytes = ReadText(Path(name));
+            int32_t width = 0;
+            int32_t height = 0;
+            bool cmyk = false;
+            EXPECT_TRUE(ReadJpegFrameInfo(Path(name), width, height, cmyk)) << name;
+            images.push_back({{cmyk, width, height}, bytes});
+        }
+        return ModelDocument(images);
+    }
+
+    static std::string Listing(const std::vector<std::string>& names, const std::string& last) {
+        std::string text = "Processing...\n";
+        for (const std::string& name : names) {
+            text += name + "\n";
+        }
+        return text + "\n" + last + "\n";
+    }
+};
+
+TEST_F(PlkcFileForm, FilesInTheOrderGivenAndFoldersGiveTheirJpegFilesSorted) {
+    const TRun run = Plkc({"b.jpg", "scans", "-o", "out.pdf", "a.jpg", "b.jpg"});
+    // A folder gives its .jpg and .jpeg files and links to them, in name order; not its
+    // sub-folder, FIFO, dangling link or other files.
+    const std::vector<std::string> pages = {
+        "b.jpg", "scans/link.jpg", "scans/page1.jpg", "scans/page10.JPG", "scans/page2.jpeg",
+        "a.jpg", "b.jpg"};
+    EXPECT_EQ(run.out, Listing(pages, "Done, PDF saved as: out.pdf"));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(Path("out.pdf")), Document(pages));
+}
+
+TEST_F(PlkcFileForm, SortOrdersOfAFolderInBothForms) {
+    TRun run = Plkc({"--sort=natural", "-o", "out.pdf", "scans/", "a.jpg"});
+    EXPECT_EQ(run.out, Listing({"scans/link.jpg", "scans/page1.jpg", "scans/page2.jpeg",
+                                "scans/page10.JPG", "a.jpg"},
+                               "Done, PDF saved as: out.pdf"));
+    EXPECT_EQ(run.exitCode, 0);
+
+    run = Plkc({"scans", "page*", "out.pdf", "--sort", "natural"});
+    EXPECT_EQ(run.out, Listing({"scans/page1.jpg", "scans/page2.jpeg", "scans/page10.JPG"},
+                               "Done, PDF saved as: out.pdf"));
+
+    // As the file system lists the folder: the same names, in the order readdir gives.
+    run = Plkc({"--sort=none", "-q", "-o", "out.pdf", "scans"});
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(Path("scans"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("page") || name == "link.jpg") {
+            listed.push_back("scans/" + name);
+        }
+    }
+    EXPECT_EQ(ReadText(Path("out.pdf")), Document(listed));
+}
+
+TEST_F(PlkcFileForm, ListsFromAFileAndFromStandardInput) {
+    WriteBytes(Path("with space.jpg"), TinyJpeg(21, 22, false, 240));
+    WriteBytes(Path("line\nbreak.jpg"), TinyJpeg(23, 24, false, 250));
+    struct ListCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string list;
+        std::vector<std::string> pages;
+    };
+    const ListCase cases[] = {
+        // Empty lines are skipped, a carriage return before the line break dropped (plkw's
+        // list files), a last line without a line break taken.
+        {"Lines",
+         {"--from-file=list.txt"},
+         "b.jpg\nwith space.jpg\r\n\nscans\na.jpg",
+         {"b.jpg", "with space.jpg", "scans/link.jpg", "scans/page1.jpg", "scans/page10.JPG",
+          "scans/page2.jpeg", "a.jpg"}},
+        {"NulSeparated",
+         {"--from-file=list.txt", "--null"},
+         std::string("line\nbreak.jpg\0with space.jpg\0\0a.jpg\0", 36),
+         {"line\nbreak.jpg", "with space.jpg", "a.jpg"}},
+        {"NamesBeforeTheList", {"b.jpg", "--from-file", "list.txt"}, "a.jpg\n", {"b.jpg", "a.jpg"}},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(Path("list.txt"), c.list);
+        std::vector<std::string> arguments = {"-o", "out.pdf"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        TRun run = Plkc(arguments);
+        EXPECT_EQ(run.out, Listing(c.pages, "Done, PDF saved as: out.pdf"));
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(ReadText(Path("out.pdf")), Document(c.pages));
+
+        // The same list on standard input.
+        fs::remove(Path("out.pdf"));
+        for (std::string& argument : arguments) {
+            argument = argument == "list.txt"               ? "-"
+                       : argument == "--from-file=list.txt" ? "--from-file=-"
+                                                            : argument;
+        }
+        run = Plkc(arguments, TSink::File, c.list);
+        EXPECT_EQ(run.out, Listing(c.pages, "Done, PDF saved as: out.pdf"));
+        EXPECT_EQ(ReadText(Path("out.pdf")), Document(c.pages));
+    }
+}
+
+TEST_F(PlkcFileForm, FindPrintZeroIntoStandardInput) {
+    const std::string list =
+        RunCommand("cd '" + dir.string() + "' && find scans -name 'page*' -print0 | sort -z");
+    const TRun run = Plkc({"--from-file=-", "-0", "-q", "-o", "out.pdf"}, TSink::File, list);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(Path("out.pdf")),
+              Document({"scans/page1.jpg", "scans/page10.JPG", "scans/page2.jpeg"}));
+}
+
+TEST_F(PlkcFileForm, MissingEntriesAndListsAreReported) {
+    WriteText(Path("out.pdf"), "old");
+    TRun run = Plkc({"-o", "out.pdf", "a.jpg", "gone.jpg"});
+    EXPECT_EQ(run.out, Listing({"a.jpg", "gone.jpg"}, "Problem inserting the image !"));
+    EXPECT_EQ(run.err, "plkc: gone.jpg: cannot be opened\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadText(Path("out.pdf")), "old");
+
+    run = Plkc({"-o", "new.pdf", "--from-file=nolist.txt"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plkc: nolist.txt: No such file or directory\n");
+    EXPECT_EQ(run.exitCode, 2);
+
+    run = Plkc({"-o", "new.pdf", "--from-file=scans"});
+    EXPECT_EQ(run.out, "Processing...\n");
+    EXPECT_EQ(run.err, "plkc: scans: Is a directory\n");
+    EXPECT_EQ(run.exitCode, 2);
+
+    run = Plkc({"-o", "none/new.pdf", "a.jpg"});
+    EXPECT_EQ(run.out, "Error, Output directory does not exists\n");
+    EXPECT_EQ(run.exitCode, 2);
+
+    run = Plkc({"-o", "new.pdf"});
+    EXPECT_EQ(run.out, "Error, Not enough parameters\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(fs::exists(Path("new.pdf")));
+}
+
+TEST_F(PlkcFileForm, StandardOutputIntoAPipeIsTheSameDocumentAsAFile) {
+    // Real pictures, so that a reader may decode them; one large enough to be copied file
+    // to file rather than gathered with the text.
+    ASSERT_EQ(std::system(("convert -size 600x400 plasma:fractal -seed 3 -quality 95 '" +
+                           Path("large.jpg") + "' && convert -size 30x20 xc:orange '" +
+                           Path("small.jpg") + "'")
+                              .c_str()),
+              0);
+    ASSERT_GT(fs::file_size(Path("large.jpg")), 70'000u);
+    const TRun toFile = Plkc({"-o", "out.pdf", "large.jpg", "small.jpg", "large.jpg"});
+    ASSERT_EQ(toFile.exitCode, 0);
+    const TRun toPipe = Plkc({"-o", "-", "large.jpg", "small.jpg", "large.jpg"}, TSink::Pipe);
+    EXPECT_EQ(toPipe.exitCode, 0);
+    EXPECT_EQ(toPipe.out, ReadText(Path("out.pdf")));
+    // The listing goes to standard error instead.
+    EXPECT_EQ(toPipe.err,
+              Listing({"large.jpg", "small.jpg", "large.jpg"}, "Done, PDF saved as: -"));
+    WriteText(Path("piped.pdf"), toPipe.out);
+    EXPECT_EQ(RunCommand("qpdf --check '" + Path("piped.pdf") + "' >/dev/null 2>&1; echo $?"),
+              "0\n");
+    // Readers at the other end of a real shell pipe.
+    EXPECT_EQ(RunCommand("cd '" + dir.string() +
+                         "' && '" PLKC_PATH
+                         "' -q -o - large.jpg small.jpg | pdfinfo - 2>&1 | grep '^Pages:'"),
+              "Pages:           2\n");
+    EXPECT_EQ(RunCommand("cd '" + dir.string() +
+                         "' && '" PLKC_PATH "' -q -o - small.jpg | pdftoppm -r 72 - | head -c 2"),
+              "P6");
+}
+
+TEST_F(PlkcFileForm, AppendedStandardOutputAndATerminalRefused) {
+    WriteText(Path("log"), "before\n");
+    EXPECT_EQ(
+        RunCommand("cd '" + dir.string() + "' && '" PLKC_PATH "' -q -o - a.jpg >>log; echo $?"),
+        "0\n");
+    EXPECT_EQ(ReadText(Path("log")), "before\n" + Document({"a.jpg"}));
+
+    const TRun run = Plkc({"-o", "-", "a.jpg"}, TSink::Terminal);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plkc: standard output is a terminal; redirect it or give -o FILE\n");
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+TEST_F(PlkcFileForm, StandardOutputThatIsAnEntryIsRefused) {
+    const std::string before = ReadText(Path("a.jpg"));
+    EXPECT_EQ(RunCommand("cd '" + dir.string() +
+                         "' && '" PLKC_PATH "' -o - b.jpg a.jpg >>a.jpg 2>err.txt; echo $?"),
+              "1\n");
+    EXPECT_EQ(ReadText(Path("err.txt")),
+              Listing({"b.jpg", "a.jpg"}, "Can not write to output file !"));
+    EXPECT_EQ(ReadText(Path("a.jpg")), before);
+}
+
+// A folder that plkc may not list, as a user without root's rights meets it: the legacy
+// line, the folder named on standard error, nothing written.
+TEST_F(PlkcFileForm, FolderThatCannotBeListed) {
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(Path("scans"), fs::perms(0311)); // may be entered, not listed
+    const TRun run = consoletest::RunCommand(
+        {.argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PLKC_PATH, "-o",
+                  Path("out.pdf"), Path("a.jpg"), Path("scans")}});
+    fs::permissions(Path("scans"), fs::perms(0755));
+    EXPECT_EQ(run.out, "Processing...\nError, images folder can not be read\n");
+    EXPECT_EQ(run.err, "plkc: " + Path("scans") + ": Permission denied\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(fs::exists(Path("out.pdf")));
+}
+
+TEST_F(PlkcFileForm, ReaderThatClosesEarlyFailsTheRun) {
+    WriteBytes(Path("large.jpg"), TinyJpeg(300, 200, false, 2'000'000));
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const std::string err = Path("err.txt");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(errFd, STDERR_FILENO);
+        ::execl(PLKC_PATH, PLKC_PATH, "-o", "-", Path("large.jpg").c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char head[100];
+    EXPECT_EQ(::read(out[0], head, sizeof head), static_cast<ssize_t>(sizeof head));
+    ::close(out[0]); // the reader goes away
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadText(err), Listing({Path("large.jpg")}, "Unexpected error !"));
+}
+
+TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
+    WriteBytes(Path("turned.jpg"), JpegBytes()
+                                       .Soi()
+                                       .Segment(0xFFE1, ExifOrientation(6))
+                                       .Sof(0xC0, 100, 200, 3)
+                                       .Eoi()
+                                       .PadTo(300)
+                                       .Bytes());
+    WriteBytes(Path("grey.jpg"), JpegBytes().Soi().Sof(0xC0, 50, 40, 1).Eoi().PadTo(200).Bytes());
+    const auto info = [this](const std::string& field) {
+        return RunCommand("pdfinfo '" + Path("out.pdf") + "' | grep '^" + field + ":'");
+    };
+
+    TRun run = Plkc({"-S", "A4", "-o", "out.pdf", "a.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(info("Page size"), "Page size:       595.276 x 841.89 pts (A4)\n");
+
+    run = Plkc({"--auto-orient", "-o", "out.pdf", "turned.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(info("Page rot"), "Page rot:        90\n");
+    EXPECT_EQ(run.err, "");
+
+    run = Plkc({"-s", "144dpi", "-o", "out.pdf", "turned.jpg"});
+    EXPECT_EQ(info("Page size"), "Page size:       100 x 50 pts\n");
+
+    // Greyscale: rejected without -g, with the reason; placed with it.
+    run = Plkc({"-o", "out.pdf", "grey.jpg"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "plkc: grey.jpg: not a baseline or progressive JPEG with 3 or 4 components\n");
+    run = Plkc({"-g", "-o", "out.pdf", "grey.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(ReadText(Path("out.pdf")).find("/ColorSpace /DeviceGray"), std::string::npos);
+
+    run = Plkc({"--title=Scans", "--author=Ann", "--subject=Tax 2024", "--keywords=tax, receipts",
+                "--creationdate=2024-05-06 07:08:09", "-o", "out.pdf", "a.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(info("Title"), "Title:           Scans\n");
+    EXPECT_EQ(info("Author"), "Author:          Ann\n");
+    EXPECT_EQ(info("Subject"), "Subject:         Tax 2024\n");
+    EXPECT_EQ(info("Keywords"), "Keywords:        tax, receipts\n");
+    EXPECT_NE(ReadText(Path("out.pdf")).find("/CreationDate (D:20240506070809)"),
+              std::string::npos);
+
+    // A paper filled inside a border: the page is the paper, the picture clipped to it.
+    run = Plkc({"-S", "100x200pt", "-f", "fill", "-b", "10pt", "-o", "out.pdf", "a.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(info("Page size"), "Page size:       100 x 200 pts\n");
+    EXPECT_NE(ReadText(Path("out.pdf")).find("10 10 80 180 re W n"), std::string::npos)
+        << ReadText(Path("out.pdf"));
+}
+
+TEST_F(PlkcFileForm, WarningsNameTheEntryUnlessQuiet) {
+    TRun run = Plkc({"-a", "-o", "out.pdf", "a.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "plkc: a.jpg: no EXIF orientation; placed as stored\n");
+    run = Plkc({"-a", "-q", "-o", "out.pdf", "a.jpg"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exitCode, 0);
+    // Quiet still reports a failure, on standard error.
+    run = Plkc({"-q", "-o", "out.pdf", "gone.jpg"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plkc: gone.jpg: cannot be opened\nProblem inserting the image !\n");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+// Wrong options and values: the line naming it, "Try 'plkc --help'.", exit 2, nothing
+// written anywhere.
+TEST_F(PlkcFileForm, WrongOptionsAndValues) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--bogus", "-o", "out.pdf", "a.jpg"}, "plkc: unrecognized option '--bogus'"},
+        {{"-S", "A9", "-o", "out.pdf", "a.jpg"}, "plkc: invalid argument 'A9' for '--pagesize'"},
+        {{"--sort=date", "scans", "*.jpg", "out.pdf"},
+         "plkc: invalid argument 'date' for '--sort'"},
+        {{"-s", "300dpi", "-S", "A4", "-o", "out.pdf", "a.jpg"},
+         "plkc: options '--imgsize' and '--pagesize' cannot be used together"},
+        {{"-o", "out.pdf", "a.jpg", "-o"}, "plkc: option requires an argument -- 'o'"},
+        {{"--creationdate=yesterday", "-o", "out.pdf", "a.jpg"},
+         "plkc: invalid argument 'yesterday' for '--creationdate'"},
+    };
+    for (const auto& [arguments, line] : cases) {
+        const TRun run = Plkc(arguments);
+        EXPECT_EQ(run.err, line + "\nTry 'plkc --help'.\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_FALSE(fs::exists(Path("out.pdf")));
+    }
+}
+
+TEST_F(PlkcFileForm, HelpAndVersion) {
+    TRun run = Plkc({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Usage: plkc [OPTION]... -o TARGET FILE|FOLDER...\n"));
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    run = Plkc({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.starts_with("plkc (Pagelark ")) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+}
+
+} // namespace
