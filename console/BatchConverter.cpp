@@ -116,8 +116,7 @@ void PrintList(const TImageList& images, std::ostream& out, bool onTerminal) {
 // What a warning of the writer says of an entry.
 const char* WarningText(TPdfWarning warning) {
     switch (warning) {
-    case TPdfWarning::NoOrientation:
-        return "no EXIF orientation; placed as stored";
+    case TPdfWarning::NoOrientation: // not reported
     case TPdfWarning::InvalidOrientation:
         return "invalid EXIF orientation; placed as stored";
     case TPdfWarning::ProfileLeftOut:
@@ -138,7 +137,10 @@ class TRunObserver final : public TPdfProgress {
         }
     }
     void EntryWarning(int32_t index, TPdfWarning warning) override {
-        if (quiet || index < 0 || static_cast<size_t>(index) >= images.Count()) {
+        // A picture without an orientation stands as stored by EXIF's own rule: most
+        // scanners write none, and a line for each of their pages would bury what matters.
+        if (quiet || warning == TPdfWarning::NoOrientation || index < 0 ||
+            static_cast<size_t>(index) >= images.Count()) {
             return;
         }
         std::string shown;

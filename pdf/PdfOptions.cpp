@@ -114,6 +114,11 @@ bool ParsePaper(std::string_view text, double& width, double& height) {
     if (!TakeNumber(rest, h) || !UnitPoints(rest, unit) || w <= 0 || h <= 0) {
         return false;
     }
+    // No reader shows a page side above 200 inches.
+    constexpr double MaxPaperSide = 14400;
+    if (!(w * unit <= MaxPaperSide && h * unit <= MaxPaperSide)) {
+        return false;
+    }
     width = w * unit;
     height = h * unit;
     return true;

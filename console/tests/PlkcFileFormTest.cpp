@@ -341,10 +341,18 @@ TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
 }
 
 TEST_F(PlkcFileForm, WarningsNameTheEntryUnlessQuiet) {
-    TRun run = Plkc({"-a", "-o", "out.pdf", "a.jpg"});
+    // A picture without an orientation stands as stored, as EXIF says: nothing to report.
+    WriteBytes(Path("bad.jpg"), JpegBytes()
+                                    .Soi()
+                                    .Segment(0xFFE1, ExifOrientation(9))
+                                    .Sof(0xC0, 100, 200, 3)
+                                    .Eoi()
+                                    .PadTo(300)
+                                    .Bytes());
+    TRun run = Plkc({"-a", "-o", "out.pdf", "a.jpg", "bad.jpg"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "plkc: a.jpg: no EXIF orientation; placed as stored\n");
-    run = Plkc({"-a", "-q", "-o", "out.pdf", "a.jpg"});
+    EXPECT_EQ(run.err, "plkc: bad.jpg: invalid EXIF orientation; placed as stored\n");
+    run = Plkc({"-a", "-q", "-o", "out.pdf", "a.jpg", "bad.jpg"});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exitCode, 0);

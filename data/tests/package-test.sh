@@ -47,6 +47,7 @@ expected=$(
 bin/plkc
 bin/plkw
 share/applications/$id.desktop
+share/bash-completion/completions/plkc
 share/doc/pagelark/changelog.gz
 share/doc/pagelark/copyright
 share/icons/hicolor/128x128/apps/$id.png

@@ -28,7 +28,7 @@ struct TPdfOptions {
     // is and is told to the observer (TPdfProgress::EntryWarning).
     bool AutoOrient = false;
     TPageSize PageSize = TPageSize::Pixels;
-    double Dpi = 0; // TPageSize::Dpi: pixels per inch, > 0
+    double Dpi = 0; // TPageSize::Dpi: pixels per inch, at least 1 (else one pixel per unit)
     // TPageSize::Paper: the paper in points (1/72 inch), either way round. The page takes
     // the longer side across for a picture wider than tall, else the shorter.
     double PaperWidth = 0;
@@ -60,8 +60,8 @@ enum class TPdfWarning : uint8_t {
 };
 
 // A paper by name (A3, A4, A5, Letter, Legal; any case) or as "W x H unit" with unit mm, cm,
-// in or pt ("210x297mm", "8.5 x 11 in"). False for anything else, or a side not above 0;
-// width and height (points, as written) are then not set.
+// in or pt ("210x297mm", "8.5 x 11 in"). False for anything else, or a side not above 0 or
+// above 200 inches (14,400 points); width and height (points, as written) are then not set.
 [[nodiscard]] bool ParsePaper(std::string_view text, double& width, double& height);
 
 // A length with a unit of mm, cm, in or pt ("10mm", "0.5 in", "0"), in points. False for
