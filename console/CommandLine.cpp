@@ -54,11 +54,8 @@ constexpr std::array<option, 21> LongOptions{{
     {nullptr, 0, nullptr, 0},
 }};
 
-// The largest paper side and the dots per inch accepted: a page side stays within what a
-// reader's user units can carry.
+// The largest paper side accepted (ParsePaper refuses larger ones too).
 constexpr double MaxPaperSide = 14400; // points: 200 inches
-constexpr double MinDpi = 1;
-constexpr double MaxDpi = 1'000'000;
 
 // The long name of an option value, as messages name it ("--pagesize").
 std::string LongName(int value) {

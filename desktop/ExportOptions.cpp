@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr double MinDpi = 1;
-constexpr double MaxDpi = 100000;
 constexpr char Group[] = "ExportOptions";
 
 const QStringList PageSizeKeys{"pixels", "resolution", "dpi", "paper"};
@@ -87,14 +85,15 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
     case TExportSettings::TPageSize::Dpi:
         result.PageSize = TPageSize::Dpi;
         if (!ParseDpi(settings.Dpi, result.Dpi)) {
-            problem = QStringLiteral("Resolution: a number of dots per inch from 1 to 100000");
+            problem = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
             return false;
         }
         break;
     case TExportSettings::TPageSize::Paper: {
         result.PageSize = TPageSize::Paper;
         if (!ParsePaper(Utf8(PaperText(settings)), result.PaperWidth, result.PaperHeight)) {
-            problem = QStringLiteral("Paper: width and height must be numbers above 0");
+            problem = QStringLiteral(
+                "Paper: width and height must be numbers above 0, at most 200 inches");
             return false;
         }
         result.Fit = settings.Fill ? TFit::Fill : TFit::Whole;

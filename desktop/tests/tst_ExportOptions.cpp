@@ -320,8 +320,9 @@ void tst_ExportOptions::InvalidValuesAreRefused_data() {
     QTest::addColumn<QString>("field"); // edtDpi, edtPaperWidth, edtMargin, edtDate
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem");
-    const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 100000");
-    const QString paper = QStringLiteral("Paper: width and height must be numbers above 0");
+    const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
+    const QString paper =
+        QStringLiteral("Paper: width and height must be numbers above 0, at most 200 inches");
     const QString date =
         QStringLiteral("Date: YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS");
     QTest::newRow("dpi empty") << 2 << "A4"
@@ -335,10 +336,13 @@ void tst_ExportOptions::InvalidValuesAreRefused_data() {
                                << "many" << dpi;
     QTest::newRow("dpi too large") << 2 << "A4"
                                    << "edtDpi"
-                                   << "100001" << dpi;
+                                   << "1000001" << dpi;
     QTest::newRow("custom width zero") << 3 << "Custom"
                                        << "edtPaperWidth"
                                        << "0" << paper;
+    QTest::newRow("custom width above 200 inches") << 3 << "Custom"
+                                                   << "edtPaperWidth"
+                                                   << "5081" << paper;
     QTest::newRow("custom width words") << 3 << "Custom"
                                         << "edtPaperWidth"
                                         << "wide" << paper;

@@ -22,6 +22,11 @@ enum class TFit : uint8_t {
     Fill,  // scaled to cover the area inside the margin, centred, cut by its edges
 };
 
+// The resolutions a front end offers for TPageSize::Dpi, in dots per inch: from one pixel an
+// inch to pages far smaller than any paper.
+constexpr double MinDpi = 1;
+constexpr double MaxDpi = 1'000'000;
+
 struct TPdfOptions {
     // Turns each page upright by its EXIF orientation (1 to 8): /Rotate for 3, 6 and 8, a
     // mirroring drawing for 2, 4, 5 and 7. A missing or invalid value leaves the page as it
