@@ -9,28 +9,7 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/pagelark-completion.XXXXXX)
-# The install writes its manifest into the build tree: put back as it was.
-manifest="$build/install_manifest.txt"
-had_manifest=false
-if [[ -e $manifest ]]; then
-    had_manifest=true
-    cp -p "$manifest" "$work/install_manifest.txt"
-fi
-cleanup() {
-    if $had_manifest; then
-        cp -p "$work/install_manifest.txt" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$source_dir/scripts/tests/install-test-support.sh"
 
 # The installed tree, under a home folder of its own, as `cmake --install --prefix ~/.local`
 # makes it.

@@ -16,27 +16,7 @@ version=$2
 arch=$(dpkg --print-architecture)
 
 work=$(mktemp -d /tmp/pagelark-package.XXXXXX)
-manifest="$build/install_manifest.txt"
-had_manifest=false
-if [[ -e "$manifest" ]]; then
-    had_manifest=true
-    cp -p "$manifest" "$work/install_manifest.txt"
-fi
-cleanup() {
-    if $had_manifest; then
-        cp -p "$work/install_manifest.txt" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$source_dir/scripts/tests/install-test-support.sh"
 
 # --- The installed tree -------------------------------------------------------------
 prefix="$work/prefix"
