@@ -93,6 +93,13 @@ std::string_view ShownName(std::string_view name, bool onTerminal, std::string& 
     return shown;
 }
 
+// "plkc: NAME: TEXT" on standard error, the name shown as that stream needs it.
+void ReportOnName(const TConsole& console, std::string_view name, std::string_view text) {
+    std::string shown;
+    console.Err << "plkc: " << ShownName(name, console.ErrIsTerminal, shown) << ": " << text << '\n'
+                << std::flush;
+}
+
 // The list as plkc prints it: every entry on its own line, then one empty line. Written
 // in pieces of a fixed size, however long the list.
 void PrintList(const TImageList& images, std::ostream& out, bool onTerminal) {
@@ -143,12 +150,7 @@ class TRunObserver final : public TPdfProgress {
             static_cast<size_t>(index) >= images.Count()) {
             return;
         }
-        std::string shown;
-        console.Err << "plkc: "
-                    << ShownName(images.At(static_cast<size_t>(index)), console.ErrIsTerminal,
-                                 shown)
-                    << ": " << WarningText(warning) << '\n'
-                    << std::flush;
+        ReportOnName(console, images.At(static_cast<size_t>(index)), WarningText(warning));
     }
     void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
                   int64_t bytesTotal) override {
@@ -216,18 +218,13 @@ int GatherEntries(const TRunState& state, TPageList& images, const TConsole& con
     if (result == TAddResult::Added && state.ListFd >= 0) {
         result = images.AddListed(state.ListFd, state.NullSeparated, state.Sort);
     }
-    std::string shown;
     if (result == TAddResult::FolderUnreadable) {
-        console.Err << "plkc: " << ShownName(images.FailedName(), console.ErrIsTerminal, shown)
-                    << ": " << std::strerror(images.FailedError()) << '\n'
-                    << std::flush;
+        ReportOnName(console, images.FailedName(), std::strerror(images.FailedError()));
         report.Stream << FolderUnreadable << '\n' << std::flush;
         return ExitBadArguments;
     }
     if (result == TAddResult::ListUnreadable) {
-        console.Err << "plkc: " << ShownName(state.ListName, console.ErrIsTerminal, shown) << ": "
-                    << std::strerror(images.FailedError()) << '\n'
-                    << std::flush;
+        ReportOnName(console, state.ListName, std::strerror(images.FailedError()));
         return ExitBadArguments;
     }
     return ExitDone;
@@ -391,11 +388,7 @@ int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& co
         state.ListFd =
             line.FromFile == "-" ? 0 : ::open(line.FromFile.c_str(), O_RDONLY | O_CLOEXEC);
         if (state.ListFd < 0) {
-            const int why = errno;
-            std::string shown;
-            console.Err << "plkc: " << ShownName(line.FromFile, console.ErrIsTerminal, shown)
-                        << ": " << std::strerror(why) << '\n'
-                        << std::flush;
+            ReportOnName(console, line.FromFile, std::strerror(errno));
             return ExitBadArguments;
         }
     }
@@ -435,10 +428,7 @@ int RunConversion(const TRunState& state, TConsole& console) {
         const std::string& entry = images.At(static_cast<size_t>(named));
         const std::string reason = RejectionReason(
             entry, images.IsKnownRegularFile(static_cast<size_t>(named)), state.Options.AcceptGrey);
-        std::string shown;
-        console.Err << "plkc: " << ShownName(entry, console.ErrIsTerminal, shown) << ": " << reason
-                    << '\n'
-                    << std::flush;
+        ReportOnName(console, entry, reason);
     }
     if (result != PdfWritten || !state.Quiet) {
         std::string shownTarget;

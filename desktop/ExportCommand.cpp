@@ -53,19 +53,23 @@ QString ExportOutcomeText(int32_t result, int32_t named, const QByteArray& named
     return text;
 }
 
+void ConfigurePdfSaveDialog(TFileDialog& dialog) {
+    dialog.Title = QStringLiteral("Save as");
+    dialog.Filter = QStringLiteral("Acrobat Reader File *.pdf|*.pdf");
+    dialog.DefaultExt = QStringLiteral("pdf");
+    dialog.FileName = QStringLiteral("Image.pdf");
+    dialog.OverwritePrompt = true;
+}
+
 TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, QObject* parent)
     : QObject(parent), dlgSave1(nullptr, TFileDialog::TKind::Save), entries(std::move(entries)),
       options(std::move(options)) {
     // The window's Save dialog, proposing the PDF beside the first picture.
-    dlgSave1.Title = QStringLiteral("Save as");
-    dlgSave1.Filter = QStringLiteral("Acrobat Reader File *.pdf|*.pdf");
-    dlgSave1.DefaultExt = QStringLiteral("pdf");
-    dlgSave1.FileName = QStringLiteral("Image.pdf");
+    ConfigurePdfSaveDialog(dlgSave1);
     if (!this->entries.isEmpty()) {
         const QFileInfo first(QFile::decodeName(this->entries.first()));
         dlgSave1.FileName = first.absolutePath() + QStringLiteral("/Image.pdf");
     }
-    dlgSave1.OverwritePrompt = true;
 
     // The progress: a small window of its own, shown only for a long export.
     progressBox = std::make_unique<QDialog>();

@@ -31,6 +31,10 @@ inline int32_t ExportNamedEntry(int32_t result, int32_t failedEntry) {
 QString ExportOutcomeText(int32_t result, int32_t named, const QByteArray& namedEntry,
                           const QString& outputPath, bool acceptGrey);
 
+// Sets up the export's Save dialog as both the window and plkw --export show it: "Save as",
+// PDF files, proposing Image.pdf, asking before a file is overwritten.
+void ConfigurePdfSaveDialog(TFileDialog& dialog);
+
 // Exit statuses of plkw --export, as plkc's.
 constexpr int ExportExitWritten = 0; // the PDF is written
 constexpr int ExportExitFailed = 1;  // the export failed or was cancelled, or the Save

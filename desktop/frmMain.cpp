@@ -278,11 +278,7 @@ void TForm1::SetUpDialogs() {
     dlgOpen1.FileMustExist = true;
     dlgOpen1.ForceShowHidden = true;
 
-    dlgSave1.Title = QStringLiteral("Save as");
-    dlgSave1.Filter = QStringLiteral("Acrobat Reader File *.pdf|*.pdf");
-    dlgSave1.DefaultExt = QStringLiteral("pdf");
-    dlgSave1.FileName = QStringLiteral("Image.pdf");
-    dlgSave1.OverwritePrompt = true;
+    ConfigurePdfSaveDialog(dlgSave1);
 
     dlgSave2.Title = QStringLiteral("Save List as");
     dlgSave2.Filter = QStringLiteral("Text Files *.txt|*.txt");

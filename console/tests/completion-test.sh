@@ -47,8 +47,8 @@ complete_line() {
             COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
             COMP_LINE=$LINE
             COMP_POINT=${#LINE}
-            spec=$(complete -p plkc) || exit 4
-            [[ $spec == "complete -F _plkc plkc" ]] || exit 5
+            binding=$(complete -p plkc) || exit 4
+            [[ $binding == "complete -F _plkc plkc" ]] || exit 5
             # Called outside of readline, compopt says so on standard error.
             _plkc plkc "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
             printf "%s\n" "${COMPREPLY[@]}" | sort
