@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <getopt.h>
 #include <string_view>
 
@@ -53,9 +51,6 @@ constexpr std::array<option, 21> LongOptions{{
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 }};
-
-// The largest paper side accepted (ParsePaper refuses larger ones too).
-constexpr double MaxPaperSide = 14400; // points: 200 inches
 
 // The long name of an option value, as messages name it ("--pagesize").
 std::string LongName(int value) {
@@ -105,33 +100,6 @@ bool KnownOption(int value) {
     return false;
 }
 
-// "300dpi", "300 dpi" or "300": dots per inch within [MinDpi, MaxDpi].
-bool ParseDpi(std::string_view text, double& dpi) {
-    if (text.size() >= 3) {
-        std::string tail(text.substr(text.size() - 3));
-        for (char& c : tail) {
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        }
-        if (tail == "dpi") {
-            text.remove_suffix(3);
-            while (!text.empty() && text.back() == ' ') {
-                text.remove_suffix(1);
-            }
-        }
-    }
-    if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) {
-        return false;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < MinDpi || value > MaxDpi) {
-        return false;
-    }
-    dpi = value;
-    return true;
-}
-
 // Takes the value of one option into `line`; false (with line.Error) for a wrong one.
 bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pageSizeSeen,
                bool& imageSizeSeen) {
@@ -159,8 +127,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pag
         }
         break;
     case 'S':
-        ok = ParsePaper(value, o.PaperWidth, o.PaperHeight) && o.PaperWidth <= MaxPaperSide &&
-             o.PaperHeight <= MaxPaperSide;
+        ok = ParsePaper(value, o.PaperWidth, o.PaperHeight);
         o.PageSize = TPageSize::Paper;
         pageSizeSeen = true;
         break;

@@ -10,12 +10,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -33,17 +31,6 @@ std::string Utf8(const QString& text) {
 QSettings KeptSettings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("pagelark"),
                      QStringLiteral("plkw"));
-}
-
-// A resolution as typed: a plain decimal number from MinDpi to MaxDpi.
-bool ParseDpi(const QString& text, double& dpi) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || value < MinDpi || value > MaxDpi) {
-        return false;
-    }
-    dpi = value;
-    return true;
 }
 
 bool IsNamedPaper(const QString& paper) {
@@ -84,7 +71,7 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
         break;
     case TExportSettings::TPageSize::Dpi:
         result.PageSize = TPageSize::Dpi;
-        if (!ParseDpi(settings.Dpi, result.Dpi)) {
+        if (!ParseDpi(Utf8(settings.Dpi.trimmed()), result.Dpi)) {
             problem = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
             return false;
         }

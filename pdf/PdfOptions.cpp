@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <string>
 #include <utility>
 
 namespace {
@@ -121,6 +123,32 @@ bool ParsePaper(std::string_view text, double& width, double& height) {
     }
     width = w * unit;
     height = h * unit;
+    return true;
+}
+
+bool ParseDpi(std::string_view text, double& dpi) {
+    if (text.size() >= 3) {
+        std::string tail(text.substr(text.size() - 3));
+        for (char& c : tail) {
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        if (tail == "dpi") {
+            text.remove_suffix(3);
+            while (!text.empty() && text.back() == ' ') {
+                text.remove_suffix(1);
+            }
+        }
+    }
+    if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) {
+        return false;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < MinDpi || value > MaxDpi) {
+        return false;
+    }
+    dpi = value;
     return true;
 }
 

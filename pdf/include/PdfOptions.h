@@ -73,6 +73,10 @@ enum class TPdfWarning : uint8_t {
 // anything else or a negative length.
 [[nodiscard]] bool ParseLength(std::string_view text, double& points);
 
+// A resolution "300", "300dpi" or "300 dpi" (any case), from MinDpi to MaxDpi. False for
+// anything else; `dpi` is then not set.
+[[nodiscard]] bool ParseDpi(std::string_view text, double& dpi);
+
 // A date "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" (or T between), or EXIF's
 // "YYYY:MM:DD HH:MM:SS", as a PDF date "D:YYYYMMDDHHmmSS" (no time zone: the time is the
 // one written). False for anything else or a field out of range.

@@ -555,6 +555,23 @@ TEST(ParseLength, UnitsAndRefusals) {
     }
 }
 
+TEST(ParseDpi, FormsAndRefusals) {
+    const std::pair<const char*, double> good[] = {{"300", 300},      {"300dpi", 300},
+                                                   {"300 DPI", 300},  {"1", 1},
+                                                   {"72.5dpi", 72.5}, {"1000000", 1e6}};
+    for (const auto& [text, dpi] : good) {
+        double value = -1;
+        ASSERT_TRUE(ParseDpi(text, value)) << text;
+        EXPECT_EQ(value, dpi) << text;
+    }
+    for (const char* text :
+         {"", "dpi", "0", "0.5dpi", "1000001", "-300", "+300", "300 ppi", "many", "nan"}) {
+        double value = -1;
+        EXPECT_FALSE(ParseDpi(text, value)) << text;
+        EXPECT_EQ(value, -1) << text;
+    }
+}
+
 TEST(ParseDate, FormsAndRefusals) {
     const std::pair<const char*, const char*> good[] = {
         {"2024-02-29", "D:20240229000000"},
