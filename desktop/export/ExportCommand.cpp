@@ -6,7 +6,6 @@
 #include "app/Application.h"
 #include "export/ExportOptions.h"
 #include "list/ImageFiles.h"
-#include "window/MainWindow.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -42,28 +41,9 @@ void ReportFailure(const QString& text) {
 
 } // namespace
 
-QString ExportOutcomeText(int32_t result, int32_t named, const QByteArray& namedEntry,
-                          const QString& outputPath, bool acceptGrey) {
-    QString text = ExportStatusText(result, outputPath);
-    if (named >= 0) {
-        text += QStringLiteral(" Entry %1: %2")
-                    .arg(named + 1)
-                    .arg(QString::fromStdString(EntryRejectionReason(namedEntry, acceptGrey)));
-    }
-    return text;
-}
-
-void ConfigurePdfSaveDialog(TFileDialog& dialog) {
-    dialog.Title = QStringLiteral("Save as");
-    dialog.Filter = QStringLiteral("Acrobat Reader File *.pdf|*.pdf");
-    dialog.DefaultExt = QStringLiteral("pdf");
-    dialog.FileName = QStringLiteral("Image.pdf");
-    dialog.OverwritePrompt = true;
-}
-
-TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, QObject* parent)
+TExportCommand::TExportCommand(QList<QByteArray> entries, TExportSettings settings, QObject* parent)
     : QObject(parent), exportDialog(nullptr, TFileDialog::TKind::Save), entries(std::move(entries)),
-      options(std::move(options)) {
+      settings(std::move(settings)) {
     // The window's Save dialog, proposing the PDF beside the first picture.
     ConfigurePdfSaveDialog(exportDialog);
     if (!this->entries.isEmpty()) {
@@ -73,44 +53,44 @@ TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, Q
 
     // The progress: a small window of its own, shown only for a long export.
     progressBox = std::make_unique<QDialog>();
-    ProgressBox = progressBox.get();
-    ProgressBox->setObjectName(QStringLiteral("ProgressBox"));
-    ProgressBox->setWindowTitle(QStringLiteral("Exporting to PDF"));
-    ProgressBox->setAccessibleName(QStringLiteral("Export progress"));
-    progressText = new QLabel(ProgressBox);
+    QDialog* box = progressBox.get();
+    box->setObjectName(QStringLiteral("progressBox"));
+    box->setWindowTitle(QStringLiteral("Exporting to PDF"));
+    box->setAccessibleName(QStringLiteral("Export progress"));
+    progressText = new QLabel(box);
     progressText->setObjectName(QStringLiteral("progressText"));
     progressText->setAccessibleName(QStringLiteral("Progress text"));
-    progressBar = new QProgressBar(ProgressBox);
+    progressBar = new QProgressBar(box);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setAccessibleName(QStringLiteral("Progress bar"));
     progressBar->setMinimumWidth(300);
-    cancelJobButton = new QPushButton(QStringLiteral("Cancel"), ProgressBox);
+    cancelJobButton = new QPushButton(QStringLiteral("Cancel"), box);
     cancelJobButton->setObjectName(QStringLiteral("cancelJobButton"));
     cancelJobButton->setAccessibleName(QStringLiteral("Cancel"));
-    auto* layout = new QVBoxLayout(ProgressBox);
+    auto* layout = new QVBoxLayout(box);
     layout->addWidget(progressText);
     layout->addWidget(progressBar);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancelJobButton);
     layout->addLayout(buttons);
-    connect(cancelJobButton, &QPushButton::clicked, ProgressBox, &QDialog::reject);
+    connect(cancelJobButton, &QPushButton::clicked, box, &QDialog::reject);
     // Cancel, Escape and the window's close button all stop the export.
-    connect(ProgressBox, &QDialog::rejected, this, [this] {
-        if (exportJob.Running()) {
-            exportJob.Stop();
+    connect(box, &QDialog::rejected, this, [this] {
+        if (run.Running()) {
+            run.Stop();
             cancelJobButton->setEnabled(false);
         }
     });
 
     tick.setInterval(TickMilliseconds);
     connect(&tick, &QTimer::timeout, this, &TExportCommand::Tick);
-    connect(&exportJob, &TJob::Finished, this, &TExportCommand::JobFinished);
+    connect(&run, &TExportRun::Finished, this, &TExportCommand::JobFinished);
 }
 
-// The job, a member declared after the progress window, stops and ends before it goes.
+// The run, a member declared after the progress window, stops and ends before it goes.
 TExportCommand::~TExportCommand() {
-    exportJob.Stop();
+    run.Stop();
 }
 
 void TExportCommand::Start() {
@@ -119,13 +99,7 @@ void TExportCommand::Start() {
         End(ExportExitFailed);
         return;
     }
-    std::vector<std::string> images;
-    images.reserve(size_t(entries.size()));
-    for (const QByteArray& entry : entries) {
-        images.push_back(entry.toStdString());
-    }
-    if (!exportJob.Start(std::move(images), QFile::encodeName(exportDialog.FileName).toStdString(),
-                         options)) {
+    if (!run.Start(TEntryList(entries), exportDialog.FileName, settings)) {
         End(ExportExitFailed);
         return;
     }
@@ -135,27 +109,24 @@ void TExportCommand::Start() {
 
 void TExportCommand::Tick() {
     elapsed += TickMilliseconds;
-    if (elapsed < JobProgressDelay || !exportJob.Running()) {
+    if (elapsed < JobProgressDelay || !run.Running()) {
         return;
     }
-    const int count = std::max(int(exportJob.Total()), int(entries.size()));
-    const int done = std::min(int(exportJob.Done()), count);
-    progressBar->setRange(0, count);
-    progressBar->setValue(done);
-    progressText->setText(
-        QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
-    if (!ProgressBox->isVisible()) {
-        ProgressBox->show();
+    progressBar->setRange(0, run.PageCount());
+    progressBar->setValue(run.PagesDone());
+    progressText->setText(run.ProgressText());
+    if (!progressBox->isVisible()) {
+        progressBox->show();
     }
 }
 
 void TExportCommand::JobFinished() {
     tick.stop();
-    ProgressBox->hide();
-    if (exportJob.Error() != nullptr) {
+    progressBox->hide();
+    if (run.Error() != nullptr) {
         statusText = QStringLiteral("Unexpected error !");
         try {
-            std::rethrow_exception(exportJob.Error());
+            std::rethrow_exception(run.Error());
         } catch (const std::exception& error) {
             statusText = QString::fromUtf8(error.what());
         } catch (...) {
@@ -164,13 +135,8 @@ void TExportCommand::JobFinished() {
         End(ExportExitFailed);
         return;
     }
-    const int32_t result = exportJob.Result();
-    int32_t named = ExportNamedEntry(result, exportJob.FailedEntry());
-    if (named >= entries.size()) {
-        named = -1;
-    }
-    statusText = ExportOutcomeText(result, named, named >= 0 ? entries[named] : QByteArray(),
-                                   exportDialog.FileName, options.AcceptGrey);
+    const int32_t result = run.Result();
+    statusText = run.OutcomeText();
     if (result == PdfWritten) {
         PrintLine(stdout, statusText);
         End(ExportExitWritten);
@@ -189,12 +155,8 @@ void TExportCommand::End(int exitStatus) {
 
 int RunExportCommand(const QList<QByteArray>& names,
                      const std::function<void(TExportCommand&)>& prepare) {
-    TPdfOptions options;
-    QString problem;
-    if (!ExportPdfOptions(LoadExportSettings(), options, problem)) {
-        options = {};
-    }
-    const TCommandLineEntries entries = CommandLineEntries(names, options.AcceptGrey);
+    const TExportSettings settings = LoadExportSettings();
+    const TCommandLineEntries entries = CommandLineEntries(names, settings.AcceptGrey);
     const QString leftOut = entries.LeftOut == 1
                                 ? QStringLiteral("1 name left out")
                                 : QStringLiteral("%1 names left out").arg(entries.LeftOut);
@@ -206,7 +168,7 @@ int RunExportCommand(const QList<QByteArray>& names,
     if (entries.LeftOut > 0) {
         PrintLine(stderr, QStringLiteral("plkw: ") + leftOut);
     }
-    TExportCommand command(entries.Entries, options);
+    TExportCommand command(entries.Entries, settings);
     if (prepare) {
         prepare(command);
     }

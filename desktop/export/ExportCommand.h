@@ -2,8 +2,8 @@
 // window, and the exit status, with no main window.
 #pragma once
 
-#include "PdfOptions.h"
-#include "export/Jobs.h"
+#include "export/ExportOptions.h"
+#include "export/ExportRun.h"
 #include "window/FileDialogs.h"
 
 #include <QByteArray>
@@ -18,22 +18,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-// The entry a finished export names (the rejected one, or the one whose copy failed), or -1.
-inline int32_t ExportNamedEntry(int32_t result, int32_t failedEntry) {
-    return result >= 0 ? result : failedEntry;
-}
-
-// The status text of a finished export, as the window's status bar shows it: the result's
-// line (ExportStatusText), and when entry `named` (ExportNamedEntry, 0-based; -1 for none)
-// is to blame, " Entry <named + 1>: <reason>" for its path `namedEntry`
-// (EntryRejectionReason, looked at now).
-QString ExportOutcomeText(int32_t result, int32_t named, const QByteArray& namedEntry,
-                          const QString& outputPath, bool acceptGrey);
-
-// Sets up the export's Save dialog as both the window and plkw --export show it: "Save as",
-// PDF files, proposing Image.pdf, asking before a file is overwritten.
-void ConfigurePdfSaveDialog(TFileDialog& dialog);
 
 // Exit statuses of plkw --export, as plkc's.
 constexpr int ExportExitWritten = 0; // the PDF is written
@@ -53,7 +37,7 @@ constexpr int ExportExitUsage = 2;   // a bad command line, or no JPEG file to e
 class TExportCommand : public QObject {
     Q_OBJECT
   public:
-    TExportCommand(QList<QByteArray> entries, TPdfOptions options, QObject* parent = nullptr);
+    TExportCommand(QList<QByteArray> entries, TExportSettings settings, QObject* parent = nullptr);
     ~TExportCommand() override;
 
     void Start();
@@ -61,11 +45,10 @@ class TExportCommand : public QObject {
 
     static constexpr int JobProgressDelay = 500; // milliseconds
     TFileDialog exportDialog;
-    TExportJob& ExportJob() { return exportJob; }
-    QDialog* ProgressBox; // a top-level window of its own, owned by the run
-    QLabel* progressText; // "Page k of N"
-    QProgressBar* progressBar;
-    QPushButton* cancelJobButton;
+    TExportRun& Run() { return run; }
+    // The progress window (object name "progressBox"): a top-level window of its own,
+    // owned by the command, with "progressText", "progressBar" and "cancelJobButton".
+    QDialog* ProgressBox() const { return progressBox.get(); }
 
   signals:
     void Finished(int exitStatus);
@@ -75,10 +58,13 @@ class TExportCommand : public QObject {
     void JobFinished();
     void End(int exitStatus);
 
-    std::unique_ptr<QDialog> progressBox; // destroyed after the job (declared before it)
+    std::unique_ptr<QDialog> progressBox; // destroyed after the run (declared before it)
+    QLabel* progressText;                 // "Page k of N"
+    QProgressBar* progressBar;
+    QPushButton* cancelJobButton;
     QList<QByteArray> entries;
-    TPdfOptions options;
-    TExportJob exportJob;
+    TExportSettings settings;
+    TExportRun run;
     QTimer tick;
     int elapsed = 0;
     QString statusText;

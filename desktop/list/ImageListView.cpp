@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
@@ -35,7 +36,44 @@ void RunWhile(QTimer& timer, bool run) {
     }
 }
 
+// Draws an entry whose text is too wide for the list with its folder part shortened in the
+// middle, so that the file name at its end always shows whole (unless the name alone is
+// wider than the list; then the name itself is shortened in the middle).
+class TEntryDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = FittedText(option->text, option->fontMetrics, TextWidth(*option));
+        option->textElideMode = Qt::ElideNone;
+    }
+
+  private:
+    static int TextWidth(const QStyleOptionViewItem& option) {
+        const QStyle* style = option.widget != nullptr ? option.widget->style() : nullptr;
+        const int margin =
+            style != nullptr ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option) + 1 : 3;
+        return option.rect.width() - 2 * margin;
+    }
+};
+
 } // namespace
+
+QString FittedText(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    const QString name = slash >= 0 ? text.mid(slash + 1) : text;
+    const int nameWidth = metrics.horizontalAdvance(name);
+    if (slash < 0 || nameWidth >= width) {
+        return metrics.elidedText(name, Qt::ElideMiddle, width);
+    }
+    const QString folder = text.left(slash + 1);
+    return metrics.elidedText(folder, Qt::ElideMiddle, width - nameWidth) + name;
+}
 
 TImageListView::TImageListView(QWidget* parent) : QListView(parent), items(this) {
     setModel(&items);
@@ -45,7 +83,7 @@ TImageListView::TImageListView(QWidget* parent) : QListView(parent), items(this)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(new TEntryDelegate(this));
     // Deliberate: no hover highlight; the list reacts to the pointer only through presses.
     viewport()->setAttribute(Qt::WA_Hover, false);
     items.SetRowHeight(rowHeight);
@@ -404,9 +442,17 @@ bool TImageListView::KeyNavigation(QKeyEvent* event) {
     if (items.Count() == 0) {
         return true;
     }
-    // With no current entry, the first key makes the first entry current.
-    const QModelIndex next =
-        currentIndex().isValid() ? moveCursor(action, Qt::NoModifier) : items.index(0);
+    // With nothing selected, the first Up or Down selects the current entry (the first one
+    // when there is none; Qt makes the first entry current when the list gets the focus)
+    // rather than moving past it.
+    QModelIndex next;
+    if (!currentIndex().isValid()) {
+        next = items.index(0);
+    } else if ((action == MoveUp || action == MoveDown) && SelectedRows().isEmpty()) {
+        next = currentIndex();
+    } else {
+        next = moveCursor(action, Qt::NoModifier);
+    }
     if (!next.isValid()) {
         return true;
     }
@@ -584,9 +630,24 @@ void TImageListView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         OpenPopupAtCurrent();
-    } else {
-        contextMenu->popup(event->globalPos());
+        return;
     }
+    // As in file managers, the menu acts on what the pointer is on: an entry outside the
+    // selection becomes the selection, and a click below the entries selects nothing.
+    const int row = RowAt(event->pos());
+    if (row < 0 || !selectionModel()->isRowSelected(row)) {
+        const TSelectionState before = SelectionState();
+        if (row >= 0) {
+            Select(row);
+        } else {
+            selectionModel()->clearSelection();
+        }
+        if (SelectionState() != before) {
+            emit Click();
+            RaiseChange();
+        }
+    }
+    contextMenu->popup(event->globalPos());
 }
 
 // ---- Files from other programs ---------------------------------------------------------
@@ -804,12 +865,18 @@ void TImageListView::paintEvent(QPaintEvent* event) {
     if (dropMark == -2) {
         return;
     }
-    // Where the dragged entry will land: a frame around the entry under the pointer, or a
-    // line under the last entry when it will go to the end.
+    // Where the dragged entries will land: a line between two entries. Entries dragged down
+    // within the list end at the entry under the pointer, so the line is below it; anything
+    // else goes before that entry. Below the last entry the line is under it.
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     if (dropMark >= 0) {
-        painter.drawRect(RowRect(dropMark).adjusted(1, 1, -1, -1));
+        const QRect row = RowRect(dropMark);
+        const QList<int> selected = SelectedRows();
+        const bool below =
+            dragState == TDragState::Active && !selected.isEmpty() && selected.first() < dropMark;
+        const int y = below ? row.bottom() : row.top() + 1;
+        painter.drawLine(row.left(), y, row.right(), y);
     } else if (items.Count() > 0) {
         const QRect last = RowRect(items.Count() - 1);
         painter.drawLine(last.left(), last.bottom() + 1, last.right(), last.bottom() + 1);

@@ -5,6 +5,7 @@
 #include "list/ImageListModel.h"
 
 #include <QByteArray>
+#include <QFontMetrics>
 #include <QItemSelection>
 #include <QList>
 #include <QListView>
@@ -13,6 +14,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+
+// The text that shows `text` (an entry as ShownText gives it) in `width` pixels: the text
+// itself when it fits, else its folder part (up to the last "/") shortened in the middle with
+// an ellipsis so that the file name shows whole; a name wider than `width` alone is itself
+// shortened in the middle.
+QString FittedText(const QString& text, const QFontMetrics& metrics, int width);
 
 // The list box. Shift and Ctrl extend the selection, with the mouse and the arrow keys
 // (Shift: from the anchor, the entry last clicked or reached without Shift, to the

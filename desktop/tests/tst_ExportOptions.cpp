@@ -5,6 +5,8 @@
 #include "export/ExportCommand.h"
 #include "export/ExportOptions.h"
 #include "window/MainWindow.h"
+
+#include "WindowParts.h"
 #include "window/PictureLoader.h"
 
 #include "app/Application.h"
@@ -483,6 +485,7 @@ void tst_ExportOptions::EveryControlIsReachableAndNamed() {
 void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
     QCOMPARE(ExportSettingsPath(), dir->filePath("config/pagelark/plkw.conf"));
     auto form = NewWindow();
+    TWindowParts ui = FindParts(form.get());
     auto* label = form->findChild<QLabel*>(QStringLiteral("pageOptionsLabel"));
     QVERIFY(label != nullptr);
     QVERIFY(!label->isVisible());
@@ -490,7 +493,7 @@ void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
 
     // Ctrl+E opens the dialog with the window's options; OK keeps the new ones.
     int shown = 0;
-    form->RunOptionsBox = [&shown](TExportOptionsBox& box) {
+    form->Outside.RunOptionsBox = [&shown](TExportOptionsBox& box) {
         ++shown;
         [&box] { QCOMPARE(box.Settings(), TExportSettings{}); }();
         box.chkUpright->setChecked(true);
@@ -511,31 +514,33 @@ void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
     const TExportSettings kept = form->ExportSettings();
 
     // Cancel keeps what there was; so does the menu item, the same command.
-    form->RunOptionsBox = [](TExportOptionsBox& box) {
+    form->Outside.RunOptionsBox = [](TExportOptionsBox& box) {
         box.chkUpright->setChecked(false);
         return false;
     };
-    form->exportOptionsAction->trigger();
+    ui.exportOptionsAction->trigger();
     QCOMPARE(form->ExportSettings(), kept);
 
     // A new run.
     form.reset();
     form = NewWindow();
+    ui = FindParts(form.get());
     QCOMPARE(form->ExportSettings(), kept);
     label = form->findChild<QLabel*>(QStringLiteral("pageOptionsLabel"));
     QCOMPARE(label->text(), summary);
     QVERIFY(label->isVisible());
 
     // Back to the defaults: the label goes.
-    form->RunOptionsBox = [](TExportOptionsBox& box) {
+    form->Outside.RunOptionsBox = [](TExportOptionsBox& box) {
         QTest::mouseClick(box.defaultsButton, Qt::LeftButton);
         return true;
     };
-    form->exportOptionsAction->trigger();
+    ui.exportOptionsAction->trigger();
     QCOMPARE(form->ExportSettings(), TExportSettings{});
     QVERIFY(!label->isVisible());
     form.reset();
     form = NewWindow();
+    ui = FindParts(form.get());
     QCOMPARE(form->ExportSettings(), TExportSettings{});
 }
 
@@ -562,6 +567,7 @@ void tst_ExportOptions::OptionsReachTheDocument() {
     WriteFile(Path("wide.jpg"), MarkedJpeg({40, 30}, Qt::blue, 0));
     WriteFile(Path("turned.jpg"), MarkedJpeg({40, 30}, Qt::blue, 6));
     auto form = NewWindow();
+    TWindowParts ui = FindParts(form.get());
 
     struct TCase {
         const char* entry;
@@ -586,13 +592,12 @@ void tst_ExportOptions::OptionsReachTheDocument() {
         TExportSettings settings;
         c.set(settings);
         form->SetExportSettings(settings);
-        form->ui.imageList->Model().SetStrings({QFile::encodeName(Path(c.entry))});
-        form->UpdateCommands();
+        ui.imageList->Model().SetStrings({QFile::encodeName(Path(c.entry))});
         const QString output = dir->filePath(QStringLiteral("out%1.pdf").arg(++run));
-        form->exportDialog.runFileDialog = [output](QFileDialog&) {
+        form->Outside.RunFileDialog = [output](QFileDialog&) {
             return std::optional<QStringList>(QStringList{output});
         };
-        QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
+        QTest::mouseClick(ui.exportButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
         QCOMPARE(form->StatusText(), QStringLiteral("Done, PDF saved as: ") + output);
         const QMap<QString, QString> info = PdfInfo(output);
@@ -677,21 +682,21 @@ void tst_ExportOptions::UprightPictureFollowsExif() {
 void tst_ExportOptions::PreviewsStandUprightWithTheOption() {
     WriteFile(Path("turned.jpg"), MarkedJpeg({64, 32}, Qt::blue, 6));
     auto form = NewWindow();
-    form->ui.imageList->Model().SetStrings({QFile::encodeName(Path("turned.jpg"))});
-    form->UpdateCommands();
+    TWindowParts ui = FindParts(form.get());
+    ui.imageList->Model().SetStrings({QFile::encodeName(Path("turned.jpg"))});
     const auto markAt = [](const QImage& picture, double fx, double fy) {
         const QColor c =
             picture.pixelColor(int(fx * (picture.width() - 1)), int(fy * (picture.height() - 1)));
         return c.red() > 200 && c.green() < 80 && c.blue() < 80;
     };
-    const auto select = [&form] {
-        form->ui.imageList->SelectIndex(0);
-        form->PreviewSelected();
+    const auto select = [&form, &ui] {
+        ui.imageList->SelectIndex(0);
+        emit ui.imageList->Click();
         QTRY_VERIFY(!form->PreviewBusy());
     };
 
     select();
-    QImage picture = form->ui.previewImage->Picture();
+    QImage picture = ui.previewImage->Picture();
     QVERIFY(picture.width() > picture.height()); // as stored
     QVERIFY(markAt(picture, 0, 0));
 
@@ -700,17 +705,17 @@ void tst_ExportOptions::PreviewsStandUprightWithTheOption() {
     upright.Upright = true;
     form->SetExportSettings(upright);
     QTRY_VERIFY(!form->PreviewBusy());
-    picture = form->ui.previewImage->Picture();
+    picture = ui.previewImage->Picture();
     QCOMPARE(picture.width() * 2, picture.height());
     QVERIFY(markAt(picture, 1, 0));
     QVERIFY(!markAt(picture, 0, 0));
     // Fitted into the panel like any picture: the full height of the area is used.
-    QCOMPARE(form->ui.previewImage->PictureRect().height(), form->ui.previewImage->height());
+    QCOMPARE(ui.previewImage->PictureRect().height(), ui.previewImage->height());
 
     // The resting pointer's picture too.
-    emit form->ui.imageList->EntryHovered(0, form->mapToGlobal(QPoint(10, 100)));
-    QTRY_VERIFY(form->hoverPicture->isVisible());
-    const QImage hover = form->hoverPicture->pixmap().toImage();
+    emit ui.imageList->EntryHovered(0, form->mapToGlobal(QPoint(10, 100)));
+    QTRY_VERIFY(ui.hoverPicture->isVisible());
+    const QImage hover = ui.hoverPicture->pixmap().toImage();
     QCOMPARE(hover.size(), QSize(32, 64));
     QVERIFY(markAt(hover, 1, 0));
     QVERIFY(errors.isEmpty());
@@ -828,8 +833,8 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
             return std::optional<QStringList>(QStringList{output});
         };
         // A writer slowed down at every page, so that the progress window shows.
-        command.ExportJob().Writer = [](std::span<const std::string> images, const std::string& out,
-                                        const TPdfOptions& options, TPdfProgress& progress) {
+        command.Run().Writer = [](std::span<const std::string> images, const std::string& out,
+                                  const TPdfOptions& options, TPdfProgress& progress) {
             struct TSlow final : TPdfProgress {
                 explicit TSlow(TPdfProgress& inner) : inner(inner) {}
                 void PageDone(int32_t d, int32_t c, int64_t b, int64_t t) override {
@@ -843,9 +848,9 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
             } slow(progress);
             return CreatePdfFromImages(images, out, options, &slow);
         };
-        auto* box = command.ProgressBox;
-        auto* cancel = command.cancelJobButton;
-        auto* page = command.progressText;
+        auto* box = command.ProgressBox();
+        auto* cancel = command.ProgressBox()->findChild<QPushButton*>("cancelJobButton");
+        auto* page = command.ProgressBox()->findChild<QLabel*>("progressText");
         // Once the window shows, Cancel is clicked.
         auto* poll = new QTimer(&command);
         QObject::connect(poll, &QTimer::timeout, poll, [=, &progressSeen, &pageText] {

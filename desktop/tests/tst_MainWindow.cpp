@@ -2,10 +2,13 @@
 // About and the application's error report.
 #include "window/MainWindow.h"
 
+#include "WindowParts.h"
+
 #include "StartUp.h"
 #include "WindowHandOver.h"
 #include "app/Application.h"
 #include "app/PlatformError.h"
+#include "list/ImageListFile.h"
 #include "window/About.h"
 
 #include <QAccessible>
@@ -88,7 +91,7 @@ void WriteCmykJpeg(const QByteArray& path, QSize size, std::array<JSAMPLE, 4> st
 }
 
 // A small JPEG of 16 x 16 pixels whose frame header declares `declared` instead.
-QByteArray JpegDeclaring(QSize declared, bool progressive) {
+QByteArray JpegDeclaring(QSize declared, bool progressive, bool fullChroma = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
     info.err = jpeg_std_error(&error);
@@ -101,6 +104,10 @@ QByteArray JpegDeclaring(QSize declared, bool progressive) {
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
+    if (fullChroma) {
+        info.comp_info[0].h_samp_factor = 1;
+        info.comp_info[0].v_samp_factor = 1;
+    }
     if (progressive) {
         jpeg_simple_progression(&info);
     }
@@ -193,10 +200,12 @@ class tst_MainWindow : public QObject {
     void PreviewShowsSelectedPicture();
     void PreviewErrors_data();
     void PreviewErrors();
+    void PreviewSaysWhyAPictureIsTooLarge_data();
+    void PreviewSaysWhyAPictureIsTooLarge();
     void PreviewDecodesAtTheSizeThePanelNeeds_data();
     void PreviewDecodesAtTheSizeThePanelNeeds();
     void PreviewShowsOnlyTheLatestSelection();
-    void PreviewClearedByRemoveAndClearOnly();
+    void PreviewClearedByRemoveClearAndLoad();
     void DragReordersTheImageList();
     void ErrorReportText_data();
     void ErrorReportText();
@@ -226,7 +235,7 @@ class tst_MainWindow : public QObject {
     void SaveList();
     void SaveListErrors();
     void LoadList();
-    void LoadListCancelledStillRefreshes();
+    void LoadListCancelledChangesNothing();
     void LoadListErrorChangesNothing();
     void ListFileRoundTripKeepsBytes();
     void AboutShowsModalBoxAgainAndAgain();
@@ -244,7 +253,7 @@ class tst_MainWindow : public QObject {
         return child;
     }
     QByteArray Path(const char* name) const { return QFile::encodeName(dir->filePath(name)); }
-    TImageListView* List() const { return form->ui.imageList; }
+    TImageListView* List() const { return ui.imageList; }
     QByteArrayList Entries() const { return List()->Model().StringList(); }
     void SetEntries(const QByteArrayList& entries);
     void AddThroughDialog(const QStringList& files);
@@ -255,12 +264,14 @@ class tst_MainWindow : public QObject {
     void DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
                    bool* entered);
     int markDuringDrag = -2;
-    // Remove, Create, Clear and Save, buttons and menu items: 1 when all eight are on, 0
-    // when all are off, -1 when they disagree or a command that is always on is off.
+    // Create, Clear and Save, buttons and menu items (Remove follows the selection): 1 when
+    // all six are on, 0 when all are off, -1 when they disagree or an always-on command is off.
+
     int ListCommands() const;
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TMainWindow> form;
+    TWindowParts ui;
     QList<TRecordedError> errors;
 };
 
@@ -274,6 +285,7 @@ void tst_MainWindow::init() {
         errors.append({caption, text});
     };
     form = std::make_unique<TMainWindow>();
+    ui = FindParts(form.get());
     AboutBox = new TAboutBox(form.get());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -288,12 +300,11 @@ void tst_MainWindow::cleanup() {
 
 void tst_MainWindow::SetEntries(const QByteArrayList& entries) {
     List()->Model().SetStrings(entries);
-    form->UpdateCommands();
 }
 
 void tst_MainWindow::AddThroughDialog(const QStringList& files) {
-    form->addDialog.runFileDialog = Answer(files);
-    QTest::mouseClick(form->ui.addButton, Qt::LeftButton);
+    form->Outside.RunFileDialog = Answer(files);
+    QTest::mouseClick(ui.addButton, Qt::LeftButton);
 }
 
 void tst_MainWindow::ClickEntry(int index) {
@@ -302,7 +313,7 @@ void tst_MainWindow::ClickEntry(int index) {
 }
 
 void tst_MainWindow::WaitForExport() {
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Exporting(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
 }
 
 void tst_MainWindow::WaitForJob() {
@@ -310,17 +321,12 @@ void tst_MainWindow::WaitForJob() {
 }
 
 int tst_MainWindow::ListCommands() const {
-    const QList<QAction*> items = form->contextMenu->actions();
-    const bool states[] = {form->ui.removeButton->isEnabled(),
-                           form->ui.exportButton->isEnabled(),
-                           form->ui.clearButton->isEnabled(),
-                           form->ui.saveListButton->isEnabled(),
-                           items[1]->isEnabled(),
-                           items[2]->isEnabled(),
-                           items[3]->isEnabled(),
-                           items[4]->isEnabled()};
-    const bool alwaysOn = form->ui.addButton->isEnabled() && form->ui.loadListButton->isEnabled() &&
-                          form->ui.exitButton->isEnabled() && form->ui.aboutButton->isEnabled() &&
+    const QList<QAction*> items = ui.contextMenu->actions();
+    const bool states[] = {ui.exportButton->isEnabled(),   ui.clearButton->isEnabled(),
+                           ui.saveListButton->isEnabled(), items[2]->isEnabled(),
+                           items[3]->isEnabled(),          items[4]->isEnabled()};
+    const bool alwaysOn = ui.addButton->isEnabled() && ui.loadListButton->isEnabled() &&
+                          ui.exitButton->isEnabled() && ui.aboutButton->isEnabled() &&
                           items[0]->isEnabled() && items[5]->isEnabled();
     for (bool state : states) {
         if (state != states[0] || !alwaysOn) {
@@ -338,8 +344,8 @@ void tst_MainWindow::StartState() {
     QCOMPARE(List()->DragDropListBox(), List());
     QCOMPARE(List()->DragMode(), TImageListView::TDragMode::Automatic);
     QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(List()->ContextMenu(), form->contextMenu);
-    QVERIFY(form->ui.previewImage->Picture().isNull());
+    QCOMPARE(List()->ContextMenu(), ui.contextMenu);
+    QVERIFY(ui.previewImage->Picture().isNull());
     QVERIFY(!AboutBox->isVisible());
 
     // The context menu's items, in order, with their captions and keys; none has an
@@ -374,10 +380,10 @@ void tst_MainWindow::StartState() {
                                "",
                                "Undo",
                                "Redo"};
-    const QStringList keys{"",         "Del",     "", "",       "",
-                           "",         "Ctrl+E",  "", "Alt+Up", "Alt+Down",
-                           "Alt+Home", "Alt+End", "", "Ctrl+Z", "Ctrl+Shift+Z"};
-    const QList<QAction*> items = form->contextMenu->actions();
+    const QStringList keys{"Ctrl+O", "Del",    "Ctrl+Shift+E", "",         "Ctrl+S",   "Ctrl+L",
+                           "Ctrl+E", "",       "Alt+Up",       "Alt+Down", "Alt+Home", "Alt+End",
+                           "",       "Ctrl+Z", "Ctrl+Shift+Z"};
+    const QList<QAction*> items = ui.contextMenu->actions();
     QCOMPARE(items.size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(items[i]->isSeparator(), names[i].isEmpty());
@@ -391,7 +397,7 @@ void tst_MainWindow::StartState() {
     for (int i = 8; i < names.size(); ++i) {
         QVERIFY(items[i]->isSeparator() || !items[i]->isEnabled());
     }
-    for (QToolButton* button : form->ui.commandPanel->findChildren<QToolButton*>()) {
+    for (QToolButton* button : ui.commandPanel->findChildren<QToolButton*>()) {
         QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
         QVERIFY(button->shortcut().isEmpty());
     }
@@ -399,17 +405,18 @@ void tst_MainWindow::StartState() {
     // Tab follows the order on screen: the buttons left to right, then the list below them,
     // then round to the first button (the status bar's buttons show only after an export).
     SetEntries({"a", "b"});
+    List()->SelectIndex(0); // Remove is on with an entry selected
     form->activateWindow();
-    form->ui.addButton->setFocus();
-    QTRY_VERIFY(form->ui.addButton->hasFocus());
+    ui.addButton->setFocus();
+    QTRY_VERIFY(ui.addButton->hasFocus());
     const QStringList order{"removeButton",   "exportButton",   "clearButton",
                             "saveListButton", "loadListButton", "aboutButton",
                             "exitButton",     "imageList",      "addButton"};
-    int left = form->ui.addButton->mapTo(form.get(), QPoint(0, 0)).x();
+    int left = ui.addButton->mapTo(form.get(), QPoint(0, 0)).x();
     for (const QString& name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
-        if (name.startsWith("btn") && name != "addButton") {
+        if (name.endsWith("Button") && name != "addButton") {
             const int x = QApplication::focusWidget()->mapTo(form.get(), QPoint(0, 0)).x();
             QVERIFY2(x > left, qPrintable(name));
             left = x;
@@ -421,12 +428,12 @@ void tst_MainWindow::LayoutAtDefaultSizeAndResized() {
     QCOMPARE(form->size(), QSize(617, 310));
     QCOMPARE(form->minimumWidth(), 617);
     QCOMPARE(form->minimumHeight(), form->minimumSizeHint().height());
-    QCOMPARE(form->ui.commandPanel->height(), 73);
-    QCOMPARE(form->ui.statusBar->height(), 19);
-    QCOMPARE(form->ui.statusBar->geometry().bottom(), form->height() - 1);
-    QCOMPARE(form->ui.previewPanel->size(), QSize(82, 65));
-    QCOMPARE(form->ui.previewImage->geometry(), QRect(1, 1, 80, 63));
-    QCOMPARE(form->ui.previewPanel->Caption(), QStringLiteral("Image Preview"));
+    QCOMPARE(ui.commandPanel->height(), 73);
+    QCOMPARE(ui.statusBar->height(), 19);
+    QCOMPARE(ui.statusBar->geometry().bottom(), form->height() - 1);
+    QCOMPARE(ui.previewPanel->size(), QSize(82, 65));
+    QCOMPARE(ui.previewImage->geometry(), QRect(1, 1, 80, 63));
+    QCOMPARE(ui.previewPanel->Caption(), QStringLiteral("Image Preview"));
     QCOMPARE(List()->RowHeight(), 13);
 
     const char* left[] = {"addButton",   "removeButton",   "exportButton",
@@ -444,24 +451,24 @@ void tst_MainWindow::LayoutAtDefaultSizeAndResized() {
             QCOMPARE(button->x(), x);
             x += 66;
         }
-        QCOMPARE(form->ui.previewPanel->x(), x);
-        QCOMPARE(form->ui.exitButton->geometry().right(), width - 4); // 3 px margin at the edge
-        QCOMPARE(form->ui.aboutButton->geometry().right(), form->ui.exitButton->x() - 7);
+        QCOMPARE(ui.previewPanel->x(), x);
+        QCOMPARE(ui.exitButton->geometry().right(), width - 4); // 3 px margin at the edge
+        QCOMPARE(ui.aboutButton->geometry().right(), ui.exitButton->x() - 7);
         QCOMPARE(List()->geometry().width(), width);
-        QCOMPARE(form->ui.listPanel->geometry().bottom() + 1, form->ui.statusBar->y());
+        QCOMPARE(ui.listPanel->geometry().bottom() + 1, ui.statusBar->y());
     }
 }
 
 void tst_MainWindow::PicturesOnEveryCommand() {
-    for (QToolButton* button : form->ui.commandPanel->findChildren<QToolButton*>()) {
+    for (QToolButton* button : ui.commandPanel->findChildren<QToolButton*>()) {
         QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->objectName()));
     }
-    for (QAction* item : form->contextMenu->actions().first(6)) {
+    for (QAction* item : ui.contextMenu->actions().first(6)) {
         QVERIFY2(!item->icon().pixmap(32, 32).isNull(), qPrintable(item->objectName()));
     }
-    QCOMPARE(form->contextMenu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr,
-                                                     form->contextMenu),
-             32);
+    QCOMPARE(
+        ui.contextMenu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, ui.contextMenu),
+        32);
 }
 
 void tst_MainWindow::HintsOnExactlyTheListedControls() {
@@ -477,6 +484,8 @@ void tst_MainWindow::HintsOnExactlyTheListedControls() {
         {"previewImage", "Image preview"},
         {"imageList", "Images list, drag and drop to set order"}};
     int withHint = 0;
+    // The status line's tool tip is its whole text, not a hint.
+    ui.statusText->setToolTip({});
     for (QWidget* widget : form->findChildren<QWidget*>()) {
         withHint += widget->toolTip().isEmpty() ? 0 : 1;
     }
@@ -488,28 +497,27 @@ void tst_MainWindow::HintsOnExactlyTheListedControls() {
         QWidget* target = control == List() ? List()->viewport() : control;
         QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(target, &help);
-        QVERIFY2(form->balloonHints->Balloon() != nullptr, name);
-        QCOMPARE(form->balloonHints->BalloonText(), QString::fromLatin1(text));
-        form->balloonHints->HideBalloon();
-        QCOMPARE(form->balloonHints->Balloon(), nullptr);
+        QVERIFY2(ui.balloonHints->Balloon() != nullptr, name);
+        QCOMPARE(ui.balloonHints->BalloonText(), QString::fromLatin1(text));
+        ui.balloonHints->HideBalloon();
+        QCOMPARE(ui.balloonHints->Balloon(), nullptr);
     }
     // The status bar, the panels and the form itself show none.
     for (const char* name : {"statusBar", "commandPanel", "previewPanel"}) {
         QWidget* control = Child(name);
         QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), control->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(control, &help);
-        QVERIFY2(form->balloonHints->Balloon() == nullptr, name);
+        QVERIFY2(ui.balloonHints->Balloon() == nullptr, name);
     }
     // Menu items carry their hints but do not show them.
-    QVERIFY(!form->contextMenu->toolTipsVisible());
-    QCOMPARE(form->ui.saveListAction->toolTip(), QStringLiteral("Save images list to a text file"));
+    QVERIFY(!ui.contextMenu->toolTipsVisible());
+    QCOMPARE(ui.saveListAction->toolTip(), QStringLiteral("Save images list to a text file"));
 }
 
 void tst_MainWindow::BalloonHasAPointer() {
-    const QPoint target = form->ui.addButton->mapToGlobal(QPoint(20, 20));
-    form->balloonHints->ShowBalloon(form->ui.addButton, QStringLiteral("Add JPG images to list"),
-                                    target);
-    QWidget* balloon = form->balloonHints->Balloon();
+    const QPoint target = ui.addButton->mapToGlobal(QPoint(20, 20));
+    ui.balloonHints->ShowBalloon(ui.addButton, QStringLiteral("Add JPG images to list"), target);
+    QWidget* balloon = ui.balloonHints->Balloon();
     QVERIFY(balloon != nullptr);
     QVERIFY(balloon->windowFlags() & Qt::ToolTip);
     const QRegion shape = balloon->mask();
@@ -594,14 +602,17 @@ void tst_MainWindow::Commands() {
         AddThroughDialog(files);
     }
     List()->SelectIndex(selected);
-    form->addDialog.runFileDialog = Answer(answer);
+    form->Outside.RunFileDialog = Answer(answer);
 
+    // Remove is off while nothing is selected; used anyway, it does nothing.
+    const bool on = !(command.startsWith("remove") && selected < 0);
     if (auto* button = form->findChild<QToolButton*>(command)) {
-        QVERIFY(button->isEnabled());
+        QCOMPARE(button->isEnabled(), on);
         QTest::mouseClick(button, Qt::LeftButton);
     } else {
         auto* item = form->findChild<QAction*>(command);
-        QVERIFY(item != nullptr && item->isEnabled());
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->isEnabled(), on);
         item->trigger();
     }
 
@@ -619,7 +630,6 @@ void tst_MainWindow::Commands() {
 
 void tst_MainWindow::FileDialogSettings() {
     struct TExpected {
-        TFileDialog* dialog;
         QToolButton* button;
         QString title;
         QString filter;
@@ -632,20 +642,18 @@ void tst_MainWindow::FileDialogSettings() {
     };
     SetEntries({"/p/a.jpg"});
     const TExpected expected[] = {
-        {&form->addDialog, form->ui.addButton, "Select images",
-         "JPEG Files *.jpeg, *.jpg (*.jpg *.jpeg)", "jpg", QFileDialog::AcceptOpen,
-         QFileDialog::ExistingFiles, false, true, ""},
-        {&form->exportDialog, form->ui.exportButton, "Save as", "Acrobat Reader File *.pdf (*.pdf)",
-         "pdf", QFileDialog::AcceptSave, QFileDialog::AnyFile, true, false, "Image.pdf"},
-        {&form->saveListDialog, form->ui.saveListButton, "Save List as", "Text Files *.txt (*.txt)",
-         "txt", QFileDialog::AcceptSave, QFileDialog::AnyFile, true, true, "ImagesList.txt"},
-        {&form->loadListDialog, form->ui.loadListButton, "Load images list",
-         "Text Files *.txt (*.txt)", "txt", QFileDialog::AcceptOpen, QFileDialog::AnyFile, false,
-         true, ""},
+        {ui.addButton, "Select images", "JPEG Files *.jpeg, *.jpg (*.jpg *.jpeg)", "jpg",
+         QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, false, true, ""},
+        {ui.exportButton, "Save as", "Acrobat Reader File *.pdf (*.pdf)", "pdf",
+         QFileDialog::AcceptSave, QFileDialog::AnyFile, true, false, "Image.pdf"},
+        {ui.saveListButton, "Save List as", "Text Files *.txt (*.txt)", "txt",
+         QFileDialog::AcceptSave, QFileDialog::AnyFile, true, true, "ImagesList.txt"},
+        {ui.loadListButton, "Load images list", "Text Files *.txt (*.txt)", "txt",
+         QFileDialog::AcceptOpen, QFileDialog::AnyFile, false, true, ""},
     };
     for (const TExpected& want : expected) {
         bool ran = false;
-        want.dialog->runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+        form->Outside.RunFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
             ran = true;
             [&] {
                 QCOMPARE(dialog.windowTitle(), want.title);
@@ -676,15 +684,14 @@ void tst_MainWindow::AddDialogRemembersFirstFile() {
     WriteJpeg(first, {4, 4}, Qt::red);
     WriteJpeg(dir->filePath("second.jpg"), {4, 4}, Qt::red);
     AddThroughDialog({first, dir->filePath("second.jpg")});
-    QCOMPARE(form->addDialog.FileName, first);
     QString offeredDirectory;
     QStringList offered;
-    form->addDialog.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+    form->Outside.RunFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
         offeredDirectory = dialog.directory().absolutePath();
         offered = dialog.selectedFiles();
         return std::nullopt;
     };
-    QTest::mouseClick(form->ui.addButton, Qt::LeftButton);
+    QTest::mouseClick(ui.addButton, Qt::LeftButton);
     QCOMPARE(offeredDirectory, QDir(dir->path()).absolutePath());
     QCOMPARE(offered, QStringList{first});
 }
@@ -736,7 +743,7 @@ void tst_MainWindow::PreviewShowsSelectedPicture() {
     ClickEntry(1);
 
     QVERIFY(errors.isEmpty());
-    const TImage* previewImage = form->ui.previewImage;
+    const TImage* previewImage = ui.previewImage;
     QVERIFY(!previewImage->Picture().isNull());
     const QColor shown =
         previewImage->Picture().pixelColor(previewImage->Picture().rect().center());
@@ -779,10 +786,45 @@ void tst_MainWindow::PreviewErrors_data() {
     QTest::newRow("link to an endless device")
         << QByteArray("zero.jpg") << "zero"
         << "Cannot open file \"%1\". No such device or address.";
-    // A small file that declares a picture far beyond the decoding budget.
-    QTest::newRow("progressive JPEG of 65500 x 65500")
-        << QByteArray("huge.jpg") << "huge"
-        << QString("JPEG error #%1.").arg(int(JERR_OUT_OF_MEMORY));
+}
+
+// A small file that declares a picture beyond the decoding budget: the preview area says
+// so, with no error box, and the next picture shows as usual.
+void tst_MainWindow::PreviewSaysWhyAPictureIsTooLarge_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("progressive 8000 x 8000, full chroma")
+        << QSize(8000, 8000) << true << "too large to preview: 8000 x 8000";
+    QTest::newRow("progressive 65500 x 65500")
+        << QSize(65500, 65500) << true << "too large to preview: 65500 x 65500";
+}
+
+void tst_MainWindow::PreviewSaysWhyAPictureIsTooLarge() {
+    QFETCH(QSize, size);
+    QFETCH(bool, progressive);
+    QFETCH(QString, caption);
+    const QByteArray good = Path("good.jpg");
+    WriteJpeg(QFile::decodeName(good), {30, 20}, Qt::darkGreen);
+    const QByteArray huge = Path("huge.jpg");
+    const QByteArray bytes = JpegDeclaring(size, progressive, /*fullChroma=*/true);
+    QVERIFY(!bytes.isEmpty() && bytes.size() < 2048);
+    WriteFile(huge, bytes);
+    SetEntries({good, huge});
+    ClickEntry(0);
+    QVERIFY(!ui.previewImage->Picture().isNull());
+
+    ClickEntry(1);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(ui.previewImage->Picture().isNull());
+    QCOMPARE(ui.previewPanel->Caption(), caption);
+    QCOMPARE(ui.previewPanel->accessibleDescription(), caption);
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+
+    ClickEntry(0);
+    QVERIFY(!ui.previewImage->Picture().isNull());
+    QCOMPARE(ui.previewPanel->Caption(), QStringLiteral("Image Preview"));
+    QVERIFY(errors.isEmpty());
 }
 
 void tst_MainWindow::PreviewErrors() {
@@ -811,7 +853,7 @@ void tst_MainWindow::PreviewErrors() {
     SetEntries({good, entry});
     ClickEntry(0);
     QVERIFY(errors.isEmpty());
-    const qint64 shown = form->ui.previewImage->Picture().cacheKey();
+    const qint64 shown = ui.previewImage->Picture().cacheKey();
 
     ClickEntry(1);
     QCOMPARE(errors.size(), 1);
@@ -819,7 +861,7 @@ void tst_MainWindow::PreviewErrors() {
     QCOMPARE(errors[0].text,
              message.contains("%1") ? message.arg(QFile::decodeName(entry)) : message);
     QCOMPARE(List()->SelectedIndex(), 1);
-    QCOMPARE(form->ui.previewImage->Picture().cacheKey(), shown);
+    QCOMPARE(ui.previewImage->Picture().cacheKey(), shown);
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
 
     // The window carries on: the keyboard brings the good entry back.
@@ -847,7 +889,7 @@ void tst_MainWindow::PreviewDecodesAtTheSizeThePanelNeeds() {
     SetEntries({"placeholder", path});
     ClickEntry(1);
     QVERIFY(errors.isEmpty());
-    QCOMPARE(form->ui.previewImage->Picture().size(), decoded);
+    QCOMPARE(ui.previewImage->Picture().size(), decoded);
 }
 
 // Only the latest selection's picture is shown: a slow decode that a newer selection
@@ -860,7 +902,7 @@ void tst_MainWindow::PreviewShowsOnlyTheLatestSelection() {
     }
     SetEntries(entries);
     ClickEntry(0);
-    const qint64 first = form->ui.previewImage->Picture().cacheKey();
+    const qint64 first = ui.previewImage->Picture().cacheKey();
     // Holding Down: every press selects the next entry long before its picture is decoded;
     // no press waits for a decode.
     List()->setFocus();
@@ -869,25 +911,25 @@ void tst_MainWindow::PreviewShowsOnlyTheLatestSelection() {
     }
     QCOMPARE(List()->SelectedIndex(), 11);
     QVERIFY(form->PreviewBusy());
-    QCOMPARE(form->ui.previewImage->Picture().cacheKey(), first);
+    QCOMPARE(ui.previewImage->Picture().cacheKey(), first);
     QTRY_VERIFY(!form->PreviewBusy());
-    const QColor shown = form->ui.previewImage->Picture().pixelColor(0, 0);
+    const QColor shown = ui.previewImage->Picture().pixelColor(0, 0);
     QVERIFY2(shown.blue() > 200 && shown.red() < 60, qPrintable(shown.name()));
 
     // A selection removed while its picture is on the way never shows: the entry that took
     // its place is selected and its picture is the one shown.
     SetEntries({entries[0], entries[11]});
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->RowRect(0).center());
-    form->RemoveSelected();
+    ui.removeAction->trigger();
     QCOMPARE(List()->SelectedIndex(), 0);
-    QVERIFY(form->ui.previewImage->Picture().isNull());
+    QVERIFY(ui.previewImage->Picture().isNull());
     QTRY_VERIFY(!form->PreviewBusy());
-    const QColor next = form->ui.previewImage->Picture().pixelColor(0, 0);
+    const QColor next = ui.previewImage->Picture().pixelColor(0, 0);
     QVERIFY2(next.blue() > 200 && next.red() < 60, qPrintable(next.name()));
     QVERIFY(errors.isEmpty());
 }
 
-void tst_MainWindow::PreviewClearedByRemoveAndClearOnly() {
+void tst_MainWindow::PreviewClearedByRemoveClearAndLoad() {
     const QByteArray good = Path("good.jpg");
     WriteJpeg(QFile::decodeName(good), {30, 20}, Qt::darkGreen);
     const QByteArray list = Path("list.txt");
@@ -896,14 +938,14 @@ void tst_MainWindow::PreviewClearedByRemoveAndClearOnly() {
     for (const char* command : {"addButton", "loadListButton", "removeButton", "clearButton"}) {
         SetEntries({good, good});
         ClickEntry(1);
-        QVERIFY(!form->ui.previewImage->Picture().isNull());
-        form->addDialog.runFileDialog = Answer({QFile::decodeName(good)});
-        form->loadListDialog.runFileDialog = Answer({QFile::decodeName(list)});
+        QVERIFY(!ui.previewImage->Picture().isNull());
+        const bool loads = QByteArray(command) == "loadListButton";
+        form->Outside.RunFileDialog = Answer({QFile::decodeName(loads ? list : good)});
         QTest::mouseClick(Child<QToolButton>(command), Qt::LeftButton);
         WaitForJob();
-        const bool cleared =
-            QByteArray(command) == "removeButton" || QByteArray(command) == "clearButton";
-        QCOMPARE(form->ui.previewImage->Picture().isNull(), cleared);
+        // A loaded list is a new list: the picture of the old one goes.
+        const bool cleared = QByteArray(command) != "addButton";
+        QCOMPARE(ui.previewImage->Picture().isNull(), cleared);
     }
     QVERIFY(errors.isEmpty());
 }
@@ -1086,12 +1128,12 @@ void tst_MainWindow::Export() {
                            : target == "blocked" ? dir->filePath("blocker/out.pdf")
                            : target == "entry"   ? dir->filePath("rgb.jpg")
                                                  : QStringLiteral("/dev/full");
-    form->exportDialog.runFileDialog = Answer({output});
-    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
+    form->Outside.RunFileDialog = Answer({output});
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
     WaitForExport();
 
     QCOMPARE(form->StatusText(), status.contains("%1") ? status.arg(output) : status);
-    QVERIFY(!form->progressBox->isVisible());
+    QVERIFY(!ui.progressBox->isVisible());
     if (target == "file") {
         QCOMPARE(QFile::exists(output), !pages.isEmpty());
         if (!pages.isEmpty()) {
@@ -1113,7 +1155,7 @@ void tst_MainWindow::FailedExportKeepsThePreviousDocument() {
     SetEntries({Path("rgb.jpg"), Path("rgb.jpg")});
     const QString output = dir->filePath("out.pdf");
     WriteFile(QFile::encodeName(output), "%PDF-1.2 the previous document\n");
-    form->exportDialog.runFileDialog = Answer({output});
+    form->Outside.RunFileDialog = Answer({output});
 
     rlimit old{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -1121,7 +1163,7 @@ void tst_MainWindow::FailedExportKeepsThePreviousDocument() {
     limited.rlim_cur = 2048;
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
     WaitForExport();
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
@@ -1135,8 +1177,8 @@ void tst_MainWindow::FailedExportKeepsThePreviousDocument() {
 
 void tst_MainWindow::ExportCancelledChangesNothing() {
     SetEntries({Path("a.jpg")});
-    form->exportDialog.runFileDialog = Answer({});
-    form->ui.exportAction->trigger();
+    form->Outside.RunFileDialog = Answer({});
+    ui.exportAction->trigger();
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{});
 }
@@ -1145,16 +1187,16 @@ void tst_MainWindow::ExportDialogRemembersPath() {
     WriteJpeg(dir->filePath("rgb.jpg"), {10, 10}, Qt::blue);
     SetEntries({Path("rgb.jpg")});
     const QString output = dir->filePath("first.pdf");
-    form->exportDialog.runFileDialog = Answer({output});
-    form->ui.exportAction->trigger();
+    form->Outside.RunFileDialog = Answer({output});
+    ui.exportAction->trigger();
     WaitForExport();
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QStringList offered;
-    form->exportDialog.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+    form->Outside.RunFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
         offered = dialog.selectedFiles();
         return std::nullopt;
     };
-    form->ui.exportAction->trigger();
+    ui.exportAction->trigger();
     QCOMPARE(offered, QStringList{output});
 }
 
@@ -1181,14 +1223,14 @@ QString tst_MainWindow::StartSlowExport(int pages) {
         WriteJpeg(QFile::decodeName(entries.last()), {16 + i, 8}, Qt::darkBlue);
     }
     SetEntries(entries);
-    form->ExportFunction = [](std::span<const std::string> images, const std::string& output,
-                              const TPdfOptions& options, TPdfProgress& progress) {
+    form->Outside.ExportWriter = [](std::span<const std::string> images, const std::string& output,
+                                    const TPdfOptions& options, TPdfProgress& progress) {
         TSlowProgress slow(progress, std::chrono::milliseconds(150));
         return CreatePdfFromImages(images, output, options, &slow);
     };
     const QString output = dir->filePath("slow.pdf");
-    form->exportDialog.runFileDialog = Answer({output});
-    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
+    form->Outside.RunFileDialog = Answer({output});
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
     return output;
 }
 
@@ -1197,32 +1239,32 @@ QString tst_MainWindow::StartSlowExport(int pages) {
 void tst_MainWindow::LongExportKeepsTheWindowAlive() {
     int ticks = 0; // while the export runs
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, [&] { ticks += form->Exporting() ? 1 : 0; });
+    connect(&ticker, &QTimer::timeout, [&] { ticks += form->Busy() ? 1 : 0; });
     ticker.start(20);
     const QString output = StartSlowExport(8);
-    QVERIFY(form->Exporting());
-    QVERIFY(!form->progressBox->isVisible()); // not at once: a quick export looks as before
+    QVERIFY(form->Busy());
+    QVERIFY(!ui.progressBox->isVisible()); // not at once: a quick export looks as before
     QVERIFY(!List()->isEnabled());
-    for (QToolButton* command :
-         {form->ui.addButton, form->ui.removeButton, form->ui.exportButton, form->ui.clearButton,
-          form->ui.saveListButton, form->ui.loadListButton}) {
+    for (QToolButton* command : {ui.addButton, ui.removeButton, ui.exportButton, ui.clearButton,
+                                 ui.saveListButton, ui.loadListButton}) {
         QVERIFY(!command->isEnabled());
     }
-    QVERIFY(form->ui.exitButton->isEnabled());
-    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
+    QVERIFY(ui.exitButton->isEnabled());
+    // What the job does shows at once, and stays until its outcome replaces it.
+    QCOMPARE(form->StatusText(), "Exporting to PDF: " + output);
 
-    QTRY_VERIFY(form->progressBox->isVisible());
+    QTRY_VERIFY(ui.progressBox->isVisible());
     QSet<int> values;
     QStringList pageTexts;
-    while (form->Exporting()) {
-        values.insert(form->progressBar->value());
-        if (!pageTexts.contains(form->progressText->text())) {
-            pageTexts.append(form->progressText->text());
+    while (form->Busy()) {
+        values.insert(ui.progressBar->value());
+        if (!pageTexts.contains(ui.progressText->text())) {
+            pageTexts.append(ui.progressText->text());
         }
         QTest::qWait(20);
     }
     QVERIFY2(values.size() >= 2, "the bar never moved");
-    QCOMPARE(form->progressBar->maximum(), 8);
+    QCOMPARE(ui.progressBar->maximum(), 8);
     for (const QString& text : pageTexts) {
         QVERIFY2(QRegularExpression(QStringLiteral("^Page [1-8] of 8$")).match(text).hasMatch(),
                  qPrintable(text));
@@ -1231,7 +1273,7 @@ void tst_MainWindow::LongExportKeepsTheWindowAlive() {
 
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QCOMPARE(PdfPageSizes(output).size(), 8);
-    QVERIFY(!form->progressBox->isVisible());
+    QVERIFY(!ui.progressBox->isVisible());
     QVERIFY(List()->isEnabled());
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
@@ -1239,8 +1281,8 @@ void tst_MainWindow::LongExportKeepsTheWindowAlive() {
 
 void tst_MainWindow::CancelStopsTheExport() {
     const QString output = StartSlowExport(20);
-    QTRY_VERIFY(form->cancelJobButton->isVisible());
-    QTest::mouseClick(form->cancelJobButton, Qt::LeftButton);
+    QTRY_VERIFY(ui.cancelJobButton->isVisible());
+    QTest::mouseClick(ui.cancelJobButton, Qt::LeftButton);
     WaitForExport();
     QCOMPARE(form->StatusText(), QStringLiteral("Export cancelled"));
     QVERIFY(!QFile::exists(output));
@@ -1252,7 +1294,7 @@ void tst_MainWindow::CancelStopsTheExport() {
 void tst_MainWindow::ClosingDuringExportAsksFirst() {
     int asked = 0;
     bool answer = false;
-    form->ConfirmCancelExport = [&] {
+    form->Outside.Ask = [&](QWidget*, const QString&) {
         ++asked;
         return answer;
     };
@@ -1260,13 +1302,13 @@ void tst_MainWindow::ClosingDuringExportAsksFirst() {
     form->close(); // "no": the export goes on
     QCOMPARE(asked, 1);
     QVERIFY(form->isVisible());
-    QVERIFY(form->Exporting());
+    QVERIFY(form->Busy());
 
     answer = true;
-    QTest::mouseClick(form->ui.exitButton, Qt::LeftButton); // Exit asks the same
+    QTest::mouseClick(ui.exitButton, Qt::LeftButton); // Exit asks the same
     QCOMPARE(asked, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 20000);
-    QVERIFY(!form->Exporting());
+    QVERIFY(!form->Busy());
     QVERIFY(!QFile::exists(output));
 
     // Without an export nothing is asked.
@@ -1288,18 +1330,18 @@ void tst_MainWindow::CloseQuestionAnsweredAfterTheExportEnded_data() {
 void tst_MainWindow::CloseQuestionAnsweredAfterTheExportEnded() {
     QFETCH(bool, answer);
     bool endedWhileAsked = false;
-    form->ConfirmCancelExport = [&] {
+    form->Outside.Ask = [&](QWidget*, const QString&) {
         // The question stays open until the export is over.
         QElapsedTimer waited;
         waited.start();
-        while (form->Exporting() && waited.elapsed() < 20000) {
+        while (form->Busy() && waited.elapsed() < 20000) {
             QTest::qWait(20);
         }
-        endedWhileAsked = !form->Exporting() && form->StatusText().startsWith("Done");
+        endedWhileAsked = !form->Busy() && form->StatusText().startsWith("Done");
         return answer;
     };
     const QString output = StartSlowExport(4);
-    QTest::mouseClick(form->ui.exitButton, Qt::LeftButton);
+    QTest::mouseClick(ui.exitButton, Qt::LeftButton);
     QVERIFY(endedWhileAsked);
     QCOMPARE(form->isVisible(), !answer);
     QCOMPARE(PdfPageSizes(output).size(), 4);
@@ -1307,8 +1349,8 @@ void tst_MainWindow::CloseQuestionAnsweredAfterTheExportEnded() {
     // A later export leaves the window as the user left it.
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->ConfirmCancelExport = [] { return false; };
-    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
+    form->Outside.Ask = [](QWidget*, const QString&) { return false; };
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
     WaitForExport();
     QTest::qWait(100);
     QVERIFY(form->isVisible());
@@ -1322,8 +1364,8 @@ void tst_MainWindow::SaveListRefusals() {
     WriteFile(QFile::encodeName(list), "previous\r\n");
     const QByteArrayList broken{Path("a.jpg"), Path("b\nc.jpg"), Path("d\re.jpg")};
     SetEntries(broken);
-    form->saveListDialog.runFileDialog = Answer({list});
-    form->ui.saveListAction->trigger();
+    form->Outside.RunFileDialog = Answer({list});
+    ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, "The list cannot be saved: entry 2 \"" +
@@ -1336,8 +1378,8 @@ void tst_MainWindow::SaveListRefusals() {
     WriteJpeg(QFile::decodeName(picture), {8, 8}, Qt::red);
     const QByteArray pictureBytes = ReadFile(QFile::decodeName(picture));
     SetEntries({Path("a.jpg"), picture});
-    form->saveListDialog.runFileDialog = Answer({QFile::decodeName(picture)});
-    form->ui.saveListButton->click();
+    form->Outside.RunFileDialog = Answer({QFile::decodeName(picture)});
+    ui.saveListButton->click();
     WaitForJob();
     QCOMPARE(form->StatusText(), QStringLiteral("Can not write to output file !"));
     QCOMPARE(ReadFile(QFile::decodeName(picture)), pictureBytes);
@@ -1505,8 +1547,8 @@ void tst_MainWindow::StartsWithTheFilesOfTheCommandLine() {
 
     // Saved byte for byte, in that order.
     const QString list = dir->filePath("list.txt");
-    form->saveListDialog.runFileDialog = Answer({list});
-    form->ui.saveListAction->trigger();
+    form->Outside.RunFileDialog = Answer({list});
+    ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(ReadFile(list), latin1 + "\r\n" + Path("folder/A.jpg") + "\r\n" +
                                  Path("folder/b.jpg") + "\r\n" + Path("-dash.jpg") + "\r\n");
@@ -1599,10 +1641,10 @@ void tst_MainWindow::ListShowsEveryEntryVisibly() {
     QCOMPARE(Entries(), (QByteArrayList{spoof, controls, longName}));
     ClickEntry(0);
     QVERIFY(errors.isEmpty());
-    QVERIFY(!form->ui.previewImage->Picture().isNull());
+    QVERIFY(!ui.previewImage->Picture().isNull());
     const QString list = dir->filePath("list.txt");
-    form->saveListDialog.runFileDialog = Answer({list});
-    form->ui.saveListAction->trigger();
+    form->Outside.RunFileDialog = Answer({list});
+    ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(ReadFile(list), spoof + "\r\n" + controls + "\r\n" + longName + "\r\n");
 }
@@ -1612,8 +1654,8 @@ void tst_MainWindow::SaveList() {
     SetEntries(entries);
     List()->SelectIndex(1);
     const QString path = dir->filePath("ImagesList.txt");
-    form->saveListDialog.runFileDialog = Answer({path});
-    QTest::mouseClick(form->ui.saveListButton, Qt::LeftButton);
+    form->Outside.RunFileDialog = Answer({path});
+    QTest::mouseClick(ui.saveListButton, Qt::LeftButton);
     WaitForJob();
 
     QCOMPARE(ReadFile(path), QByteArray("/p/a.jpg\r\n with blanks \r\n\r\n/p/caf\xe9.jpg\r\n"));
@@ -1624,17 +1666,14 @@ void tst_MainWindow::SaveList() {
 
     // Cancelled: no file, no status change.
     const QString other = dir->filePath("other.txt");
-    form->saveListDialog.runFileDialog = Answer({});
-    form->ui.saveListAction->trigger();
+    form->Outside.RunFileDialog = Answer({});
+    ui.saveListAction->trigger();
     WaitForJob();
     QVERIFY(!QFile::exists(other));
     QCOMPARE(form->StatusText(), "Images list saved as: " + path);
 
     // An empty list gives an empty file.
-    SetEntries({});
-    form->saveListDialog.runFileDialog = Answer({other});
-    form->SaveList();
-    WaitForJob();
+    QVERIFY(SaveImageListFile(TEntryList{}, other));
     QCOMPARE(ReadFile(other), QByteArray());
 }
 
@@ -1642,8 +1681,8 @@ void tst_MainWindow::SaveListErrors() {
     SetEntries({"/p/a.jpg"});
     WriteFile(Path("blocker"), "a file, not a folder");
     const QString path = dir->filePath("blocker/list.txt");
-    form->saveListDialog.runFileDialog = Answer({path});
-    form->ui.saveListAction->trigger();
+    form->Outside.RunFileDialog = Answer({path});
+    ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
@@ -1660,22 +1699,23 @@ void tst_MainWindow::LoadList() {
 
     SetEntries({good, "b", "c", "d", "e"});
     ClickEntry(0);
-    const qint64 shown = form->ui.previewImage->Picture().cacheKey();
-    form->loadListDialog.runFileDialog = Answer({path});
-    QTest::mouseClick(form->ui.loadListButton, Qt::LeftButton);
+    const qint64 shown = ui.previewImage->Picture().cacheKey();
+    form->Outside.RunFileDialog = Answer({path});
+    QTest::mouseClick(ui.loadListButton, Qt::LeftButton);
     WaitForJob();
 
     QCOMPARE(Entries(), (QByteArrayList{"one", "two", "three", "", "five"}));
     QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
     QCOMPARE(List()->SelectedIndex(), -1);
-    QCOMPARE(form->ui.previewImage->Picture().cacheKey(), shown);
+    QVERIFY(shown != 0);
+    QVERIFY(ui.previewImage->Picture().isNull()); // the picture was of the old list
     QCOMPARE(ListCommands(), 1);
 
     // An empty file empties the list and turns the list commands off.
     const QString empty = dir->filePath("empty.txt");
     WriteFile(QFile::encodeName(empty), "");
-    form->loadListDialog.runFileDialog = Answer({empty});
-    form->ui.loadListAction->trigger();
+    form->Outside.RunFileDialog = Answer({empty});
+    ui.loadListAction->trigger();
     WaitForJob();
     QCOMPARE(Entries(), QByteArrayList{});
     QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
@@ -1683,12 +1723,12 @@ void tst_MainWindow::LoadList() {
     QVERIFY(errors.isEmpty());
 }
 
-void tst_MainWindow::LoadListCancelledStillRefreshes() {
-    // Entries put in behind the commands' back leave them off until a refresh.
+void tst_MainWindow::LoadListCancelledChangesNothing() {
+    // The commands follow the list, however its entries came.
     List()->Model().AddStrings({"a", "b"});
-    QCOMPARE(ListCommands(), 0);
-    form->loadListDialog.runFileDialog = Answer({});
-    QTest::mouseClick(form->ui.loadListButton, Qt::LeftButton);
+    QCOMPARE(ListCommands(), 1);
+    form->Outside.RunFileDialog = Answer({});
+    QTest::mouseClick(ui.loadListButton, Qt::LeftButton);
     WaitForJob();
     QCOMPARE(ListCommands(), 1);
     QCOMPARE(Entries(), (QByteArrayList{"a", "b"}));
@@ -1698,14 +1738,14 @@ void tst_MainWindow::LoadListCancelledStillRefreshes() {
 void tst_MainWindow::LoadListErrorChangesNothing() {
     List()->Model().AddStrings({"a", "b"});
     const QString path = dir->filePath("missing.txt");
-    form->loadListDialog.runFileDialog = Answer({path});
-    QTest::mouseClick(form->ui.loadListButton, Qt::LeftButton);
+    form->Outside.RunFileDialog = Answer({path});
+    QTest::mouseClick(ui.loadListButton, Qt::LeftButton);
     WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, "Cannot open file \"" + path + "\". No such file or directory.");
     QCOMPARE(Entries(), (QByteArrayList{"a", "b"}));
-    QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
-    QCOMPARE(ListCommands(), 0); // the handler stopped before the refresh
+    QCOMPARE(form->StatusText(), QStringLiteral("Ready")); // as before the load
+    QCOMPARE(ListCommands(), 1);
 }
 
 void tst_MainWindow::ListFileRoundTripKeepsBytes() {
@@ -1713,13 +1753,13 @@ void tst_MainWindow::ListFileRoundTripKeepsBytes() {
                                  "/p/a.jpg", "/p/a.jpg"};
     SetEntries(entries);
     const QString path = dir->filePath("round.txt");
-    form->saveListDialog.runFileDialog = Answer({path});
-    form->loadListDialog.runFileDialog = Answer({path});
-    form->ui.saveListAction->trigger();
+    form->Outside.RunFileDialog = Answer({path});
+    form->Outside.RunFileDialog = Answer({path});
+    ui.saveListAction->trigger();
     WaitForJob();
-    form->ui.clearAction->trigger();
+    ui.clearAction->trigger();
     QCOMPARE(Entries(), QByteArrayList{});
-    form->ui.loadListAction->trigger();
+    ui.loadListAction->trigger();
     WaitForJob();
     QCOMPARE(Entries(), entries);
     QVERIFY(errors.isEmpty());
@@ -1736,7 +1776,7 @@ void tst_MainWindow::AboutShowsModalBoxAgainAndAgain() {
             }
         });
         closer.start(20);
-        QTest::mouseClick(form->ui.aboutButton, Qt::LeftButton);
+        QTest::mouseClick(ui.aboutButton, Qt::LeftButton);
         QCOMPARE(seen, AboutBox);
         QVERIFY(!AboutBox->isVisible());
     }
@@ -1746,7 +1786,7 @@ void tst_MainWindow::AboutShowsModalBoxAgainAndAgain() {
 
 void tst_MainWindow::ExitClosesTheWindow() {
     SetEntries({"/p/a.jpg"});
-    QTest::mouseClick(form->ui.exitButton, Qt::LeftButton);
+    QTest::mouseClick(ui.exitButton, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(errors.isEmpty());
 }
@@ -1755,7 +1795,7 @@ void tst_MainWindow::ExitClosesTheWindow() {
 void tst_MainWindow::KeyboardEditsTheList() {
     SetEntries({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg", "/p/e.jpg"});
     QList<QUrl> opened;
-    form->OpenUrl = [&](const QUrl& url) { opened.append(url); };
+    form->Outside.OpenUrl = [&](const QUrl& url) { opened.append(url); };
     form->activateWindow();
     List()->setFocus();
     QTRY_VERIFY(List()->hasFocus());
@@ -1764,7 +1804,7 @@ void tst_MainWindow::KeyboardEditsTheList() {
     QTest::keyClick(List(), Qt::Key_Down);
     QTest::keyClick(List(), Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(List()->SelectedRows(), (QList<int>{1, 2}));
-    QVERIFY(form->moveDownAction->isEnabled());
+    QVERIFY(ui.moveDownAction->isEnabled());
 
     QTest::keyClick(List(), Qt::Key_Down, Qt::AltModifier);
     QCOMPARE(Entries(),
@@ -1818,7 +1858,7 @@ void tst_MainWindow::EveryControlHasAnAccessibleName() {
         QCOMPARE(control->role(), role);
         QVERIFY2(!control->text(QAccessible::Name).isEmpty(), name);
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(form->ui.previewImage)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(ui.previewImage)->text(QAccessible::Name),
              QStringLiteral("Image preview"));
     QCOMPARE(QAccessible::queryAccessibleInterface(List())->text(QAccessible::Name),
              QStringLiteral("Images list"));

@@ -1,6 +1,8 @@
-// Controls.cpp - panel with caption, picture control, balloon tool tips, menu picture size.
+// Controls.cpp - panel with caption, picture control, status line, balloon tool tips, menu
+// picture size.
 #include "window/Controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBitmap>
 #include <QHelpEvent>
@@ -242,4 +244,49 @@ int TMenuPictureStyle::pixelMetric(PixelMetric metric, const QStyleOption* optio
         return MenuPictureSize;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QString FittedStatusText(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    const qsizetype path = colon >= 0 ? text.indexOf(QLatin1Char('/'), colon) : -1;
+    if (path < 0) {
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    }
+    const QString head = text.left(path);
+    const int headWidth = metrics.horizontalAdvance(head);
+    if (headWidth >= width) {
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    }
+    return head + metrics.elidedText(text.mid(path), Qt::ElideLeft, width - headWidth);
+}
+
+TStatusText::TStatusText(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void TStatusText::SetText(const QString& text) {
+    fullText = text;
+    setToolTip(text);
+    setAccessibleName(text);
+    Fit();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+QSize TStatusText::minimumSizeHint() const {
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void TStatusText::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    Fit();
+}
+
+void TStatusText::Fit() {
+    const int width = contentsRect().width() - 2 * margin() - indent();
+    setText(FittedStatusText(fullText, fontMetrics(), std::max(width, 0)));
 }

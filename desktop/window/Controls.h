@@ -1,10 +1,13 @@
 // Controls.h - small controls of the main window: a panel with a caption, a picture
-// control, balloon-shaped tool tips and the style that gives menus 32 x 32 pictures.
+// control, the status line, balloon-shaped tool tips and the style that gives menus 32 x 32
+// pictures.
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QString>
@@ -49,6 +52,29 @@ class TImage : public QWidget {
   private:
     QImage picture;
 };
+
+// One line of status text, shortened to fit its width: a path in it (from the first "/"
+// that follows ": ") loses its start, so that the file name stays, and any other text its
+// end, each with an ellipsis. The whole text is the tool tip and, for screen readers, the
+// accessible name; a new text is announced to them as a name change.
+class TStatusText : public QLabel {
+    Q_OBJECT
+  public:
+    explicit TStatusText(QWidget* parent = nullptr);
+    QString Text() const { return fullText; }
+    void SetText(const QString& text);
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Fit();
+    QString fullText;
+};
+
+// The text that shows `text` in `width` pixels as TStatusText shows it.
+QString FittedStatusText(const QString& text, const QFontMetrics& metrics, int width);
 
 // Shows the tool tips of one window's controls as balloons: a rounded box with a pointer
 // towards the mouse pointer. The controls keep their text in QWidget::toolTip.

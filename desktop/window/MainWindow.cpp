@@ -1,15 +1,18 @@
 // MainWindow.cpp - the main window of plkw: the image list, its commands and the preview.
 #include "window/MainWindow.h"
 
-#include "ResultMessage.h"
 #include "app/Application.h"
-#include "export/ExportCommand.h"
 #include "list/ImageFiles.h"
 #include "list/ImageListFile.h"
 #include "window/About.h"
 #include "window/CommandPictures.h"
+#include "window/PictureLoader.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,38 +27,70 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
 constexpr int FontPixels = 11; // Tahoma 8 pt at 96 dpi
 constexpr int ListRowHeight = 13;
-
 constexpr int JobTickMilliseconds = 100;
+constexpr int FileManagerTimeout = 3000; // milliseconds
 
-bool Ask(QWidget* window, const QString& question) {
-    return QMessageBox::question(window, QString::fromLatin1(ApplicationTitle), question) ==
-           QMessageBox::Yes;
+// No is the default answer: Enter does not stop a job.
+bool AskModal(QWidget* window, const QString& question) {
+    return QMessageBox::question(window, QString::fromLatin1(ApplicationTitle), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Screen readers see the main window as a window (a frame), not as a filler inside one.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TMainWindow") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
+void EnableAll(std::initializer_list<QObject*> commands, bool enabled) {
+    for (QObject* command : commands) {
+        if (auto* widget = qobject_cast<QWidget*>(command)) {
+            widget->setEnabled(enabled);
+        } else if (auto* action = qobject_cast<QAction*>(command)) {
+            action->setEnabled(enabled);
+        }
+    }
 }
 
 } // namespace
-
-QString ExportStatusText(int32_t result, const QString& outputPath) {
-    return QFile::decodeName(QByteArray::fromStdString(
-        ResultMessage(result, QFile::encodeName(outputPath).toStdString())));
-}
 
 QString ImageCountText(int count) {
     return QString::number(count) + (count == 1 ? QStringLiteral(" Image is ready to export")
                                                 : QStringLiteral(" Images are ready to export"));
 }
 
+bool ShowInFileManager(const QString& path) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = bus.call(call, QDBus::Block, FileManagerTimeout);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 TMainWindow::TMainWindow(QWidget* parent)
     : QWidget(parent), addDialog(this, TFileDialog::TKind::Open),
       exportDialog(this, TFileDialog::TKind::Save), saveListDialog(this, TFileDialog::TKind::Save),
       loadListDialog(this, TFileDialog::TKind::Open) {
+    static const bool roleInstalled = [] {
+        QAccessible::installFactory(MainWindowAccessible);
+        return true;
+    }();
+    (void)roleInstalled;
     ui.setupUi(this);
     // The title carries the build's version; the form's own is a placeholder.
     setWindowTitle(QString::fromUtf8(ProductTitle));
@@ -69,13 +104,18 @@ TMainWindow::TMainWindow(QWidget* parent)
     ui.imageList->SetRowHeight(ListRowHeight);
     ui.statusBar->setSizeGripEnabled(true);
 
-    CreateExportBox();
+    // The status text: one line at the status bar's left, shortened to fit, whole in its
+    // tool tip and for screen readers.
+    statusLine = new TStatusText(ui.statusBar);
+    statusLine->setObjectName(QStringLiteral("statusText"));
+    ui.statusBar->addWidget(statusLine, 1);
 
-    // Previews arrive from the loader's worker; an error goes to the error report.
+    CreateProgressBox();
+
+    // Previews arrive from the loader's worker; an error goes to the error report, except a
+    // picture too large to decode, which the preview itself names.
     preview.OnLoaded = [this](const QImage& picture) { ShowPreview(picture); };
-    preview.OnFailed = [](std::exception_ptr error) {
-        RunHandler([error] { std::rethrow_exception(error); });
-    };
+    preview.OnFailed = [this](std::exception_ptr error) { ShowPreviewFailure(error); };
 
     // The resting pointer's picture: a tool tip of its own. A picture that cannot be
     // loaded shows nothing; the preview reports such errors when the entry is selected.
@@ -88,15 +128,12 @@ TMainWindow::TMainWindow(QWidget* parent)
     hoverLoader.OnLoaded = [this](const QImage& picture) { ShowHoverPicture(picture); };
     hoverLoader.OnFailed = [this](std::exception_ptr) { HideHoverPicture(); };
 
-    // The context menu, its items in this order (the refresh uses indexes 1 to 4).
     contextMenu = new QMenu(this);
     contextMenu->setObjectName(QStringLiteral("contextMenu"));
     auto* menuStyle = new TMenuPictureStyle();
     menuStyle->setParent(contextMenu);
     contextMenu->setStyle(menuStyle);
-    contextMenu->addActions({ui.addAction, ui.removeAction, ui.exportAction, ui.clearAction,
-                             ui.saveListAction, ui.loadListAction});
-    CreateEditCommands();
+    CreateCommands();
     ui.imageList->SetContextMenu(contextMenu);
 
     // The page options kept from the last run, named at the status bar's right end.
@@ -110,11 +147,13 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     SetCommandPictures();
 
-    // Hints as balloons, on the eight buttons, previewImage and imageList (the controls with a tool
-    // tip).
+    // Hints as balloons, on the eight buttons, the preview and the list (the controls with
+    // a tool tip).
     balloonHints = new TBalloonHint(this);
 
     SetUpDialogs();
+    Outside.Ask = AskModal;
+    Outside.ExportWriter = exportRun.Writer;
 
     ConnectHandlers();
     SetAccessibleNames();
@@ -128,6 +167,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     // The list is its own drag partner, so entries are dragged within it.
     ui.imageList->SetDragDropListBox(ui.imageList);
     SetStatusText(QStringLiteral("Ready"));
+    UpdateCommands();
 }
 
 // The jobs, members, stop and end before the window's widgets go.
@@ -152,67 +192,10 @@ void TMainWindow::SetCommandPictures() {
     }
 }
 
-// Every handler runs under the application's error report.
-void TMainWindow::ConnectHandlers() {
-    connect(ui.addButton, &QToolButton::clicked, this, Handler(this, &TMainWindow::AddImages));
-    connect(ui.addAction, &QAction::triggered, this, Handler(this, &TMainWindow::AddImages));
-    connect(ui.removeButton, &QToolButton::clicked, this,
-            Handler(this, &TMainWindow::RemoveSelected));
-    connect(ui.removeAction, &QAction::triggered, this,
-            Handler(this, &TMainWindow::RemoveFromMenu));
-    connect(ui.exportButton, &QToolButton::clicked, this, Handler(this, &TMainWindow::StartExport));
-    connect(ui.exportAction, &QAction::triggered, this, Handler(this, &TMainWindow::StartExport));
-    connect(ui.clearButton, &QToolButton::clicked, this, Handler(this, &TMainWindow::ClearList));
-    connect(ui.clearAction, &QAction::triggered, this, Handler(this, &TMainWindow::ClearList));
-    connect(ui.saveListButton, &QToolButton::clicked, this, Handler(this, &TMainWindow::SaveList));
-    connect(ui.saveListAction, &QAction::triggered, this, Handler(this, &TMainWindow::SaveList));
-    connect(ui.loadListButton, &QToolButton::clicked, this, Handler(this, &TMainWindow::LoadList));
-    connect(ui.loadListAction, &QAction::triggered, this, Handler(this, &TMainWindow::LoadList));
-    connect(ui.aboutButton, &QToolButton::clicked, this, Handler(this, &TMainWindow::ShowAbout));
-    connect(ui.exitButton, &QToolButton::clicked, this, Handler(this, &TMainWindow::CloseWindow));
-    connect(ui.imageList, &TImageListView::Click, this,
-            Handler(this, &TMainWindow::PreviewSelected));
-    connect(ui.imageList, &TImageListView::EntryOpened, this,
-            [this](int index) { RunHandler([&] { OpenEntry(index); }); });
-    connect(ui.imageList, &TImageListView::EntryHovered, this, [this](int index, QPoint point) {
-        hoverPoint = point;
-        hoverLoader.Request(ui.imageList->Model().Entry(index),
-                            QSize(HoverPictureSize, HoverPictureSize), exportSettings.Upright);
-    });
-    connect(ui.imageList, &TImageListView::HoverEnded, this, &TMainWindow::HideHoverPicture);
-    connect(&ui.imageList->Model(), &TImageListModel::HistoryChanged, this,
-            &TMainWindow::UpdateEditCommands);
-    connect(ui.imageList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TMainWindow::UpdateEditCommands);
-    connect(&ui.imageList->Model(), &QAbstractItemModel::modelReset, this,
-            &TMainWindow::UpdateEditCommands);
-    connect(moveUpAction, &QAction::triggered, this,
-            [this] { MoveSelectedEntries(TImageListView::TMove::Up); });
-    connect(moveDownAction, &QAction::triggered, this,
-            [this] { MoveSelectedEntries(TImageListView::TMove::Down); });
-    connect(moveToTopAction, &QAction::triggered, this,
-            [this] { MoveSelectedEntries(TImageListView::TMove::Top); });
-    connect(moveToBottomAction, &QAction::triggered, this,
-            [this] { MoveSelectedEntries(TImageListView::TMove::Bottom); });
-    connect(undoAction, &QAction::triggered, this, Handler(this, &TMainWindow::UndoChange));
-    connect(redoAction, &QAction::triggered, this, Handler(this, &TMainWindow::RedoChange));
-    connect(exportOptionsAction, &QAction::triggered, this,
-            Handler(this, &TMainWindow::EditExportOptions));
-    connect(openPdfButton, &QPushButton::clicked, this,
-            Handler(this, &TMainWindow::OpenExportedPdf));
-    connect(showFolderButton, &QPushButton::clicked, this,
-            Handler(this, &TMainWindow::ShowExportedFolder));
-    ui.imageList->SetAcceptFileDrops(true);
-    connect(ui.imageList, &TImageListView::FilesDropped, this,
-            [this](const QList<QUrl>& urls, int index) {
-                RunHandler([&] { FilesDropped(urls, index); });
-            });
-}
-
-// The moves and the history, in the context menu after the list's commands (whose indexes
-// the command refresh relies on). Their keys act while the list has the focus; Undo and
-// Redo anywhere in the window. Remove takes the Delete key the same way.
-void TMainWindow::CreateEditCommands() {
+// The context menu: the list's commands, Export options, then the moves and the history.
+// The commands' keys act anywhere in the window; the moves' and Delete (Remove) while the
+// list has the focus.
+void TMainWindow::CreateCommands() {
     const auto command = [this](const char* name, const char* text, const QKeySequence& key,
                                 QWidget* scope) {
         auto* item = new QAction(QString::fromLatin1(text), this);
@@ -220,7 +203,6 @@ void TMainWindow::CreateEditCommands() {
         item->setShortcut(key);
         item->setShortcutContext(scope == ui.imageList ? Qt::WidgetWithChildrenShortcut
                                                        : Qt::WindowShortcut);
-        item->setEnabled(false);
         scope->addAction(item);
         return item;
     };
@@ -237,12 +219,27 @@ void TMainWindow::CreateEditCommands() {
         command("redoAction", "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
     exportOptionsAction = command("exportOptionsAction", "Export options...",
                                   QKeySequence(Qt::CTRL | Qt::Key_E), this);
-    exportOptionsAction->setEnabled(true);
     exportOptionsAction->setIcon(CommandPicture(TCommand::Create));
-    contextMenu->addAction(exportOptionsAction);
+    aboutAction = command("aboutAction", "About...", QKeySequence(Qt::Key_F1), this);
+    quitAction = command("quitAction", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+
+    // The standard keys of the list's commands.
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {ui.addAction, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ui.exportAction, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {ui.saveListAction, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui.loadListAction, QKeySequence(Qt::CTRL | Qt::Key_L)}};
+    for (const auto& [item, key] : keys) {
+        item->setShortcut(key);
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+    }
     ui.removeAction->setShortcut(QKeySequence(Qt::Key_Delete));
     ui.removeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ui.imageList->addAction(ui.removeAction);
+
+    contextMenu->addActions({ui.addAction, ui.removeAction, ui.exportAction, ui.clearAction,
+                             ui.saveListAction, ui.loadListAction, exportOptionsAction});
     contextMenu->addSeparator();
     contextMenu->addActions({moveUpAction, moveDownAction, moveToTopAction, moveToBottomAction});
     contextMenu->addSeparator();
@@ -262,9 +259,78 @@ void TMainWindow::CreateEditCommands() {
     }
 }
 
+// Every handler runs under the application's error report.
+void TMainWindow::ConnectHandlers() {
+    const std::pair<QToolButton*, void (TMainWindow::*)()> buttons[] = {
+        {ui.addButton, &TMainWindow::AddImages},
+        {ui.removeButton, &TMainWindow::RemoveSelected},
+        {ui.exportButton, &TMainWindow::StartExport},
+        {ui.clearButton, &TMainWindow::ClearList},
+        {ui.saveListButton, &TMainWindow::SaveList},
+        {ui.loadListButton, &TMainWindow::LoadList},
+        {ui.aboutButton, &TMainWindow::ShowAbout}};
+    for (const auto& [button, handler] : buttons) {
+        connect(button, &QToolButton::clicked, this, Handler(this, handler));
+    }
+    const std::pair<QAction*, void (TMainWindow::*)()> items[] = {
+        {ui.addAction, &TMainWindow::AddImages},
+        {ui.removeAction, &TMainWindow::RemoveSelected},
+        {ui.exportAction, &TMainWindow::StartExport},
+        {ui.clearAction, &TMainWindow::ClearList},
+        {ui.saveListAction, &TMainWindow::SaveList},
+        {ui.loadListAction, &TMainWindow::LoadList},
+        {aboutAction, &TMainWindow::ShowAbout},
+        {undoAction, &TMainWindow::UndoChange},
+        {redoAction, &TMainWindow::RedoChange},
+        {exportOptionsAction, &TMainWindow::EditExportOptions},
+    };
+    for (const auto& [item, handler] : items) {
+        connect(item, &QAction::triggered, this, Handler(this, handler));
+    }
+    connect(ui.exitButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+    connect(ui.imageList, &TImageListView::Click, this,
+            Handler(this, &TMainWindow::PreviewSelected));
+    connect(ui.imageList, &TImageListView::EntryOpened, this,
+            [this](int index) { RunHandler([&] { OpenEntry(index); }); });
+    connect(ui.imageList, &TImageListView::EntryHovered, this, [this](int index, QPoint point) {
+        hoverPoint = point;
+        hoverLoader.Request(ui.imageList->Model().Entry(index),
+                            QSize(HoverPictureSize, HoverPictureSize), exportSettings.Upright);
+    });
+    connect(ui.imageList, &TImageListView::HoverEnded, this, &TMainWindow::HideHoverPicture);
+    // The commands follow the list, its selection and its history, whatever changed them.
+    TImageListModel& model = ui.imageList->Model();
+    connect(&model, &TImageListModel::HistoryChanged, this, &TMainWindow::UpdateCommands);
+    connect(&model, &QAbstractItemModel::modelReset, this, &TMainWindow::UpdateCommands);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::UpdateCommands);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::UpdateCommands);
+    connect(ui.imageList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMainWindow::UpdateCommands);
+    const std::pair<QAction*, TImageListView::TMove> moves[] = {
+        {moveUpAction, TImageListView::TMove::Up},
+        {moveDownAction, TImageListView::TMove::Down},
+        {moveToTopAction, TImageListView::TMove::Top},
+        {moveToBottomAction, TImageListView::TMove::Bottom}};
+    for (const auto& [item, move] : moves) {
+        connect(item, &QAction::triggered, this,
+                [this, move = move] { MoveSelectedEntries(move); });
+    }
+    connect(openPdfButton, &QPushButton::clicked, this,
+            Handler(this, &TMainWindow::OpenExportedPdf));
+    connect(showFolderButton, &QPushButton::clicked, this,
+            Handler(this, &TMainWindow::ShowExportedPdfFolder));
+    ui.imageList->SetAcceptFileDrops(true);
+    connect(ui.imageList, &TImageListView::FilesDropped, this,
+            [this](const QList<QUrl>& urls, int index) {
+                RunHandler([&] { FilesDropped(urls, index); });
+            });
+}
+
 // Names for assistive technology: every control says what it is, the buttons by their
 // captions and their hints.
 void TMainWindow::SetAccessibleNames() {
+    setAccessibleName(windowTitle());
     for (QToolButton* button :
          {ui.addButton, ui.removeButton, ui.exportButton, ui.clearButton, ui.saveListButton,
           ui.loadListButton, ui.aboutButton, ui.exitButton}) {
@@ -294,7 +360,7 @@ void TMainWindow::SetAccessibleNames() {
     }
 }
 
-// The dialogs keep these settings for the window's whole life.
+// The dialogs keep these settings for the window's whole life; each runs through Outside.
 void TMainWindow::SetUpDialogs() {
     addDialog.Title = QStringLiteral("Select images");
     addDialog.Filter = QStringLiteral("JPEG Files *.jpeg, *.jpg|*.jpg;*.jpeg");
@@ -316,14 +382,18 @@ void TMainWindow::SetUpDialogs() {
     loadListDialog.Filter = QStringLiteral("Text Files *.txt|*.txt");
     loadListDialog.DefaultExt = QStringLiteral("txt");
     loadListDialog.ForceShowHidden = true;
+
+    for (TFileDialog* dialog : {&addDialog, &exportDialog, &saveListDialog, &loadListDialog}) {
+        dialog->runFileDialog = [this](QFileDialog& shown) { return Outside.RunFileDialog(shown); };
+    }
 }
 
-// The export's progress, at the status bar's right end; shown only during a long export.
-void TMainWindow::CreateExportBox() {
+// A job's progress, at the status bar's right end; shown only during a long job.
+void TMainWindow::CreateProgressBox() {
     progressBox = new QWidget(ui.statusBar);
     progressBox->setObjectName(QStringLiteral("progressBox"));
-    auto* exportLayout = new QHBoxLayout(progressBox);
-    exportLayout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout(progressBox);
+    layout->setContentsMargins(0, 0, 0, 0);
     progressText = new QLabel(progressBox);
     progressText->setObjectName(QStringLiteral("progressText"));
     progressBar = new QProgressBar(progressBox);
@@ -332,62 +402,46 @@ void TMainWindow::CreateExportBox() {
     progressBar->setMaximumHeight(ListRowHeight);
     cancelJobButton = new QPushButton(QStringLiteral("Cancel"), progressBox);
     cancelJobButton->setObjectName(QStringLiteral("cancelJobButton"));
-    exportLayout->addWidget(progressText);
-    exportLayout->addWidget(progressBar);
-    exportLayout->addWidget(cancelJobButton);
+    layout->addWidget(progressText);
+    layout->addWidget(progressBar);
+    layout->addWidget(cancelJobButton);
     ui.statusBar->addPermanentWidget(progressBox);
     progressBox->hide();
-    ExportFunction = exportJob.Writer;
-    ConfirmCancelExport = [this] {
-        return Ask(this, QStringLiteral("An export is running. Cancel it and close the window?"));
-    };
-    ConfirmCancelSave = [this] {
-        return Ask(this,
-                   QStringLiteral("The list is being saved. Cancel it and close the window?"));
-    };
     jobTimer.setInterval(JobTickMilliseconds);
     connect(&jobTimer, &QTimer::timeout, this, &TMainWindow::JobTick);
     connect(cancelJobButton, &QPushButton::clicked, this, &TMainWindow::CancelJob);
-    connect(&exportJob, &TJob::Finished, this, Handler(this, &TMainWindow::ExportFinished));
+    connect(&exportRun, &TExportRun::Finished, this, Handler(this, &TMainWindow::ExportFinished));
     connect(&saveJob, &TJob::Finished, this, Handler(this, &TMainWindow::SaveFinished));
     connect(&loadJob, &TJob::Finished, this, Handler(this, &TMainWindow::LoadFinished));
 }
 
-QString TMainWindow::StatusText() const {
-    return ui.statusBar->currentMessage();
-}
-
 // Open and Show folder belong to the export's text: any other text takes them away.
 void TMainWindow::SetStatusText(const QString& text) {
-    ui.statusBar->showMessage(text);
+    statusText = text;
+    statusLine->SetText(text);
+    ui.statusBar->setAccessibleDescription(text);
+    QAccessibleEvent changed(ui.statusBar, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
     openPdfButton->hide();
     showFolderButton->hide();
 }
 
 void TMainWindow::UpdateCommands() {
-    const bool hasEntries = ui.imageList->Model().Count() > 0;
-    for (QToolButton* button :
-         {ui.removeButton, ui.exportButton, ui.clearButton, ui.saveListButton}) {
-        button->setEnabled(hasEntries);
-    }
-    const QList<QAction*> items = contextMenu->actions();
-    for (int index = 1; index <= 4; ++index) {
-        items[index]->setEnabled(hasEntries);
-    }
-    UpdateEditCommands();
-}
-
-void TMainWindow::UpdateEditCommands() {
-    // While a job runs the list and every command wait for its end (SetBusy).
-    if (Busy()) {
-        return;
-    }
-    const bool selected = ui.imageList->SelectedIndex() >= 0;
-    for (QAction* item : {moveUpAction, moveDownAction, moveToTopAction, moveToBottomAction}) {
-        item->setEnabled(selected);
-    }
-    undoAction->setEnabled(ui.imageList->Model().CanUndo());
-    redoAction->setEnabled(ui.imageList->Model().CanRedo());
+    // While a job runs the list and every command that reads or changes it wait for its end.
+    const bool idle = !Busy();
+    const TImageListModel& model = ui.imageList->Model();
+    const bool hasEntries = model.Count() > 0;
+    const bool hasSelection = !ui.imageList->SelectedRows().isEmpty();
+    ui.imageList->setEnabled(idle);
+    EnableAll({ui.addButton, ui.addAction, ui.loadListButton, ui.loadListAction}, idle);
+    EnableAll({ui.removeButton, ui.removeAction}, idle && hasSelection);
+    EnableAll({ui.exportButton, ui.exportAction, ui.clearButton, ui.clearAction, ui.saveListButton,
+               ui.saveListAction},
+              idle && hasEntries);
+    EnableAll({moveUpAction, moveDownAction, moveToTopAction, moveToBottomAction},
+              idle && hasSelection);
+    undoAction->setEnabled(idle && model.CanUndo());
+    redoAction->setEnabled(idle && model.CanRedo());
 }
 
 void TMainWindow::MoveSelectedEntries(TImageListView::TMove move) {
@@ -398,7 +452,6 @@ void TMainWindow::MoveSelectedEntries(TImageListView::TMove move) {
 void TMainWindow::UndoChange() {
     if (ui.imageList->Undo()) {
         ClearPreview();
-        UpdateCommands();
         SetStatusText(QStringLiteral("Undone: ") + ImageCountText(ui.imageList->Model().Count()));
         PreviewSelected();
     }
@@ -407,7 +460,6 @@ void TMainWindow::UndoChange() {
 void TMainWindow::RedoChange() {
     if (ui.imageList->Redo()) {
         ClearPreview();
-        UpdateCommands();
         SetStatusText(QStringLiteral("Redone: ") + ImageCountText(ui.imageList->Model().Count()));
         PreviewSelected();
     }
@@ -416,14 +468,14 @@ void TMainWindow::RedoChange() {
 void TMainWindow::OpenEntry(int index) {
     const QString path = QFile::decodeName(ui.imageList->Model().Entry(index));
     if (!path.isEmpty()) {
-        OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        Outside.OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     }
 }
 
 void TMainWindow::EditExportOptions() {
     TExportOptionsBox box(this);
     box.SetSettings(exportSettings);
-    if (RunOptionsBox(box) && box.Valid()) {
+    if (Outside.RunOptionsBox(box) && box.Valid()) {
         SetExportSettings(box.Settings());
     }
 }
@@ -441,11 +493,15 @@ void TMainWindow::SetExportSettings(const TExportSettings& settings) {
 }
 
 void TMainWindow::OpenExportedPdf() {
-    OpenUrl(QUrl::fromLocalFile(exportedPath));
+    Outside.OpenUrl(QUrl::fromLocalFile(exportedPath));
 }
 
-void TMainWindow::ShowExportedFolder() {
-    OpenUrl(QUrl::fromLocalFile(QFileInfo(exportedPath).absolutePath()));
+// The file manager shows the PDF selected in its folder; where none answers, the folder
+// opens in the desktop's default application.
+void TMainWindow::ShowExportedPdfFolder() {
+    if (!Outside.ShowItem(exportedPath)) {
+        Outside.OpenUrl(QUrl::fromLocalFile(QFileInfo(exportedPath).absolutePath()));
+    }
 }
 
 void TMainWindow::ShowHoverPicture(const QImage& picture) {
@@ -489,11 +545,10 @@ void TMainWindow::AddHandedOver(const QList<QByteArray>& paths, int leftOut) {
 
 void TMainWindow::AddEntries(const QList<QByteArray>& paths, int index, int leftOut) {
     // One step of the list's history, however many entries.
-    TImageListModel& items = ui.imageList->Model();
-    items.InsertEntries(index < 0 || index > items.Count() ? items.Count() : index,
+    TImageListModel& model = ui.imageList->Model();
+    model.InsertEntries(index < 0 || index > model.Count() ? model.Count() : index,
                         TEntryList(paths));
-    UpdateCommands();
-    QString text = ImageCountText(items.Count());
+    QString text = ImageCountText(model.Count());
     if (leftOut > 0) {
         text += leftOut == 1 ? QStringLiteral("; 1 name left out")
                              : QStringLiteral("; %1 names left out").arg(leftOut);
@@ -529,6 +584,8 @@ void TMainWindow::FilesDropped(const QList<QUrl>& urls, int index) {
     AddEntries(entries, index, leftOut);
 }
 
+// Remove, from the button, the menu or the Delete key: the selected entries go. With
+// nothing selected nothing happens (the command is off then).
 void TMainWindow::RemoveSelected() {
     if (ui.imageList->SelectedIndex() < 0) {
         return;
@@ -538,7 +595,6 @@ void TMainWindow::RemoveSelected() {
     ClearPreview();
     SetStatusText(removed == 1 ? QStringLiteral("Image removed from list")
                                : QStringLiteral("%1 Images removed from list").arg(removed));
-    UpdateCommands();
     // The entry that took the first removed one's place is selected, or the new last one
     // when the removed entries ended the list.
     const int count = ui.imageList->Model().Count();
@@ -548,17 +604,10 @@ void TMainWindow::RemoveSelected() {
     }
 }
 
-void TMainWindow::RemoveFromMenu() {
-    if (ui.imageList->SelectedIndex() >= 0) {
-        RemoveSelected();
-    }
-}
-
 void TMainWindow::ClearList() {
     ui.imageList->Model().Clear();
     ClearPreview();
     SetStatusText(QStringLiteral("Ready"));
-    UpdateCommands();
 }
 
 void TMainWindow::PreviewSelected() {
@@ -574,40 +623,41 @@ void TMainWindow::PreviewSelected() {
 
 void TMainWindow::ShowPreview(const QImage& picture) {
     ui.previewImage->SetPicture(picture);
+    ui.previewPanel->SetCaption(QStringLiteral("Image Preview"));
+    ui.previewPanel->setAccessibleDescription({});
+}
+
+// A picture too large to decode shows why in the preview area, in place of a picture;
+// any other failure goes to the error report, the previous picture kept.
+void TMainWindow::ShowPreviewFailure(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EPictureTooLarge& tooLarge) {
+        const QString reason = QString::fromUtf8(tooLarge.what());
+        ui.previewImage->SetPicture({});
+        ui.previewPanel->SetCaption(reason);
+        ui.previewPanel->setAccessibleDescription(reason);
+    } catch (...) {
+        RunHandler([error] { std::rethrow_exception(error); });
+    }
 }
 
 // A picture still being decoded for the old selection is not shown either.
 void TMainWindow::ClearPreview() {
     preview.Drop();
     ui.previewImage->SetPicture({});
-}
-
-void TMainWindow::CloseWindow() {
-    close();
+    ui.previewPanel->SetCaption(QStringLiteral("Image Preview"));
+    ui.previewPanel->setAccessibleDescription({});
 }
 
 void TMainWindow::StartExport() {
     if (Busy() || !exportDialog.Execute()) {
         return;
     }
-    // A copy of the list's own bytes, in display order, are the pages.
-    const TEntryList& entries = ui.imageList->Model().Entries();
-    std::vector<std::string> images;
-    images.reserve(size_t(entries.Count()));
-    for (qsizetype k = 0; k < entries.Count(); ++k) {
-        const QByteArrayView entry = entries.At(k);
-        images.emplace_back(entry.data(), size_t(entry.size()));
-    }
-    // The kept options were checked when they were set or loaded.
-    TPdfOptions options;
-    QString problem;
-    if (!ExportPdfOptions(exportSettings, options, problem)) {
-        options = {};
-    }
-    exportJob.Writer = ExportFunction;
-    StartJob(exportJob.Start(std::move(images),
-                             QFile::encodeName(exportDialog.FileName).toStdString(),
-                             std::move(options)));
+    exportRun.Writer = Outside.ExportWriter;
+    StartJob(
+        exportRun.Start(ui.imageList->Model().Entries(), exportDialog.FileName, exportSettings),
+        QStringLiteral("Exporting to PDF: ") + exportDialog.FileName);
 }
 
 void TMainWindow::SaveList() {
@@ -615,69 +665,42 @@ void TMainWindow::SaveList() {
         return;
     }
     savePath = saveListDialog.FileName;
-    StartJob(saveJob.Start(ui.imageList->Model().Entries(), savePath));
+    StartJob(saveJob.Start(ui.imageList->Model().Entries(), savePath),
+             QStringLiteral("Saving the list: ") + savePath);
 }
 
 void TMainWindow::LoadList() {
-    if (Busy()) {
+    if (Busy() || !loadListDialog.Execute()) {
         return;
     }
-    if (!loadListDialog.Execute()) {
-        UpdateCommands();
-        return;
-    }
-    StartJob(loadJob.Start(loadListDialog.FileName));
+    StartJob(loadJob.Start(loadListDialog.FileName),
+             QStringLiteral("Loading the list: ") + loadListDialog.FileName);
 }
 
-// A job has started: the list and the commands wait for its end, and its progress shows
-// once it has taken JobProgressDelay.
-void TMainWindow::StartJob(bool started) {
+// A job has started: the status text says what it does, the list and the commands wait
+// for its end, and its progress shows once it has taken JobProgressDelay. The control that
+// started it gets the focus back at the end.
+void TMainWindow::StartJob(bool started, const QString& doing) {
     if (!started) {
         return;
     }
+    focusBeforeJob = QApplication::focusWidget();
     closeAfterJob = false;
-    SetBusy(true);
+    statusBeforeJob = statusText;
+    SetStatusText(doing);
+    UpdateCommands();
     jobClock.start();
     jobTimer.start();
-}
-
-// While a job runs, the list and every command that reads or changes it are off; afterwards
-// each is as it was before (a load that succeeds runs the command refresh itself).
-void TMainWindow::SetBusy(bool busy) {
-    QList<QObject*> commands{ui.imageList,   ui.addButton,      ui.removeButton,  ui.exportButton,
-                             ui.clearButton, ui.saveListButton, ui.loadListButton};
-    for (QAction* item : contextMenu->actions()) {
-        commands.append(item);
-    }
-    if (busy) {
-        enabledBeforeJob.clear();
-    }
-    for (qsizetype i = 0; i < commands.size(); ++i) {
-        auto* widget = qobject_cast<QWidget*>(commands[i]);
-        auto* item = qobject_cast<QAction*>(commands[i]);
-        if (busy) {
-            enabledBeforeJob.append(widget != nullptr ? widget->isEnabled() : item->isEnabled());
-        }
-        const bool enabled = !busy && enabledBeforeJob.value(i, true);
-        if (widget != nullptr) {
-            widget->setEnabled(enabled);
-        } else {
-            item->setEnabled(enabled);
-        }
-    }
 }
 
 void TMainWindow::JobTick() {
     if (jobClock.elapsed() < JobProgressDelay || !Busy()) {
         return;
     }
-    if (exportJob.Running()) {
-        const int count = std::max(int(exportJob.Total()), ui.imageList->Model().Count());
-        const int done = std::min(int(exportJob.Done()), count);
-        progressBar->setRange(0, count);
-        progressBar->setValue(done);
-        progressText->setText(
-            QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
+    if (exportRun.Running()) {
+        progressBar->setRange(0, exportRun.PageCount());
+        progressBar->setValue(exportRun.PagesDone());
+        progressText->setText(exportRun.ProgressText());
     } else {
         const TJob& job = saveJob.Running() ? static_cast<const TJob&>(saveJob) : loadJob;
         // Bytes in units of 1 KiB, so that the bar's int range holds any size.
@@ -691,27 +714,51 @@ void TMainWindow::JobTick() {
 }
 
 void TMainWindow::CancelJob() {
-    for (TJob* job : std::initializer_list<TJob*>{&exportJob, &saveJob, &loadJob}) {
+    if (exportRun.Running()) {
+        exportRun.Stop();
+    }
+    for (TJob* job : std::initializer_list<TJob*>{&saveJob, &loadJob}) {
         if (job->Running()) {
             job->Stop();
-            cancelJobButton->setEnabled(false);
         }
     }
+    cancelJobButton->setEnabled(false);
 }
 
-// Whatever a job's outcome, the window is usable again; a close asked for meanwhile
-// happens now.
+// Whatever a job's outcome, the window is usable again, the focus back where the job was
+// started; files handed over meanwhile are added, and a close asked for meanwhile happens.
 void TMainWindow::JobEnded() {
+    // The job's outcome replaces what it was doing; a job that failed with an error (which
+    // the error report shows) leaves the text as it was before it.
+    SetStatusText(statusBeforeJob);
     jobTimer.stop();
     progressBox->hide();
     cancelJobButton->setEnabled(true);
-    SetBusy(false);
-    UpdateEditCommands();
+    UpdateCommands();
+    if (focusBeforeJob != nullptr && focusBeforeJob->isEnabled() && isActiveWindow()) {
+        focusBeforeJob->setFocus(Qt::OtherFocusReason);
+    }
     if (!handedOver.isEmpty() || handedOverLeftOut > 0) {
         const QList<QByteArray> paths = std::exchange(handedOver, {});
         const int leftOut = std::exchange(handedOverLeftOut, 0);
+        // After the job's outcome has been set: it stays, and the count follows it.
         QMetaObject::invokeMethod(
-            this, [this, paths, leftOut] { AddHandedOver(paths, leftOut); }, Qt::QueuedConnection);
+            this,
+            [this, paths, leftOut] {
+                const QString outcome = StatusText();
+                TImageListModel& model = ui.imageList->Model();
+                model.InsertEntries(model.Count(), TEntryList(paths));
+                QString text =
+                    outcome + (paths.size() == 1
+                                   ? QStringLiteral("; 1 Image added")
+                                   : QStringLiteral("; %1 Images added").arg(paths.size()));
+                if (leftOut > 0) {
+                    text += leftOut == 1 ? QStringLiteral("; 1 name left out")
+                                         : QStringLiteral("; %1 names left out").arg(leftOut);
+                }
+                SetStatusText(text);
+            },
+            Qt::QueuedConnection);
     }
     if (closeAfterJob) {
         closeAfterJob = false;
@@ -723,22 +770,16 @@ void TMainWindow::JobEnded() {
 // text says why.
 void TMainWindow::ExportFinished() {
     JobEnded();
-    if (exportJob.Error() != nullptr) {
-        std::rethrow_exception(exportJob.Error());
+    if (exportRun.Error() != nullptr) {
+        std::rethrow_exception(exportRun.Error());
     }
-    const int32_t result = exportJob.Result();
-    int32_t named = ExportNamedEntry(result, exportJob.FailedEntry());
-    if (named >= ui.imageList->Model().Count()) {
-        named = -1;
-    }
-    if (named >= 0) {
+    const int32_t named = exportRun.NamedEntry();
+    if (named >= 0 && named < ui.imageList->Model().Count()) {
         SelectEntry(named);
     }
-    SetStatusText(ExportOutcomeText(result, named,
-                                    named >= 0 ? ui.imageList->Model().Entry(named) : QByteArray(),
-                                    exportDialog.FileName, exportSettings.AcceptGrey));
-    if (result == PdfWritten) {
-        exportedPath = exportDialog.FileName;
+    SetStatusText(exportRun.OutcomeText());
+    if (exportRun.Result() == PdfWritten) {
+        exportedPath = exportRun.OutputPath();
         openPdfButton->show();
         showFolderButton->show();
     }
@@ -768,6 +809,7 @@ void TMainWindow::SaveFinished() {
     }
 }
 
+// The loaded list replaces the old one, and the preview no longer shows a picture of it.
 void TMainWindow::LoadFinished() {
     JobEnded();
     if (loadJob.Error() != nullptr) {
@@ -778,8 +820,8 @@ void TMainWindow::LoadFinished() {
         return;
     }
     ui.imageList->Model().SetEntries(loadJob.TakeEntries());
+    ClearPreview();
     SetStatusText(QStringLiteral("Images list loaded"));
-    UpdateCommands();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
@@ -797,7 +839,10 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
         loadJob.Stop();
         return;
     }
-    const bool stop = exportJob.Running() ? ConfirmCancelExport() : ConfirmCancelSave();
+    const bool stop = Outside.Ask(
+        this, exportRun.Running()
+                  ? QStringLiteral("An export is running. Cancel it and close the window?")
+                  : QStringLiteral("The list is being saved. Cancel it and close the window?"));
     // The answer counts for the state at the moment it is given: a job that ended while the
     // question was open leaves nothing to stop, and the window closes at once.
     if (!stop) {

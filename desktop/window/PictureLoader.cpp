@@ -216,7 +216,7 @@ void ChooseJpegOutput(jpeg_decompress_struct& info, QSize fitSize) {
     info.mem->max_memory_to_use = long(MaxDecodeBytes);
     jpeg_calc_output_dimensions(&info);
     if (JpegDecodeBytes(info) > MaxDecodeBytes) {
-        throw EPlatformError("JPEG error #" + std::to_string(int(JERR_OUT_OF_MEMORY)));
+        throw EPictureTooLarge(info.image_width, info.image_height);
     }
 }
 
@@ -241,6 +241,10 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
     if (setjmp(state->error.jump) != 0) {
         if (state->progress.stopped) {
             throw TPictureStale();
+        }
+        // libjpeg keeps to the budget too: its refusal names the size, not a number.
+        if (state->error.manager.msg_code == JERR_OUT_OF_MEMORY && info.image_width > 0) {
+            throw EPictureTooLarge(info.image_width, info.image_height);
         }
         throw EPlatformError("JPEG error #" + std::to_string(state->error.manager.msg_code));
     }
@@ -357,6 +361,10 @@ QImage Reduce(const QImage& image, QSize fitSize) {
 }
 
 } // namespace
+
+EPictureTooLarge::EPictureTooLarge(uint32_t width, uint32_t height)
+    : EPlatformError("too large to preview: " + std::to_string(width) + " x " +
+                     std::to_string(height)) {}
 
 QImage LoadPicture(const QByteArray& path, QSize fitSize,
                    const std::function<bool()>& stopRequested) {

@@ -1,9 +1,12 @@
 // PictureLoader.h - loads a picture file for the window's preview, decoder by extension.
 #pragma once
 
+#include "app/PlatformError.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <functional>
 
 // Thrown by LoadPicture when its caller asked it to stop: the picture is no longer wanted.
@@ -32,11 +35,18 @@ struct TPictureStale {};
 //                                               description ("Is a directory" for a folder,
 //                                               "No such device or address" for a FIFO,
 //                                               device or socket)
-//   "JPEG error #<n>"                           libjpeg rejected the data with error n;
-//                                               JERR_OUT_OF_MEMORY for a picture over budget
+//   "JPEG error #<n>"                           libjpeg rejected the data with error n
+// and throws EPictureTooLarge for a JPEG whose decode would need more than the budget.
 //   "Stream read error"                         reading failed after the file was opened
 //   "Picture file \"<path>\" is not a valid <KIND> image"   Qt's decoder refused the data,
 //                                               or the file or picture is over budget
+// A picture whose decode needs more memory than a preview may take:
+// "too large to preview: <width> x <height>", the size its frame header gives.
+class EPictureTooLarge : public EPlatformError {
+  public:
+    EPictureTooLarge(uint32_t width, uint32_t height);
+};
+
 QImage LoadPicture(const QByteArray& path, QSize fitSize = {},
                    const std::function<bool()>& stopRequested = {});
 

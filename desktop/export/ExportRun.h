@@ -1,0 +1,70 @@
+// ExportRun.h - one export of the image list to a PDF, as the window and plkw --export both
+// run it: the list copied, the options read, the pages counted, the outcome worded.
+#pragma once
+
+#include "PdfOptions.h"
+#include "export/ExportOptions.h"
+#include "export/Jobs.h"
+#include "list/EntryList.h"
+#include "window/FileDialogs.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+// The status text for a result code of CreatePdfFromImages: ResultMessage's line.
+QString ExportStatusText(int32_t result, const QString& outputPath);
+
+// Sets up the export's Save dialog as both the window and plkw --export show it: "Save as",
+// PDF files, proposing Image.pdf, asking before a file is overwritten.
+void ConfigurePdfSaveDialog(TFileDialog& dialog);
+
+// One export on a worker (TExportJob). Start copies the entries, so the list may change
+// while the run goes on; Finished comes on the owner's thread once the writer has returned.
+class TExportRun : public QObject {
+    Q_OBJECT
+  public:
+    explicit TExportRun(QObject* parent = nullptr);
+
+    // The writer every run uses; tests put a slowed or failing one in its place.
+    TExportJob::TWriter Writer;
+
+    // Writes `entries`, pages in order, to `outputPath` with the page options of `settings`
+    // (kept settings that no longer check out give the plain document). False, with nothing
+    // started, while a run is going.
+    bool Start(const TEntryList& entries, const QString& outputPath,
+               const TExportSettings& settings);
+    // Asks the run to end; it finishes with PdfCancelled and the disk as it was.
+    void Stop() { job.Stop(); }
+    bool Running() const { return job.Running(); }
+
+    // While running: pages written and the page count (the entry count until the writer has
+    // checked every entry), and "Page k of N" for the page being written.
+    int PagesDone() const;
+    int PageCount() const;
+    QString ProgressText() const;
+
+    // After Finished. Error: what the writer threw (the rest then means nothing). Result:
+    // the writer's code. NamedEntry: the entry to blame (the rejected one, or the one whose
+    // copy failed the run), 0-based, or -1. OutcomeText: the status text: the result's line
+    // (ExportStatusText), followed for a named entry by " Entry <k>: <reason>", k counted
+    // from 1 and the reason as EntryRejectionReason finds it now.
+    std::exception_ptr Error() const { return job.Error(); }
+    int32_t Result() const { return job.Result(); }
+    int32_t NamedEntry() const;
+    QString OutcomeText() const;
+    QString OutputPath() const { return outputPath; }
+
+  signals:
+    void Finished();
+
+  private:
+    TExportJob job;
+    std::vector<std::string> images; // the run's copy of the list
+    QString outputPath;
+    bool acceptGrey = false;
+};
