@@ -2,6 +2,8 @@
 // the summary and the dialog.
 #include "export/ExportOptions.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -50,11 +55,39 @@ QString MarginText(const TExportSettings& settings) {
     return settings.Margin.trimmed() + u' ' + settings.MarginUnit;
 }
 
+// Room left above a dialog for the window manager's title bar, in pixels.
+constexpr int TitleBarAllowance = 40;
+
 // Object name and accessible name in one place.
 template <typename T> T* Named(T* widget, const char* objectName, const QString& accessible) {
     widget->setObjectName(QString::fromLatin1(objectName));
     widget->setAccessibleName(accessible);
+    widget->setProperty("namedForScreenReaders", true);
     return widget;
+}
+
+// A list box says what it chooses: its accessible name is its own ("Paper unit"), not the
+// text of its current item ("mm"), which Qt gives a list box on Linux; the item is its value.
+class TNamedComboBoxAccessible final : public QAccessibleWidget {
+  public:
+    explicit TNamedComboBoxAccessible(QComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text kind) const override {
+        const auto* box = static_cast<const QComboBox*>(object());
+        if (kind == QAccessible::Value) {
+            return box->currentText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* NamedComboBoxAccessible(const QString& className, QObject* object) {
+    auto* box = qobject_cast<QComboBox*>(object);
+    if (className == QLatin1String("QComboBox") && box != nullptr &&
+        box->property("namedForScreenReaders").toBool()) {
+        return new TNamedComboBoxAccessible(box);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -249,6 +282,11 @@ void SaveExportSettings(const TExportSettings& settings) {
 }
 
 TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
+    static const bool namesInstalled = [] {
+        QAccessible::installFactory(NamedComboBoxAccessible);
+        return true;
+    }();
+    (void)namesInstalled;
     setObjectName(QStringLiteral("ExportOptionsBox"));
     setWindowTitle(QStringLiteral("Export options"));
     setAccessibleName(QStringLiteral("Export options"));
@@ -343,11 +381,33 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     auto* infoGroup = new QGroupBox(QStringLiteral("Document"));
     infoGroup->setLayout(info);
 
+    // The options scroll when the screen is too low for them all (a small screen, a large
+    // scale); the buttons stay in view below them.
+    auto* options = new QWidget;
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    optionsLayout->addWidget(pageGroup);
+    optionsLayout->addWidget(infoGroup);
+    optionsLayout->addWidget(lblProblem);
+    auto* scroll = Named(new QScrollArea, "optionsScroll", QStringLiteral("Options"));
+    scroll->setWidget(options);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pageGroup);
-    layout->addWidget(infoGroup);
-    layout->addWidget(lblProblem);
+    layout->addWidget(scroll);
     layout->addWidget(buttonBox);
+    // As large as the options need, as far as the screen goes: its height less the
+    // buttons, the margins and room for the title bar.
+    const QSize needed = options->sizeHint();
+    const QScreen* shownOn = parent != nullptr ? parent->screen() : screen();
+    const int available =
+        shownOn != nullptr ? shownOn->availableGeometry().height() : needed.height();
+    const QMargins margins = layout->contentsMargins();
+    const int reserved = buttonBox->sizeHint().height() + layout->spacing() + margins.top() +
+                         margins.bottom() + TitleBarAllowance;
+    scroll->setMinimumWidth(needed.width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(std::max(0, std::min(needed.height(), available - reserved)));
 
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);

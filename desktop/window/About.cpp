@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHideEvent>
@@ -205,6 +206,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Comments->setFocusPolicy(Qt::StrongFocus);
     image3->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(Comments, image3);
+    // A focus mark around whichever of them has the focus: drawn by the style outside the
+    // control, so that nothing moves.
+    focusMark = new QFocusFrame(this);
+    focusMark->setObjectName(QStringLiteral("focusMark"));
+    connect(qApp, &QApplication::focusChanged, focusMark, [this](QWidget*, QWidget* now) {
+        focusMark->setWidget(now == Comments || now == image3 ? now : nullptr);
+    });
     SetAccessibleRole(Comments, QAccessible::Link, QStringLiteral("Web address"),
                       QString::fromUtf8(MakerUrl));
     Image1->setAccessibleName(QStringLiteral("Logo"));

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFocusFrame>
 #include <QFrame>
 #include <QLabel>
 #include <QUrl>
@@ -80,6 +81,7 @@ class TAboutBox : public QDialog {
     QLabel* sLabel1 = nullptr;
     QLabel* image3 = nullptr;
     QLabel* image4 = nullptr;
+    QFocusFrame* focusMark = nullptr; // around the control with the focus
 
     // True from the close picture's enter handler to its leave handler, so that each
     // shift is undone exactly once, also when the box hides under the pointer.
