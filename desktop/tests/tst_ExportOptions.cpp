@@ -26,6 +26,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -87,7 +89,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // What poppler's pdfinfo says of a document: "Key: value" lines, the first page's.
 QMap<QString, QString> PdfInfo(const QString& path) {
     QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), path});
     QMap<QString, QString> info;
     if (!pdfinfo.waitForFinished() || pdfinfo.exitCode() != 0) {
         info.insert(QStringLiteral("error"), QStringLiteral("pdfinfo failed"));
@@ -156,6 +158,7 @@ class tst_ExportOptions : public QObject {
     void SettingsAreKeptBetweenRuns();
     void HandEditedSettingsGiveTheDefaults();
     void OptionsReachTheDocument();
+    void DialogFitsTheScreen();
     void ReadJpegOrientation_data();
     void ReadJpegOrientation();
     void UprightPictureFollowsExif_data();
@@ -586,6 +589,13 @@ void tst_ExportOptions::OptionsReachTheDocument() {
          [](TExportSettings& s) { s.Upright = true; },
          {{"Page size", "40 x 30 pts"}, {"Page rot", "90"}}},
         {"turned.jpg", [](TExportSettings&) {}, {{"Page size", "40 x 30 pts"}, {"Page rot", "0"}}},
+        // A date typed with blanks around it is the date.
+        {"wide.jpg",
+         [](TExportSettings& s) {
+             s.Date = TExportSettings::TDate::Given;
+             s.DateText = QStringLiteral("  2026-12-15 10:30  ");
+         },
+         {{"CreationDate", "2026-12-15T10:30:00"}}},
     };
     int run = 0;
     for (const TCase& c : cases) {
@@ -602,10 +612,39 @@ void tst_ExportOptions::OptionsReachTheDocument() {
         QCOMPARE(form->StatusText(), QStringLiteral("Done, PDF saved as: ") + output);
         const QMap<QString, QString> info = PdfInfo(output);
         for (auto it = c.expected.begin(); it != c.expected.end(); ++it) {
-            QCOMPARE(info.value(it.key()), it.value());
+            // A date is compared up to its zone, which pdfinfo may add.
+            const QString value = info.value(it.key());
+            QCOMPARE(it.key() == "CreationDate" ? value.left(it.value().size()) : value,
+                     it.value());
         }
     }
     QVERIFY(errors.isEmpty());
+}
+
+// However low the screen (a laptop's, or any at scale 2; CTest runs this at
+// QT_SCALE_FACTOR=2 too), OK and Cancel stay on it, and every option is reached by scrolling.
+void tst_ExportOptions::DialogFitsTheScreen() {
+    TExportOptionsBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect screen = box.screen()->availableGeometry();
+    QVERIFY2(box.frameGeometry().height() <= screen.height(),
+             qPrintable(
+                 QStringLiteral("%1 > %2").arg(box.frameGeometry().height()).arg(screen.height())));
+    const QList<QWidget*> buttons{box.okButton, box.buttonBox->button(QDialogButtonBox::Cancel)};
+    for (QWidget* button : buttons) {
+        QVERIFY(button->isVisible());
+        const QRect place(button->mapTo(&box, QPoint(0, 0)), button->size());
+        QVERIFY(box.rect().contains(place));
+    }
+    auto* scroll = box.findChild<QScrollArea*>(QStringLiteral("optionsScroll"));
+    QVERIFY(scroll != nullptr);
+    const QList<QWidget*> options{box.chkUpright, box.edtDate};
+    for (QWidget* option : options) {
+        scroll->ensureWidgetVisible(option);
+        const QRect place(option->mapTo(scroll->viewport(), QPoint(0, 0)), option->size());
+        QVERIFY(scroll->viewport()->rect().intersects(place));
+    }
 }
 
 void tst_ExportOptions::ReadJpegOrientation_data() {

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -381,6 +383,57 @@ class tst_Jobs : public QObject {
         QVERIFY(finished.wait(10000));
         QCOMPARE(job.Result(), PdfNoOutput);
         QCOMPARE(job.FailedEntry(), -1);
+    }
+
+    // A stop ends one run only: the next run of the same job starts afresh and writes its
+    // document, and so does the next load after a stopped load.
+    void AJobStartedAgainAfterAStopRuns() {
+        const QString picture = dir->filePath("a.jpg");
+        QImage image(QSize(8, 8), QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        QVERIFY(image.save(picture, "JPEG"));
+        const std::vector<std::string> images{QFile::encodeName(picture).toStdString()};
+        const std::string out = QFile::encodeName(dir->filePath("out.pdf")).toStdString();
+
+        TExportJob job;
+        std::atomic<bool> waiting{false};
+        job.Writer = [&waiting](std::span<const std::string>, const std::string&,
+                                const TPdfOptions&, TPdfProgress& progress) {
+            waiting = true;
+            while (!progress.StopRequested()) {
+                QThread::msleep(1);
+            }
+            return PdfCancelled;
+        };
+        QSignalSpy finished(&job, &TJob::Finished);
+        QVERIFY(job.Start(images, out));
+        QTRY_VERIFY(waiting);
+        job.Stop();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(job.Result(), PdfCancelled);
+
+        job.Writer = [](std::span<const std::string> pages, const std::string& output,
+                        const TPdfOptions& options, TPdfProgress& progress) {
+            return CreatePdfFromImages(pages, output, options, &progress);
+        };
+        QVERIFY(job.Start(images, out));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(job.Result(), PdfWritten);
+        QVERIFY(!job.StopRequested());
+        QCOMPARE(job.Done(), 1);
+
+        // The list load: stopped before it began, then run again.
+        const QString list = dir->filePath("list.txt");
+        WriteAll(list, "a.jpg\r\nb.jpg\r\n");
+        TListLoadJob load;
+        QSignalSpy loaded(&load, &TJob::Finished);
+        QVERIFY(load.Start(list));
+        load.Stop();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(load.Start(list));
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(load.Loaded());
+        QCOMPARE(load.TakeEntries().ToList(), (QByteArrayList{"a.jpg", "b.jpg"}));
     }
 
   private:
