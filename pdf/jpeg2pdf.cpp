@@ -1027,7 +1027,8 @@ int32_t WriteList(TFileLayer& files, const TImageList& images, const TDestinatio
     const auto isEntry = [&checked](const TFileStatus& target) { return checked.Holds(target); };
     if (destination.fd >= 0 ? !out.Adopt(adopted.Release(), isEntry)
                             : !out.Create(destination.path, isEntry)) {
-        return PdfNoOutput;
+        // (A stop asked for while a FIFO target waited for its reader.)
+        return out.Cancelled() ? PdfCancelled : PdfNoOutput;
     }
     created = true;
     const int32_t result = WriteDocument(files, images, checked, plan, imageTable, out);
