@@ -262,6 +262,7 @@ TEST_F(PlkcSignals, AFifoTargetWaitsForItsReader) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {
         std::string received;
+        std::atomic<bool> read = false;
         std::thread reader([&] {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
@@ -270,8 +271,17 @@ TEST_F(PlkcSignals, AFifoTargetWaitsForItsReader) {
                 received.append(chunk, static_cast<size_t>(n));
             }
             ::close(fd);
+            read = true;
         });
         const int status = Wait(StartPlkc(Arguments(fifo)));
+        // A plkc that did not wait leaves the reader waiting for a writer: one comes now.
+        while (!read) {
+            const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (release >= 0) {
+                ::close(release);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         reader.join();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(received == whole) << received.size() << " bytes";

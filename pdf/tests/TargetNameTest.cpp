@@ -12,6 +12,7 @@
 #include "FileIo.h"
 #include "ImageList.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <thread>
 
@@ -301,10 +302,18 @@ TEST_F(TargetName, AFifoTargetWaitsForItsReaderUntilAskedToStop) {
         TFileLayer files(calls);
         std::string received;
         int32_t result = 0;
-        std::thread writer([&] { result = CreatePdfFromImagesOn(files, images, fifo); });
+        std::atomic<bool> ended = false;
+        std::thread writer([&] {
+            result = CreatePdfFromImagesOn(files, images, fifo);
+            ended = true;
+        });
         // The writer is waiting once it has tried the FIFO twice.
-        while (calls.Count(TPhase::Poll) < 2) {
+        while (calls.Count(TPhase::Poll) < 2 && !ended) {
             std::this_thread::yield();
+        }
+        if (ended) {
+            writer.join();
+            FAIL() << "the writer did not wait for the reader: " << result;
         }
         const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(reader, 0);
