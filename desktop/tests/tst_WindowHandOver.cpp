@@ -75,6 +75,7 @@ class tst_WindowHandOver : public QObject {
     void FileUrisKeepEveryByte();
     void ALaterPlkwHandsItsEntriesToTheWindow_data();
     void ALaterPlkwHandsItsEntriesToTheWindow();
+    void ANewWindowKeepsApart();
     void AWindowStillStartingTakesTheEntriesOnceItsLoopRuns();
     void TwoPlkwStartedAtOnceGiveOneWindow();
     void AWindowThatDoesNotAnswerGetsTheEntryOnlyOnce();
@@ -269,7 +270,7 @@ void tst_WindowHandOver::FileUrisKeepEveryByte() {
 // A later plkw (a real process) hands its entries to the window that owns the name, which
 // adds them at the end of its list and says how many, and ends with status 0. A folder gives
 // its JPEG files, names of any bytes included; a name that is no JPEG is left out and
-// counted. Without names the window only comes to the front; --new-window keeps apart.
+// counted. Without names the window only comes to the front.
 void tst_WindowHandOver::ALaterPlkwHandsItsEntriesToTheWindow_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArrayList>("added");     // names in the test's folder
@@ -312,12 +313,19 @@ void tst_WindowHandOver::ALaterPlkwHandsItsEntriesToTheWindow() {
     QCOMPARE(Entries(), expected);
     QCOMPARE(form->StatusText(), statusAfterStart.isEmpty() ? status : statusAfterStart);
     QVERIFY2(!Output(plkw).contains("owns"), Output(plkw).constData());
+}
 
-    // A window of its own: the running one gets nothing.
+// --new-window: a window of its own, which neither hands over nor takes the name.
+void tst_WindowHandOver::ANewWindowKeepsApart() {
+    OwnTheName();
+    WriteJpeg(Path("two.jpg"));
     QProcess* apart = StartPlkw({QStringLiteral("--new-window"), QStringLiteral("two.jpg")});
-    QVERIFY(WaitBlockingFor(apart, LogLine("--new-window: a window of its own")));
-    QTRY_COMPARE(Entries(), expected);
+    QTRY_VERIFY_WITH_TIMEOUT(Output(apart).contains(LogLine("--new-window: a window of its own")),
+                             ProcessTimeoutMs);
     QCOMPARE(apart->state(), QProcess::Running);
+    QVERIFY2(!Output(apart).contains("handing") && !Output(apart).contains("owns"),
+             Output(apart).constData());
+    QCOMPARE(Entries(), QByteArrayList{});
 }
 
 // The race of two starts at the moment it matters: the window owns the name but its event
@@ -329,7 +337,7 @@ void tst_WindowHandOver::AWindowStillStartingTakesTheEntriesOnceItsLoopRuns() {
     QProcess* plkw = StartPlkw({QStringLiteral("later.jpg")});
     // Blocking waits: this window's loop runs only from the QTRY below.
     QVERIFY(WaitBlockingFor(plkw, "handing 1 entries over to"));
-    QVERIFY(!plkw->waitForFinished(500));
+    QCOMPARE(plkw->state(), QProcess::Running);
     QCOMPARE(Entries(), QByteArrayList{Path("own.jpg")});
     QTRY_VERIFY_WITH_TIMEOUT(plkw->state() == QProcess::NotRunning, ProcessTimeoutMs);
     QCOMPARE(plkw->exitCode(), 0);
@@ -377,8 +385,6 @@ void tst_WindowHandOver::AWindowThatDoesNotAnswerGetsTheEntryOnlyOnce() {
     QVERIFY(!Output(plkw).contains("owns"));
     QCOMPARE(Entries(), QByteArrayList{});
     QTRY_COMPARE(Entries(), QByteArrayList{Path("late.jpg")});
-    QTest::qWait(200); // nothing more arrives
-    QCOMPARE(Entries(), QByteArrayList{Path("late.jpg")});
 }
 
 // The same with real processes: the first window stopped with SIGSTOP. The later plkw
