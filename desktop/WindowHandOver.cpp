@@ -2,7 +2,7 @@
 // later plkw hands its entries to it.
 #include "WindowHandOver.h"
 
-#include "Application.h"
+#include "app/Application.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

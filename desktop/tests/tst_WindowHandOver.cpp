@@ -3,10 +3,10 @@
 // machine without one.
 #include "WindowHandOver.h"
 
-#include "About.h"
-#include "Application.h"
-#include "ListBoxOnChangeU.h"
-#include "frmMain.h"
+#include "app/Application.h"
+#include "list/ImageListView.h"
+#include "window/About.h"
+#include "window/MainWindow.h"
 
 #include <QBuffer>
 #include <QDBusConnectionInterface>
@@ -93,7 +93,7 @@ class tst_WindowHandOver : public QObject {
     QString StartBus(const QString& folder, uid_t uid = 0);
     // The test's own window, owning the name on the private bus through `service`.
     void OwnTheName();
-    QByteArrayList Entries() const { return form->ui.lst1->Items().StringList(); }
+    QByteArrayList Entries() const { return form->ui.imageList->Model().StringList(); }
     // A real plkw on the private bus (or with `environment` changed), logging its decisions.
     QProcess* StartPlkw(const QStringList& arguments,
                         const std::map<QString, QString>& environment = {});
@@ -107,7 +107,7 @@ class tst_WindowHandOver : public QObject {
     QString address; // of the bus that init() started
     QList<QProcess*> started;
     std::map<QProcess*, QByteArray> output;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
     std::unique_ptr<TWindowService> service;
 };
 
@@ -136,7 +136,6 @@ void tst_WindowHandOver::cleanup() {
     output.clear();
     service.reset();
     form.reset();
-    Form1 = nullptr;
     AboutBox = nullptr;
     QDBusConnection::disconnectFromBus(QString::fromLatin1(BusConnectionName));
     for (QProcess* bus : buses) {
@@ -184,8 +183,7 @@ QString tst_WindowHandOver::StartBus(const QString& folder, uid_t uid) {
 }
 
 void tst_WindowHandOver::OwnTheName() {
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
+    form = std::make_unique<TMainWindow>();
     AboutBox = new TAboutBox(form.get());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
