@@ -79,6 +79,9 @@ class TMainWindow : public QWidget {
     // by "; <n> Images added".
     void AddHandedOver(const QList<QByteArray>& paths, int leftOut);
 
+    // How many entries the image list holds.
+    int EntryCount() const { return ui.imageList->Model().Count(); }
+
     // The whole status text (the status bar may show it shortened).
     QString StatusText() const { return statusText; }
 
