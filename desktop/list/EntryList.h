@@ -1,12 +1,21 @@
-// EntryList.h - the entries of an image list, kept compactly: one byte buffer for all of
-// them and the place where each begins, so that a list of millions of short paths takes
+// EntryList.h - the entries of an image list and how each shows, kept compactly: one byte buffer
+// for all of them and the place where each begins, so that a list of millions of short paths takes
 // little more memory than its list file.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 #include <algorithm>
+
+// How the list shows an entry: QFile::decodeName of its bytes, with the first and the last
+// ShownEndBytes bytes joined by an ellipsis when the entry is longer than twice that, and
+// every character that would steer or hide text made visible: C0 controls as their control
+// pictures (U+2400 to U+241F), DEL as U+2421, C1 controls and bidirectional marks, embeddings,
+// overrides and isolates as "<U+XXXX>". Only the shown text changes; the entry keeps its bytes.
+constexpr qsizetype ShownEndBytes = 512;
+QString ShownText(const QByteArray& entry);
 
 // An ordered list of 8-bit entries. The buffer holds each entry's bytes followed by a NUL,
 // in list order; `marks` holds where every Stride-th entry begins, so that an entry is

@@ -4,7 +4,6 @@
 
 #include "FileIo.h"
 #include "app/PlatformError.h"
-#include "list/ImageListView.h"
 
 #include <QFile>
 #include <algorithm>

@@ -34,16 +34,13 @@ struct TListFileStopped {};
 // k counted from 1 and the name as the list shows it (ShownText).
 // Returns false, with nothing opened or written, when the target is one of the entries
 // (the same file by any name, link or hard link), as the export refuses its own images.
-// An existing file is replaced, never damaged: the text goes to a new file beside it
-// (in the folder of the file a symbolic link points to; the link stays), which takes the
-// old file's permission bits and, where allowed, its owner and group, and is renamed over
-// it only once complete. An existing file is locked exclusively (another run that holds it
-// stops the save) and stays locked until then. Where no file can be made beside the
-// target (a folder without write access) or the target is not a regular file (a device,
-// a FIFO), the file is emptied and written in place. The core's file layer does all this,
-// as it does for the PDF. The text is written in pieces of 1 MiB; the watch is told after
-// each and asked before each. A stop throws TListFileStopped: the new file is removed, so
-// a previous file is byte for byte as it was (written in place, it keeps what reached it).
+// How the file is written (replaced as the very same file, or written in place) is the
+// core file layer's one rule for every output, the PDF's included: see TFileLayer::CreateOutput in
+// pdf/include/FileIo.h. The target stays locked exclusively until the text is complete
+// (another run that holds it stops the save). The text is written in pieces of 1 MiB;
+// the watch is told after each and asked before each. A stop throws TListFileStopped: a
+// previous file that was being replaced is byte for byte as it was (written in place, it
+// keeps what reached it).
 // Throws EPlatformError("Cannot create file \"<path>\". <system description>") when the
 // file cannot be created, opened or locked, or the new file cannot take the old one's
 // permission bits; the disk is then unchanged.

@@ -18,14 +18,6 @@ void CheckIndex(int index, int count) {
     }
 }
 
-// Whether `c` is a character that would steer or hide the text instead of showing itself:
-// the C0 and C1 controls, DEL, and the marks and embeddings that change the direction of
-// what follows.
-bool IsHiddenControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 // Where the entry at `row` is after the entries at `from` moved to `to` (TEntryList::Move).
 int MovedRow(int row, const QList<int>& from, const QList<int>& to) {
     const auto moved = std::lower_bound(from.begin(), from.end(), row);
@@ -46,32 +38,6 @@ int MovedRow(int row, const QList<int>& from, const QList<int>& to) {
 }
 
 } // namespace
-
-QString ShownText(const QByteArray& entry) {
-    // Very long entries show their start and their end (where the file name is).
-    QString text;
-    if (entry.size() <= 2 * ShownEndBytes) {
-        text = QFile::decodeName(entry);
-    } else {
-        text = QFile::decodeName(entry.first(ShownEndBytes)) + QChar(0x2026) +
-               QFile::decodeName(entry.last(ShownEndBytes));
-    }
-    QString shown;
-    shown.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x20) {
-            shown.append(QChar(char16_t(0x2400 + c))); // the control pictures: U+2400 for NUL
-        } else if (c == 0x7F) {
-            shown.append(QChar(char16_t(0x2421)));
-        } else if (IsHiddenControl(c)) {
-            shown.append(QStringLiteral("<U+%1>").arg(
-                QString::number(uint(c), 16).toUpper().rightJustified(4, u'0')));
-        } else {
-            shown.append(QString::fromUcs4(&c, 1));
-        }
-    }
-    return shown;
-}
 
 // ---- Entries -------------------------------------------------------------------------
 

@@ -12,14 +12,6 @@
 #include <deque>
 #include <vector>
 
-// How the list shows an entry: QFile::decodeName of its bytes, with the first and the last
-// ShownEndBytes bytes joined by an ellipsis when the entry is longer than twice that, and
-// every character that would steer or hide text made visible: C0 controls as their control
-// pictures (U+2400 to U+241F), DEL as U+2421, C1 controls and bidirectional marks, embeddings,
-// overrides and isolates as "<U+XXXX>". Only the shown text changes; the entry keeps its bytes.
-constexpr qsizetype ShownEndBytes = 512;
-QString ShownText(const QByteArray& entry);
-
 // The entries of a TImageListView: 8-bit strings, kept as the exact bytes they were given (up to
 // a NUL, which no path holds) in one compact TEntryList, each with an optional associated
 // object that travels with it. The list shows each entry as ShownText gives it.
