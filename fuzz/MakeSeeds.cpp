@@ -74,6 +74,16 @@ std::vector<TBytes> MarkerSeeds() {
     TMarkers padded = TMarkers().Soi().Frame(0xC2, 7, 5, 4).Eoi();
     padded.bytes.resize(14000, 0);
     add(padded);
+    // Long runs of zeros where a marker stands, which the walk crosses in one step: a frame
+    // header after them at an even and at an odd distance, and zeros to the end.
+    for (const size_t run : {70000, 70001, 70003}) {
+        TMarkers hole = TMarkers().Soi();
+        hole.bytes.resize(hole.bytes.size() + run, 0);
+        add(hole.Frame(0xC0, 9, 11, 3).Eoi());
+    }
+    TMarkers empty = TMarkers().Soi();
+    empty.bytes.resize(200000, 0);
+    add(empty);
     return seeds;
 }
 

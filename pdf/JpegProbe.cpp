@@ -2,8 +2,10 @@
 #include "JpegProbe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -252,8 +254,14 @@ void CollectSegment(TByteReader& reader, uint32_t marker, int64_t bodyStart, siz
 bool TProbeReader::Read(int64_t position, std::span<uint8_t> out) {
     const auto count = static_cast<int64_t>(out.size());
     if (out.size() > window.size()) {
-        return position >= 0 && position + count <= size &&
-               files.ReadAt(fd, std::as_writable_bytes(out), position) == count;
+        if (position < 0 || position + count > size) {
+            return false;
+        }
+        const int64_t got = files.ReadAt(fd, std::as_writable_bytes(out), position);
+        if (got < 0) {
+            error = errno;
+        }
+        return got == count;
     }
     if (position < windowStart || position + count > windowStart + windowLength) {
         // A window shorter than asked for ends at the end of the file.
@@ -264,6 +272,7 @@ bool TProbeReader::Read(int64_t position, std::span<uint8_t> out) {
             std::min<int64_t>(static_cast<int64_t>(window.size()), size - position));
         int64_t got = files.ReadAt(fd, std::span(window.data(), want), position);
         if (got < 0) {
+            error = errno;
             windowLength = 0;
             return false;
         }
@@ -276,6 +285,64 @@ bool TProbeReader::Read(int64_t position, std::span<uint8_t> out) {
     }
     std::memcpy(out.data(), window.data() + (position - windowStart), out.size());
     return true;
+}
+
+namespace {
+
+constexpr size_t ZeroScanBlock = 64 * 1024;
+
+// The index of the first byte of `bytes` that is not zero, or bytes.size().
+size_t FirstNonZero(std::span<const std::byte> bytes) {
+    static const std::array<std::byte, 4096> Zeros{};
+    size_t at = 0;
+    while (at + Zeros.size() <= bytes.size() &&
+           std::memcmp(bytes.data() + at, Zeros.data(), Zeros.size()) == 0) {
+        at += Zeros.size();
+    }
+    while (at < bytes.size() && bytes[at] == std::byte{0}) {
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+int64_t TProbeReader::ZeroRunEnd(int64_t position) {
+    if (block.empty()) {
+        block.resize(ZeroScanBlock);
+    }
+    int64_t at = position;
+    while (at < size) {
+        // A hole reads as zeros: skipped without reading where the file system tells.
+        const off_t data = files.Calls().Seek(fd, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            return size; // a hole up to the end
+        }
+        if (data > at) {
+            at = std::min<int64_t>(data, size);
+            continue;
+        }
+        const auto want =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), size - at));
+        const int64_t got = files.ReadAt(fd, std::span(block.data(), want), at);
+        if (got <= 0) {
+            return got < 0 ? position : at; // a file cut short ends the run where it ends
+        }
+        const size_t zeros = FirstNonZero(std::span(block.data(), static_cast<size_t>(got)));
+        at += static_cast<int64_t>(zeros);
+        if (zeros < static_cast<size_t>(got)) {
+            return at;
+        }
+    }
+    return size;
+}
+
+int64_t TMemoryReader::ZeroRunEnd(int64_t position) {
+    if (position < 0 || position >= static_cast<int64_t>(bytes.size())) {
+        return position;
+    }
+    return position +
+           static_cast<int64_t>(FirstNonZero(bytes.subspan(static_cast<size_t>(position))));
 }
 
 bool TMemoryReader::Read(int64_t position, std::span<uint8_t> out) {
@@ -322,19 +389,22 @@ std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
 // position + 2 + L, so every pass still moves on by at least 2 bytes.
 TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts& facts) {
     uint32_t value = 0;
-    if (!Read16(reader, 0, value) || value != 0xFFD8) {
-        return TProbeOutcome::NotAccepted;
+    if (!Read16(reader, 0, value)) {
+        return TProbeOutcome::EndsEarly;
+    }
+    if (value != 0xFFD8) {
+        return TProbeOutcome::NotJpeg;
     }
     int64_t position = 2;
     for (;;) {
         uint32_t marker = 0;
         if (!Read16(reader, position, marker)) {
-            return TProbeOutcome::NotAccepted;
+            return TProbeOutcome::EndsEarly;
         }
         if (marker == 0xFFC0 || marker == 0xFFC2) {
             std::array<uint8_t, 6> fields; // P, Y, X, Nf after the length
             if (!reader.Read(position + 4, fields)) {
-                return TProbeOutcome::NotAccepted;
+                return TProbeOutcome::EndsEarly;
             }
             facts.Precision = fields[0];
             facts.Height = fields[1] * 256 + fields[2];
@@ -347,28 +417,48 @@ TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts
                 !(wants.Grey && facts.Components == 1)) {
                 return TProbeOutcome::Components;
             }
+            // A frame of no width or height (its lines given later by a DNL segment, or
+            // none) would be a page of size 0, which no reader can draw.
+            if (facts.Width == 0 || facts.Height == 0) {
+                return TProbeOutcome::ZeroSize;
+            }
             return TProbeOutcome::Accepted;
         }
         if (marker == 0xFFFF || marker == 0xFFD9) {
-            return TProbeOutcome::NotAccepted;
+            return TProbeOutcome::NoFrame;
         }
         uint32_t length = 0;
         if (!Read16(reader, position + 2, length)) {
-            return TProbeOutcome::NotAccepted;
+            return TProbeOutcome::EndsEarly;
         }
         if (wants.Any() && marker >= 0xFFE0 && marker <= 0xFFEF && length > 2) {
             CollectSegment(reader, marker, position + 4, length - 2, wants, facts);
+        }
+        if (marker == 0 && length == 0) {
+            // Four zero bytes: each pass moves on by 2 for as long as the four bytes at the
+            // position are zero, so the run of zeros (a sparse file's hole) is crossed in
+            // one step, landing where the pass by pass walk would.
+            const int64_t end = reader.ZeroRunEnd(position);
+            if (end >= position + 4) {
+                position += 2 * ((end - 4 - position) / 2 + 1);
+                continue;
+            }
         }
         position += 2 + length;
     }
 }
 
 TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path, bool knownRegular,
-                        const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status) {
+                        const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status,
+                        int& error) {
+    error = 0;
     TFile file(files, files.OpenForReading(path, status, knownRegular));
     if (!file) {
-        return TProbeOutcome::NotAccepted;
+        error = errno;
+        return TProbeOutcome::Unopened;
     }
     TProbeReader reader(files, file.Fd(), status.Size);
-    return WalkJpeg(reader, wants, facts);
+    const TProbeOutcome outcome = WalkJpeg(reader, wants, facts);
+    error = outcome == TProbeOutcome::EndsEarly ? reader.Error() : 0;
+    return outcome;
 }
