@@ -172,6 +172,10 @@ std::string Describe(TPdfWarning warning) {
         return "invalid EXIF orientation; placed as stored";
     case TPdfWarning::ProfileLeftOut:
         return "embedded colour profile does not fit the picture; left out";
+    case TPdfWarning::ResolutionIgnored:
+        return "its resolution would make the page smaller than 3 points; one pixel per point";
+    case TPdfWarning::InvalidDate:
+        return "invalid EXIF date; no creation date written";
     }
     return "placed as stored";
 }

@@ -22,7 +22,7 @@ class TByteReader {
     virtual int Error() const { return 0; }
     // The first position from `position` on whose byte is not zero, or the end of the
     // bytes; `position` itself where that cannot be told (a read failed).
-    [[nodiscard]] virtual int64_t ZeroRunEnd(int64_t position) = 0;
+    [[nodiscard]] virtual int64_t ZeroRunEnd(int64_t position) { return position; }
 };
 
 // Reads a file through a window of its bytes. A typical JPEG's markers all lie in the

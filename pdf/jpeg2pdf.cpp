@@ -545,6 +545,16 @@ class TPlan {
             }
             entry.xDpi = static_cast<float>(facts.XDpi());
             entry.yDpi = static_cast<float>(facts.YDpi());
+            if (options.PageSize == TPageSize::Resolution && entry.xDpi > 0 && entry.yDpi > 0) {
+                // A resolution that makes a page side too small for a reader counts as none.
+                const TPageGeometry sized =
+                    PageGeometry(options, {facts.Width, facts.Height, 1, entry.xDpi, entry.yDpi});
+                if (sized.BoxWidth < MinPageSide || sized.BoxHeight < MinPageSide) {
+                    entry.xDpi = 0;
+                    entry.yDpi = 0;
+                    warn(TPdfWarning::ResolutionIgnored);
+                }
+            }
             if (options.ColourProfiles && !facts.IccPieces.empty()) {
                 const std::vector<TIccPiece> ordered = facts.ProfilePieces();
                 if (ordered.empty()) {
@@ -567,13 +577,20 @@ class TPlan {
         userUnit = userUnit || PageGeometry(options, page).UserUnit > 1;
     }
 
-    // Builds the information dictionary once the check pass is done.
-    void Finish() {
+    // Builds the information dictionary once the check pass is done; an EXIF date that is
+    // no date is left out, with a warning.
+    void Finish(TPdfProgress* progress, std::vector<TEntryWarning>& warnings) {
         std::string date;
         if (!options.CreationDate.empty()) {
             (void)ParseDate(options.CreationDate, date);
-        } else if (options.DateFromExif && !firstDate.empty()) {
-            (void)ParseDate(firstDate, date);
+        } else if (options.DateFromExif && !firstDate.empty() &&
+                   firstDate.find_first_not_of(" :") != std::string::npos &&
+                   !ParseDate(firstDate, date)) {
+            // (A date of blanks is EXIF's own "unknown", no date at all.)
+            warnings.push_back({0, TPdfWarning::InvalidDate});
+            if (progress != nullptr) {
+                progress->EntryWarning(0, TPdfWarning::InvalidDate);
+            }
         }
         const std::pair<std::string_view, std::string_view> fields[] = {
             {"/Title ", options.Title},     {"/Author ", options.Author},
@@ -1088,7 +1105,7 @@ bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checke
         checked.Append({facts.Width, facts.Height, facts.Components}, status);
         plan.Note(k, facts, progress, outcome.Warnings);
     }
-    plan.Finish();
+    plan.Finish(progress, outcome.Warnings);
     // No result code can name an entry beyond the last int32_t.
     if (checkable < count) {
         return reject(checkable, TConversionReason::CannotOpen, EOVERFLOW, 0);

@@ -75,7 +75,7 @@ struct TConversionOutcome {
     int Error = 0;            // errno of the call that failed; 0: none or not a call's
     int32_t Detail = 0;       // Precision: the sample bits; Components: the count
     int64_t DocumentSize = 0; // DocumentTooLarge: where the cross-reference table would stand
-    std::vector<TEntryWarning> Warnings; // in entry order; also told to the observer
+    std::vector<TEntryWarning> Warnings; // as found; also told to the observer
 
     // The result code of CreatePdfFromImages for this outcome: PdfWritten, the rejected
     // entry's index, PdfNoOutput, PdfFailedWriting or PdfCancelled.
