@@ -123,9 +123,10 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
     if (!StartsWith(body, std::string_view("Exif\0\0", 6))) {
         return;
     }
-    if (facts.OrientationState != TOrientationState::None) {
-        return; // the first EXIF block counts
+    if (facts.ExifSeen) {
+        return; // the first EXIF block counts, for every fact
     }
+    facts.ExifSeen = true;
     TTiffReader tiff(body.subspan(6));
     uint32_t ifd0 = 0;
     uint32_t exifIfd = 0;
@@ -138,9 +139,12 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
         tiff.ForEachEntry(ifd0, [&](uint32_t tag, uint32_t type, uint32_t count, size_t entry) {
             uint32_t value = 0;
             if (tag == 0x0112) {
+                // Orientation is a SHORT; some writers store it as a LONG.
                 orientationSeen = true;
-                if (type == 3 && count == 1 && tiff.U16(entry + 8, value) && value >= 1 &&
-                    value <= 8) {
+                if (count == 1 &&
+                    ((type == 3 && tiff.U16(entry + 8, value)) ||
+                     (type == 4 && tiff.U32(entry + 8, value))) &&
+                    value >= 1 && value <= 8) {
                     facts.Orientation = static_cast<uint8_t>(value);
                 }
             } else if (tag == 0x011A && type == 5 && count == 1) {
@@ -182,10 +186,8 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
 
 // ICC APP2 body:
 //   "ICC_PROFILE\0" (12) | sequence number, from 1 (1) | number of pieces (1) | profile bytes
-// The profile's header: size (4, big-endian) at 0, colour space signature (4) at 16.
 constexpr std::string_view IccTag{"ICC_PROFILE\0", 12};
 constexpr size_t IccHead = IccTag.size() + 2;
-constexpr size_t IccProfileHead = 20; // size .. colour space signature
 
 void ReadIccPiece(std::span<const uint8_t> head, int64_t bodyStart, size_t bodyLength,
                   TJpegFacts& facts) {
@@ -198,19 +200,43 @@ void ReadIccPiece(std::span<const uint8_t> head, int64_t bodyStart, size_t bodyL
     piece.Sequence = head[12];
     piece.Count = head[13];
     facts.IccPieces.push_back(piece);
-    if (piece.Sequence == 1 && head.size() >= IccHead + IccProfileHead) {
-        const uint8_t* profile = head.data() + IccHead;
-        facts.IccDeclaredSize = static_cast<uint32_t>(profile[0]) << 24 | profile[1] << 16 |
-                                profile[2] << 8 | profile[3];
-        const std::string_view space(reinterpret_cast<const char*>(profile + 16), 4);
-        if (space == "RGB ") {
-            facts.IccComponents = 3;
-        } else if (space == "CMYK") {
-            facts.IccComponents = 4;
-        } else if (space == "GRAY") {
-            facts.IccComponents = 1;
+}
+
+// The header of the profile that the pieces make once joined (a first piece may hold less
+// than the header):
+//   size (4, big-endian) at 0 | major version (1) at 8 | minor.bugfix (1) at 9 |
+//   colour space (4) at 16 | "acsp" (4) at 36
+void JudgeProfile(TByteReader& reader, TJpegFacts& facts) {
+    constexpr size_t HeaderBytes = 40;
+    std::array<uint8_t, HeaderBytes> header{};
+    size_t have = 0;
+    for (const TIccPiece& piece : facts.OrderedIccPieces()) {
+        const size_t take = std::min<size_t>(piece.Length, HeaderBytes - have);
+        if (!reader.Read(piece.Offset, std::span(header.data() + have, take))) {
+            return;
+        }
+        have += take;
+        if (have == HeaderBytes) {
+            break;
         }
     }
+    if (have < HeaderBytes) {
+        return;
+    }
+    facts.IccDeclaredSize =
+        static_cast<uint32_t>(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
+    facts.IccMajor = header[8];
+    facts.IccMinor = static_cast<uint8_t>(header[9] >> 4);
+    const std::string_view space(reinterpret_cast<const char*>(header.data() + 16), 4);
+    if (space == "RGB ") {
+        facts.IccComponents = 3;
+    } else if (space == "CMYK") {
+        facts.IccComponents = 4;
+    } else if (space == "GRAY") {
+        facts.IccComponents = 1;
+    }
+    facts.IccSignature =
+        std::string_view(reinterpret_cast<const char*>(header.data() + 36), 4) == "acsp";
 }
 
 // Adobe APP14 body: "Adobe" (5) | version (2) | flags0 (2) | flags1 (2) | transform (1).
@@ -239,7 +265,7 @@ void CollectSegment(TByteReader& reader, uint32_t marker, int64_t bodyStart, siz
             ReadExif(body, facts);
         }
     } else if (marker == 0xFFE2 && wants.Profile) {
-        if (read(IccHead + IccProfileHead)) {
+        if (read(IccHead)) {
             ReadIccPiece(body, bodyStart, length, facts);
         }
     } else if (marker == 0xFFEE) {
@@ -354,14 +380,13 @@ bool TMemoryReader::Read(int64_t position, std::span<uint8_t> out) {
     return true;
 }
 
-std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
-    if (IccPieces.empty() || IccComponents != Components) {
+std::vector<TIccPiece> TJpegFacts::OrderedIccPieces() const {
+    if (IccPieces.empty()) {
         return {};
     }
     const size_t count = IccPieces.front().Count;
     std::vector<TIccPiece> ordered(count);
     std::vector<bool> seen(count);
-    uint64_t total = 0;
     for (const TIccPiece& piece : IccPieces) {
         if (piece.Count != count || piece.Sequence < 1 || piece.Sequence > count ||
             seen[piece.Sequence - 1u]) {
@@ -369,9 +394,22 @@ std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
         }
         seen[piece.Sequence - 1u] = true;
         ordered[piece.Sequence - 1u] = piece;
+    }
+    if (IccPieces.size() != count) {
+        return {};
+    }
+    return ordered;
+}
+
+std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
+    std::vector<TIccPiece> ordered = OrderedIccPieces();
+    uint64_t total = 0;
+    for (const TIccPiece& piece : ordered) {
         total += piece.Length;
     }
-    if (IccPieces.size() != count || total != IccDeclaredSize) {
+    // Versions 2 and 4 are the ones PDF names (ICC.1:1998-09 to ICC.1:2010).
+    if (ordered.empty() || !IccSignature || IccComponents != Components ||
+        total != IccDeclaredSize || (IccMajor != 2 && IccMajor != 4)) {
         return {};
     }
     return ordered;
@@ -421,6 +459,9 @@ TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts
             // none) would be a page of size 0, which no reader can draw.
             if (facts.Width == 0 || facts.Height == 0) {
                 return TProbeOutcome::ZeroSize;
+            }
+            if (wants.Profile && !facts.IccPieces.empty()) {
+                JudgeProfile(reader, facts);
             }
             return TProbeOutcome::Accepted;
         }

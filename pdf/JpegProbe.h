@@ -86,7 +86,8 @@ struct TJpegFacts {
     int32_t Height = 0;
     uint8_t Precision = 0;
     uint8_t Components = 0;
-    // EXIF
+    // EXIF: from the first EXIF block only
+    bool ExifSeen = false;
     TOrientationState OrientationState = TOrientationState::None;
     uint8_t Orientation = 0;
     double ExifXDpi = 0; // 0: not given (or no absolute unit)
@@ -95,10 +96,14 @@ struct TJpegFacts {
     // JFIF
     double JfifXDpi = 0; // 0: not given, or only an aspect ratio
     double JfifYDpi = 0;
-    // ICC: the pieces in file order, and what the first piece's profile header says.
+    // ICC: the pieces in file order, and what the header of the joined profile says (read
+    // once the walk has found every piece).
     std::vector<TIccPiece> IccPieces;
     uint8_t IccComponents = 0; // from the profile's colour space; 0: unknown
     uint32_t IccDeclaredSize = 0;
+    bool IccSignature = false; // "acsp" at offset 36: the header is a profile's
+    uint8_t IccMajor = 0;      // profile version, major and minor (bytes 8 and 9)
+    uint8_t IccMinor = 0;
     // Adobe APP14
     bool Adobe = false;
     uint8_t AdobeTransform = 0;
@@ -106,9 +111,13 @@ struct TJpegFacts {
     // The resolution the page size may take: JFIF density, else EXIF resolution.
     double XDpi() const { return JfifXDpi > 0 && JfifYDpi > 0 ? JfifXDpi : ExifXDpi; }
     double YDpi() const { return JfifXDpi > 0 && JfifYDpi > 0 ? JfifYDpi : ExifYDpi; }
-    // The ICC profile's pieces in sequence order, when they are complete (1..n, each once,
-    // adding up to the size the profile declares) and fit `Components`; else empty.
+    // The ICC profile's pieces in sequence order, when they are complete (1..n, each once)
+    // and the joined bytes are a profile that PDF can use for the picture: "acsp" at 36, the
+    // declared size that of the joined pieces, a colour space of `Components` (RGB 3, CMYK
+    // 4, GRAY 1) and version 2 or 4; else empty.
     [[nodiscard]] std::vector<TIccPiece> ProfilePieces() const;
+    // The pieces in sequence order when they are complete, whatever they hold; else empty.
+    [[nodiscard]] std::vector<TIccPiece> OrderedIccPieces() const;
 };
 
 enum class TProbeOutcome : uint8_t {

@@ -567,6 +567,10 @@ class TPlan {
                     }
                     entry.profile = static_cast<int32_t>(profiles.size());
                     profiles.push_back(profile);
+                    // An ICC-based colour space needs PDF 1.3; a version 4 profile the PDF
+                    // version that names its ICC version: 4.0 1.5, 4.1 1.6, 4.2 and on 1.7.
+                    const int needed = facts.IccMajor == 4 ? std::min(5 + facts.IccMinor, 7) : 3;
+                    version = std::max(version, static_cast<uint8_t>(needed));
                 }
             }
             entries.push_back(entry);
@@ -574,7 +578,9 @@ class TPlan {
             page.XDpi = entry.xDpi;
             page.YDpi = entry.yDpi;
         }
-        userUnit = userUnit || PageGeometry(options, page).UserUnit > 1;
+        if (PageGeometry(options, page).UserUnit > 1) {
+            version = std::max(version, static_cast<uint8_t>(6));
+        }
     }
 
     // Builds the information dictionary once the check pass is done; an EXIF date that is
@@ -607,12 +613,12 @@ class TPlan {
         }
     }
 
-    // The header: PDF 1.6 for a page in user units, 1.3 for an ICC-based colour space.
+    // The header: PDF 1.2, or the version that the document's features need (user units
+    // 1.6, an ICC-based colour space 1.3 or more, see Note).
     std::string_view Header() const {
-        if (userUnit) {
-            return "%PDF-1.6\n";
-        }
-        return profiles.empty() ? "%PDF-1.2\n" : "%PDF-1.3\n";
+        constexpr std::array<std::string_view, 6> Headers = {
+            "%PDF-1.2\n", "%PDF-1.3\n", "%PDF-1.4\n", "%PDF-1.5\n", "%PDF-1.6\n", "%PDF-1.7\n"};
+        return Headers[static_cast<size_t>(version - 2)];
     }
 
     TPageFacts Facts(size_t k, const TFrame& frame) const {
@@ -703,8 +709,8 @@ class TPlan {
     std::vector<TProfile> profiles;
     std::vector<TIccPiece> pieces;
     std::string firstDate;
-    std::string info; // the information dictionary after its "obj" line; empty: none
-    bool userUnit = false;
+    std::string info;    // the information dictionary after its "obj" line; empty: none
+    uint8_t version = 2; // the header's minor version, 2 to 7
 };
 
 // One page as its three objects write it.

@@ -21,7 +21,8 @@ namespace {
 // is not empty. `little`: "II" byte order, else "MM".
 struct ExifFields {
     int orientation = -1;
-    double xResolution = -1; // written as value * 100 / 100
+    bool orientationLong = false; // stored as a LONG instead of a SHORT
+    double xResolution = -1;      // written as value * 100 / 100
     double yResolution = -1;
     int unit = -1;
     std::string date{};
@@ -44,7 +45,8 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
     };
     std::vector<Entry> ifd0;
     if (f.orientation >= 0) {
-        ifd0.push_back({0x0112, 3, 1, static_cast<uint32_t>(f.orientation)});
+        ifd0.push_back({0x0112, static_cast<uint16_t>(f.orientationLong ? 4 : 3), 1,
+                        static_cast<uint32_t>(f.orientation)});
     }
     const size_t entries0 =
         ifd0.size() + (f.xResolution >= 0) + (f.yResolution >= 0) + (f.unit >= 0) + !f.date.empty();
@@ -120,8 +122,10 @@ std::vector<uint8_t> JfifBody(uint8_t units, uint16_t x, uint16_t y) {
             0};
 }
 
-// A made-up ICC profile of `size` bytes whose header names `space` ("RGB ", "GRAY", "CMYK").
-std::string Profile(size_t size, const char* space) {
+// A made-up ICC profile of `size` (>= 40) bytes whose header names `space` ("RGB ", "GRAY",
+// "CMYK"), version `version`.`minor` and the profile signature `signature`.
+std::string Profile(size_t size, const char* space, int version = 2, int minor = 1,
+                    const char* signature = "acsp") {
     std::string profile(size, '\0');
     for (size_t i = 0; i < size; ++i) {
         profile[i] = static_cast<char>('a' + i % 26);
@@ -129,7 +133,10 @@ std::string Profile(size_t size, const char* space) {
     profile[0] = profile[1] = 0;
     profile[2] = static_cast<char>(size >> 8);
     profile[3] = static_cast<char>(size);
+    profile[8] = static_cast<char>(version);
+    profile[9] = static_cast<char>(minor << 4);
     std::copy(space, space + 4, profile.begin() + 16);
+    std::copy(signature, signature + 4, profile.begin() + 36);
     return profile;
 }
 
@@ -706,6 +713,12 @@ TEST(WalkJpeg, OrientationValidMissingOrInvalid) {
         {"BigEndian6", ExifBody({.orientation = 6}), TOrientationState::Valid, 6},
         {"LittleEndian7", ExifBody({.orientation = 7, .little = true}), TOrientationState::Valid,
          7},
+        {"LongBigEndian6", ExifBody({.orientation = 6, .orientationLong = true}),
+         TOrientationState::Valid, 6},
+        {"LongLittleEndian8", ExifBody({.orientation = 8, .orientationLong = true, .little = true}),
+         TOrientationState::Valid, 8},
+        {"LongNine", ExifBody({.orientation = 9, .orientationLong = true}),
+         TOrientationState::Invalid, 0},
         {"Zero", ExifBody({.orientation = 0}), TOrientationState::Invalid, 0},
         {"Nine", ExifBody({.orientation = 9}), TOrientationState::Invalid, 0},
         {"BrokenBlock", cutShort, TOrientationState::Invalid, 0},
@@ -730,6 +743,31 @@ TEST(WalkJpeg, OrientationValidMissingOrInvalid) {
         EXPECT_EQ(facts.OrientationState, c.state) << c.name;
         EXPECT_EQ(facts.Orientation, c.orientation) << c.name;
     }
+}
+
+// The first EXIF block counts for every fact: a later one neither adds an orientation
+// the first lacks nor replaces its resolution or date.
+TEST(WalkJpeg, FirstExifBlockCountsForEveryFact) {
+    const std::vector<uint8_t> bytes =
+        JpegBytes()
+            .Soi()
+            .Segment(0xFFE1, ExifBody({.xResolution = 100,
+                                       .yResolution = 100,
+                                       .unit = 2,
+                                       .date = "2020:01:01 00:00:00"}))
+            .Segment(0xFFE1, ExifBody({.orientation = 6,
+                                       .xResolution = 300,
+                                       .yResolution = 300,
+                                       .unit = 2,
+                                       .date = "2021:01:01 00:00:00"}))
+            .Sof(0xC0, 4, 4, 3)
+            .Bytes();
+    TMemoryReader reader(std::as_bytes(std::span(bytes)));
+    TJpegFacts facts;
+    ASSERT_EQ(WalkJpeg(reader, AllWants(), facts), TProbeOutcome::Accepted);
+    EXPECT_EQ(facts.OrientationState, TOrientationState::None);
+    EXPECT_EQ(facts.ExifXDpi, 100);
+    EXPECT_EQ(facts.DateTimeOriginal, "2020:01:01 00:00:00");
 }
 
 TEST(WalkJpeg, ResolutionFromJfifElseExif) {
@@ -788,6 +826,26 @@ TEST(WalkJpeg, ProfileLeftOutUnlessCompleteAndFitting) {
         {"CountsDisagree", {IccBody(1, 2, first), IccBody(2, 3, second)}, 3, false},
         {"SequenceZero", {IccBody(0, 1, rgb)}, 3, false},
         {"ShorterThanDeclared", {IccBody(1, 1, first)}, 3, false},
+        // The header is judged on the joined pieces: a first piece shorter than the header
+        // keeps a good profile.
+        {"FirstPieceOfTenBytes",
+         {IccBody(1, 2, std::string_view(rgb).substr(0, 10)),
+          IccBody(2, 2, std::string_view(rgb).substr(10))},
+         3,
+         true},
+        {"NoProfileSignature", {IccBody(1, 1, Profile(80, "RGB ", 2, 1, "junk"))}, 3, false},
+        {"VersionFour", {IccBody(1, 1, Profile(80, "RGB ", 4, 3))}, 3, true},
+        {"VersionFive", {IccBody(1, 1, Profile(80, "RGB ", 5, 0))}, 3, false},
+        {"GreyProfile", {IccBody(1, 1, Profile(80, "GRAY"))}, 1, true},
+        {"CmykProfile", {IccBody(1, 1, Profile(80, "CMYK"))}, 4, true},
+        {"LabProfile", {IccBody(1, 1, Profile(80, "Lab "))}, 3, false},
+        {"TooShortForAHeader",
+         {IccBody(1, 1,
+                  std::string_view("\0\0\0\x10"
+                                   "abcdefghijkl",
+                                   16))},
+         3,
+         false},
     };
     for (const auto& c : cases) {
         JpegBytes jpeg;
@@ -1009,6 +1067,23 @@ TEST_F(PageOptions, ProfilesBecomeIccBasedColourSpaces) {
                Page("60 40", "", matrix,
                     "/ColorSpace [/ICCBased 16 0 R]\n/Decode[1 0 1 0 1 0 1 0]\n")},
               extras));
+}
+
+// A version 4 profile raises the header to the PDF version that names its ICC version.
+TEST_F(PageOptions, VersionFourProfileRaisesTheHeader) {
+    const struct {
+        int minor;
+        const char* header;
+    } cases[] = {{0, "%PDF-1.5\n"}, {1, "%PDF-1.6\n"}, {2, "%PDF-1.7\n"}, {4, "%PDF-1.7\n"}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> images = {
+            Jpeg("v4.jpg", Shot({{0xFFE2, IccBody(1, 1, Profile(90, "RGB ", 4, c.minor))}})),
+            Jpeg("plain.jpg", Shot({}))};
+        const std::string out = Path("out.pdf");
+        ASSERT_EQ(CreatePdfFromImages(images, out, {.ColourProfiles = true}), PdfWritten);
+        EXPECT_TRUE(ReadText(out).starts_with(c.header)) << c.minor;
+        EXPECT_NE(ReadText(out).find("/ColorSpace [/ICCBased 9 0 R]"), std::string::npos);
+    }
 }
 
 // The profile is read again after every image is copied: a file changed by then fails the
