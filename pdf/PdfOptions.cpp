@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double PointsPerInch = 72.0;
-constexpr double PointsPerMm = 72.0 / 25.4;
 constexpr uint64_t MaxPaperSide = 14400; // points: 200 inches
 
 struct TNamedPaper {
@@ -20,11 +19,15 @@ struct TNamedPaper {
     double height; // points
 };
 
-// ISO 216 sizes in millimetres, converted; US sizes in inches.
+// ISO 216 sizes in millimetres, converted as a length in mm is (x 720 / 254), so that a
+// margin of half a side in mm is exactly half of it; US sizes in inches.
+constexpr double Mm(double millimetres) {
+    return millimetres * 720 / 254;
+}
 constexpr std::array<TNamedPaper, 5> NamedPapers = {{
-    {"a3", 297 * PointsPerMm, 420 * PointsPerMm},
-    {"a4", 210 * PointsPerMm, 297 * PointsPerMm},
-    {"a5", 148 * PointsPerMm, 210 * PointsPerMm},
+    {"a3", Mm(297), Mm(420)},
+    {"a4", Mm(210), Mm(297)},
+    {"a5", Mm(148), Mm(210)},
     {"letter", 8.5 * PointsPerInch, 11 * PointsPerInch},
     {"legal", 8.5 * PointsPerInch, 14 * PointsPerInch},
 }};
