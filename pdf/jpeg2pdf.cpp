@@ -499,7 +499,7 @@ class TPlan {
     explicit TPlan(const TPdfOptions& options)
         : options(options),
           keepsFacts(options.AutoOrient || options.PageSize == TPageSize::Resolution ||
-                     options.ColourProfiles) {}
+                     options.PageSize == TPageSize::Dpi || options.ColourProfiles) {}
 
     // An embedded profile that becomes an object of its own.
     struct TProfile {
@@ -545,13 +545,15 @@ class TPlan {
             }
             entry.xDpi = static_cast<float>(facts.XDpi());
             entry.yDpi = static_cast<float>(facts.YDpi());
-            if (options.PageSize == TPageSize::Resolution && entry.xDpi > 0 && entry.yDpi > 0) {
-                // A resolution that makes a page side too small for a reader counts as none.
+            if (options.PageSize == TPageSize::Resolution || options.PageSize == TPageSize::Dpi) {
+                // A resolution (the picture's own or the one asked for) that makes a page side
+                // too small for a reader counts as none: one pixel per unit. (A picture of
+                // fewer pixels is that small as it is.)
                 const TPageGeometry sized =
                     PageGeometry(options, {facts.Width, facts.Height, 1, entry.xDpi, entry.yDpi});
-                if (sized.BoxWidth < MinPageSide || sized.BoxHeight < MinPageSide) {
-                    entry.xDpi = 0;
-                    entry.yDpi = 0;
+                if (std::min(sized.BoxWidth, sized.BoxHeight) <
+                    std::min<double>(MinPageSide, std::min(facts.Width, facts.Height))) {
+                    entry.keepPixels = true;
                     warn(TPdfWarning::ResolutionIgnored);
                 }
             }
@@ -577,6 +579,7 @@ class TPlan {
             page.Orientation = entry.orientation;
             page.XDpi = entry.xDpi;
             page.YDpi = entry.yDpi;
+            page.KeepPixels = entry.keepPixels;
         }
         if (PageGeometry(options, page).UserUnit > 1) {
             version = std::max(version, static_cast<uint8_t>(6));
@@ -627,6 +630,7 @@ class TPlan {
             page.Orientation = entries[k].orientation;
             page.XDpi = entries[k].xDpi;
             page.YDpi = entries[k].yDpi;
+            page.KeepPixels = entries[k].keepPixels;
         }
         return page;
     }
@@ -695,12 +699,13 @@ class TPlan {
         return hex + ">";
     }
 
-    // What a page needs beyond its frame (nine bytes and a profile index).
+    // What a page needs beyond its frame (ten bytes and a profile index).
     struct TEntry {
         float xDpi = 0;
         float yDpi = 0;
         int32_t profile = -1;
         uint8_t orientation = 1;
+        bool keepPixels = false;
     };
 
     const TPdfOptions& options;

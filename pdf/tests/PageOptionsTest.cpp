@@ -1190,6 +1190,21 @@ TEST_F(PageOptions, ResolutionThatMakesATinyPageCountsAsNone) {
     const std::string doc = ReadText(out);
     EXPECT_NE(doc.find("/MediaBox [ 0 0 60 40 ]"), std::string::npos) << doc;
     EXPECT_NE(doc.find("/MediaBox [ 0 0 3 3 ]"), std::string::npos) << doc;
+
+    // The same for a resolution asked for; a picture of one pixel gets its one unit (a page
+    // that small only because the picture is).
+    const std::vector<std::string> dotted = {
+        images[1], Jpeg("dot.jpg", Shot({}, 3, /*width=*/1, /*height=*/1))};
+    const TConversionOutcome byDpi =
+        Convert(dotted, TDestination::File(out), {.PageSize = TPageSize::Dpi, .Dpi = 1e6});
+    ASSERT_TRUE(byDpi.Written());
+    ASSERT_EQ(byDpi.Warnings.size(), 2u);
+    EXPECT_EQ(byDpi.Warnings[0].Entry, 0);
+    EXPECT_EQ(byDpi.Warnings[0].Warning, TPdfWarning::ResolutionIgnored);
+    EXPECT_EQ(byDpi.Warnings[1].Entry, 1);
+    const std::string dots = ReadText(out);
+    EXPECT_NE(dots.find("/MediaBox [ 0 0 60 40 ]"), std::string::npos) << dots;
+    EXPECT_NE(dots.find("/MediaBox [ 0 0 1 1 ]"), std::string::npos) << dots;
 }
 
 TEST(CheckPdfOptions, RulesBetweenTheOptions) {
