@@ -1,10 +1,10 @@
 // StartUp.cpp - what plkw sets up before its window shows.
 #include "StartUp.h"
 
-#include "About.h"
-#include "ImageFiles.h"
 #include "ResultMessage.h"
 #include "jpeg2pdf.h"
+#include "list/ImageFiles.h"
+#include "window/About.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -94,7 +94,9 @@ std::string HelpText() {
            "Each FILE that is a JPEG file the export accepts becomes an entry of the list, in\n"
            "the order given; each FOLDER adds its .jpg and .jpeg files in page order. Other\n"
            "names are left out, and the status bar says how many. When a Pagelark window\n"
-           "already runs in this session, the entries are added at the end of its list.\n"
+           "already runs for this user (on the session bus), the entries are added at the\n"
+           "end of its list and plkw ends; when that window does not answer within 5\n"
+           "seconds, plkw says so and ends with status 1.\n"
            "\n"
            "With --export, no window opens: a Save dialog asks for the target PDF, the names\n"
            "are exported with the kept export options while a small window shows the\n"
