@@ -50,27 +50,35 @@ bool SingleLine(const std::string& text) {
     return !text.empty() && text.find('\n') == std::string::npos;
 }
 
-// Every /MediaBox of the document, times its page's /UserUnit, must be at least 3 units, or
-// as large as the picture at one pixel per unit (a picture of fewer pixels is that small).
+// The page object's /MediaBox, times its /UserUnit, must be at least 3 units on each side,
+// or as large as the picture at one pixel per unit (a picture of fewer pixels is that small).
+// The page is object 3, found through the cross-reference table (the picture's own bytes
+// may hold any text).
 void CheckPageSides(const std::string& doc, const TModelFrame& frame) {
+    const size_t startxref = doc.rfind("startxref\n");
+    Check(startxref != std::string::npos, "no startxref");
+    const auto xref = static_cast<size_t>(std::strtoull(doc.c_str() + startxref + 10, nullptr, 10));
+    // "xref\n0 N\n" and the free entry, then entry 1, 2, 3 of 20 bytes each.
+    const size_t entries = doc.find('\n', xref + 5) + 1 + 20;
+    Check(entries + 3 * 20 <= doc.size(), "a cross-reference table too short");
+    const auto page =
+        static_cast<size_t>(std::strtoull(doc.c_str() + entries + 2 * 20, nullptr, 10));
+    const size_t end = doc.find("endobj", page);
+    const size_t box = doc.find("/MediaBox [ 0 0 ", page);
+    Check(box != std::string::npos && box < end, "no /MediaBox in the page object");
+    char* after = nullptr;
+    const double width = std::strtod(doc.c_str() + box + 16, &after);
+    const double height = std::strtod(after, nullptr);
+    double unit = 1;
+    const size_t userUnit = doc.find("/UserUnit ", page);
+    if (userUnit != std::string::npos && userUnit < end) {
+        unit = std::strtod(doc.c_str() + userUnit + 10, nullptr);
+    }
     const double smallest =
         std::min<double>(MinPageSide, std::min(frame.width, frame.height)) - 1e-9;
-    size_t at = 0;
-    while ((at = doc.find("/MediaBox [ 0 0 ", at)) != std::string::npos) {
-        at += 16;
-        char* end = nullptr;
-        const double width = std::strtod(doc.c_str() + at, &end);
-        const double height = std::strtod(end, nullptr);
-        double unit = 1;
-        const size_t endOfPage = doc.find("endobj", at);
-        const size_t userUnit = doc.find("/UserUnit ", at);
-        if (userUnit != std::string::npos && userUnit < endOfPage) {
-            unit = std::strtod(doc.c_str() + userUnit + 10, nullptr);
-        }
-        Check(std::isfinite(width) && std::isfinite(height), "a page side is not a number");
-        Check(width * unit >= smallest && height * unit >= smallest, "a page side below 3 units",
-              std::to_string(width) + " x " + std::to_string(height));
-    }
+    Check(std::isfinite(width) && std::isfinite(height), "a page side is not a number");
+    Check(width * unit >= smallest && height * unit >= smallest, "a page side below 3 units",
+          std::to_string(width) + " x " + std::to_string(height));
 }
 
 } // namespace
