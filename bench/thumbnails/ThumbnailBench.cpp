@@ -2,6 +2,7 @@
 // with many entries, and how long the window's thread is busy at a time while scrolling.
 //
 //   bench_thumbnails [--photos N] [--entries N] [--width W --height H] [--dir DIR]
+//                    [--shot FILE.png]
 //
 // 1. Decode speed: N photos of W x H (made once in DIR with QImage, kept) are decoded on one
 //    thread as thumbnails of 128 pixels (LoadPicture scaled by libjpeg's DCT scaling), then
@@ -9,15 +10,16 @@
 // 2. A page view over a list of --entries entries (each its own symbolic link to one of the
 //    photos, so each is checked and decoded as a file of its own) is shown on the offscreen
 //    platform and scrolled from top to bottom in steps of a third of its height, one step
-//    every 16 ms, then the thumbnails of the last screen are waited for. Printed: the
-//    longest time the window's thread was busy without returning to its event loop (Qt's
-//    event dispatcher's awake/aboutToBlock), the thumbnails decoded, and the peak resident
+//    every 16 ms, once the first screen is complete (saved as a picture with --shot), then
+//    the thumbnails of the last screen are waited for. Printed: the
+//    longest time the window's thread was busy without returning to its event loop (the
+//    longest gap between the ticks of a 1 ms timer, less 1 ms), the thumbnails decoded,
+//    and the peak resident
 //    set of the process (VmHWM) against the resident set before the view was made.
 #include "ListBoxOnChangeU.h"
 #include "PageView.h"
 #include "PictureLoader.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,6 +73,7 @@ void MakePhoto(const QString& path, int width, int height, int seed) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     int photos = 40;
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
     int width = 4000;
     int height = 3000;
     QString dir = QStringLiteral("build-bench/thumbnails");
+    QString shot;
     const QStringList arguments = application.arguments();
     for (int k = 1; k + 1 < arguments.size(); k += 2) {
         const QString& name = arguments[k];
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
             height = value.toInt();
         } else if (name == "--dir") {
             dir = value;
+        } else if (name == "--shot") {
+            shot = value;
         } else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(name));
             return 2;
@@ -161,19 +167,20 @@ int main(int argc, char** argv) {
     view.SetList(&items, &selection, TListBoxItems::BytesRole);
     view.show();
 
-    QElapsedTimer busy;
-    qint64 longestBusy = 0;
-    qint64 busyTotal = 0;
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&busy] { busy.start(); });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-        if (busy.isValid()) {
-            const qint64 elapsed = busy.nsecsElapsed();
-            longestBusy = std::max(longestBusy, elapsed);
-            busyTotal += elapsed;
-            busy.invalidate();
+    // The window's thread answers a timer of 1 ms whenever it is free: the longest gap
+    // between two of its ticks, less the millisecond, is the longest time it was busy.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (sinceTick.isValid()) {
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
         }
+        sinceTick.start();
     });
+    heartbeat.start();
 
     QElapsedTimer clock;
     clock.start();
@@ -200,7 +207,23 @@ int main(int argc, char** argv) {
         bar->setValue(bar->value() + view.viewport()->height() / 3);
         ++steps;
     });
-    QTimer::singleShot(200, &step, qOverload<>(&QTimer::start));
+    // The first screen's thumbnails first (saved as a picture with --shot), then the scroll.
+    QTimer first;
+    first.setInterval(10);
+    QObject::connect(&first, &QTimer::timeout, [&] {
+        if (view.Loader()->Idle() && view.Loader()->DecodesStarted() > 0) {
+            first.stop();
+            if (!shot.isEmpty()) {
+                view.grab().save(shot);
+            }
+            // Only the scroll counts: not the first layout, the first screen or the picture.
+            longestGap = 0;
+            sinceTick.invalidate();
+            clock.start();
+            step.start();
+        }
+    });
+    first.start();
     application.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
 
@@ -210,8 +233,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(view.Loader()->DecodesStarted()),
                 static_cast<long long>(view.Loader()->CachedCount()),
                 view.Loader()->CachedBytes() / 1048576.0, view.Loader()->CacheBytes() / 1048576.0);
-    std::printf("window's thread: longest busy stretch %.1f ms, busy %.0f%% of the time\n",
-                longestBusy / 1e6, 100.0 * busyTotal / 1e9 / seconds);
+    std::printf("window's thread: longest busy stretch %.1f ms\n",
+                std::max<qint64>(0, longestGap - 1'000'000) / 1e6);
     std::printf("memory: resident %.1f MB before the list, peak %.1f MB\n", rssBefore / 1024.0,
                 StatusKb("VmHWM") / 1024.0);
     return 0;

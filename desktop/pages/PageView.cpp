@@ -237,12 +237,12 @@ TPageTile TPageView::Tile(const QModelIndex& index, const QRect& cell) const {
         tile.Reason = tr("empty picture");
         return tile;
     }
-    // The page scaled to fit the square, centred in it.
+    // The page scaled to fit the square, standing on its caption, centred across.
     const double scale =
         std::min(square.width() / drawing.Page.width(), square.height() / drawing.Page.height());
     const QSizeF shown = drawing.Page * scale;
     const QPointF corner(square.left() + (square.width() - shown.width()) / 2,
-                         square.top() + (square.height() - shown.height()) / 2);
+                         square.bottom() - shown.height());
     const QTransform toTile =
         QTransform::fromScale(scale, scale) * QTransform::fromTranslate(corner.x(), corner.y());
     tile.State = TPageTile::TState::Accepted;
@@ -300,6 +300,9 @@ void TPageView::AskLoader() {
 
 void TPageView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
+    // What is painted is what is in view, once the items are laid out: asked for after the
+    // paint, in one request however many tiles were painted.
+    WantShown();
 }
 
 void TPageView::resizeEvent(QResizeEvent* event) {

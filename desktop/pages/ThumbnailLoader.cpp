@@ -64,16 +64,25 @@ void TThumbnailLoader::SetAcceptGrey(bool accept) {
 }
 
 void TThumbnailLoader::Want(const QList<int>& rows, int size) {
-    // What is on its way already, by row and path; the rest of it is no longer wanted.
-    QSet<int> wantedRows(rows.begin(), rows.end());
-    QSet<int> onTheirWay;
+    // Work not yet begun is taken back whole; it is queued again below where still wanted.
+    std::deque<TTask> waiting;
+    {
+        const std::lock_guard lock(mutex);
+        waiting.swap(queue);
+    }
+    for (const TTask& task : waiting) {
+        inFlight.remove(task.id);
+    }
+    // What the workers have begun: kept where still wanted, else stopped.
+    const QSet<int> wantedRows(rows.begin(), rows.end());
+    QSet<int> begun;
     for (TPending& pending : inFlight) {
         if (*pending.stop) {
             continue;
         }
         if (wantedRows.contains(pending.row) && pending.index.isValid() &&
             pending.index.row() == pending.row) {
-            onTheirWay.insert(pending.row);
+            begun.insert(pending.row);
         } else {
             *pending.stop = true;
         }
@@ -81,7 +90,7 @@ void TThumbnailLoader::Want(const QList<int>& rows, int size) {
 
     std::deque<TTask> tasks;
     for (const int row : rows) {
-        if (onTheirWay.contains(row)) {
+        if (begun.contains(row)) {
             continue;
         }
         const QByteArray path = PathAt(row);
@@ -115,13 +124,6 @@ void TThumbnailLoader::Want(const QList<int>& rows, int size) {
     }
     {
         const std::lock_guard lock(mutex);
-        // Tasks still waiting that are no longer wanted leave the queue; they are answered
-        // as stopped so that the window's thread forgets them.
-        for (TTask& waiting : queue) {
-            if (*waiting.stop) {
-                tasks.push_front(std::move(waiting));
-            }
-        }
         queue = std::move(tasks);
     }
     wake.notify_all();
