@@ -16,16 +16,15 @@
 //    longest gap between the ticks of a 1 ms timer, less 1 ms), the thumbnails decoded,
 //    and the peak resident
 //    set of the process (VmHWM) against the resident set before the view was made.
-#include "ListBoxOnChangeU.h"
-#include "PageView.h"
-#include "PictureLoader.h"
+#include "list/ImageListView.h"
+#include "pages/PageView.h"
+#include "window/PictureLoader.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -159,12 +158,10 @@ int main(int argc, char** argv) {
         list.append(QFile::encodeName(link));
     }
     const long rssBefore = StatusKb("VmRSS");
-    TListBoxItems items;
-    items.AddStrings(list);
-    QItemSelectionModel selection(&items);
-    TPageView view;
+    TImageListView listView;
+    listView.Model().AddStrings(list);
+    TPageView view(listView);
     view.resize(1000, 800);
-    view.SetList(&items, &selection, TListBoxItems::BytesRole);
     view.show();
 
     // The window's thread answers a timer of 1 ms whenever it is free: the longest gap

@@ -1,5 +1,5 @@
 // PageLayout.cpp - one entry as the export will see it: its check and its page.
-#include "PageLayout.h"
+#include "pages/PageLayout.h"
 
 #include "FileIo.h"
 #include "JpegProbe.h"

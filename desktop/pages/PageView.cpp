@@ -1,5 +1,5 @@
 // PageView.cpp - the list shown as a grid of pages.
-#include "PageView.h"
+#include "pages/PageView.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -67,7 +67,7 @@ void TPageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         if (tile.Clip) {
             painter->setClipRect(tile.ClipBox, Qt::IntersectClip);
         }
-        const QByteArray path = index.data(view->PathRole()).toByteArray();
+        const QByteArray path = index.data(TPageView::PathRole).toByteArray();
         const TThumbnail* thumbnail =
             view->Loader() != nullptr ? view->Loader()->Thumbnail(path) : nullptr;
         const TPageFile* file = view->Loader() != nullptr ? view->Loader()->File(path) : nullptr;
@@ -131,45 +131,40 @@ void TPageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 // ---- The view -------------------------------------------------------------------------
 
-TPageView::TPageView(QWidget* parent) : QListView(parent), delegate(new TPageDelegate(this)) {
+TPageView::TPageView(TImageListView& list, QWidget* parent)
+    : TImageListView(list, parent), loader(std::make_unique<TThumbnailLoader>(&Model(), PathRole)),
+      delegate(new TPageDelegate(this)) {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setItemDelegate(delegate);
     setGridSize(CellSize());
-    setAccessibleName(tr("Pages"));
+    setAccessibleName(QStringLiteral("Pages"));
+    // Its own entries are dragged within it, as in the list.
+    SetDragDropListBox(this);
     recheckTimer.setInterval(RecheckInterval);
     connect(&recheckTimer, &QTimer::timeout, this, &TPageView::WantShown);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPageView::WantShown);
-}
-
-void TPageView::SetList(QAbstractItemModel* model, QItemSelectionModel* selection, int role) {
-    pathRole = role;
-    setModel(model);
-    // The shared selection model takes the place of the view's own (which stays its child).
-    setSelectionModel(selection);
-    loader = std::make_unique<TThumbnailLoader>(model, pathRole);
-    loader->SetAcceptGrey(options.AcceptGrey);
-    connect(loader.get(), &TThumbnailLoader::Updated, this, [this](int row) {
-        if (this->model() != nullptr) {
-            update(this->model()->index(row, 0));
+    connect(loader.get(), &TThumbnailLoader::Updated, this,
+            [this](int row) { update(Model().index(row, 0)); });
+    // Any change of the list moves pages: those in view are asked for again, and the
+    // current page stays in view when it moves.
+    TImageListModel& items = Model();
+    connect(&items, &QAbstractItemModel::rowsInserted, this, &TPageView::WantShown);
+    connect(&items, &QAbstractItemModel::rowsRemoved, this, &TPageView::WantShown);
+    connect(&items, &QAbstractItemModel::modelReset, this, &TPageView::WantShown);
+    connect(&items, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (isVisible() && currentIndex().isValid()) {
+            scrollTo(currentIndex());
         }
+        WantShown();
     });
-    // Any change of the list moves pages: those in view are asked for again.
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TPageView::WantShown);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TPageView::WantShown);
-    connect(model, &QAbstractItemModel::rowsMoved, this, &TPageView::WantShown);
-    connect(model, &QAbstractItemModel::modelReset, this, &TPageView::WantShown);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &TPageView::WantShown);
-    WantShown();
 }
 
 void TPageView::SetOptions(const TPdfOptions& newOptions) {
@@ -221,7 +216,7 @@ TPageTile TPageView::Tile(const QModelIndex& index, const QRect& cell) const {
     // Pages not known yet, and refused ones, take a sheet's shape.
     const QRectF sheet = square.adjusted(thumbnailSize * 0.15, 0, -thumbnailSize * 0.15, 0);
     tile.Page = sheet;
-    const QByteArray path = index.data(pathRole).toByteArray();
+    const QByteArray path = index.data(PathRole).toByteArray();
     const TPageFile* file = loader != nullptr ? loader->File(path) : nullptr;
     if (file == nullptr) {
         return tile;
@@ -298,26 +293,47 @@ void TPageView::AskLoader() {
     loader->Want(RowsInView(), pixels);
 }
 
+QRect TPageView::InsertionBar() const {
+    const int mark = DropMark();
+    const int count = Model().Count();
+    if (mark == -2 || count == 0) {
+        return {};
+    }
+    // Dragged towards the end, the pages land after the page under the pointer; towards the
+    // start, and for files from other programs, before it; below the last page, at the end.
+    const QList<int> dragged = Dragging() ? SelectedRows() : QList<int>();
+    const bool after = mark < 0 || (!dragged.isEmpty() && mark > dragged.first());
+    const QRect page = visualRect(Model().index(mark < 0 ? count - 1 : mark, 0));
+    const int x = after ? page.right() + 1 : page.left();
+    return QRect(x - 2, page.top(), 4, page.height());
+}
+
 void TPageView::paintEvent(QPaintEvent* event) {
+    // The pages, then the bar where a drop puts them (instead of the list's frame).
     QListView::paintEvent(event);
+    const QRect bar = InsertionBar();
+    if (!bar.isEmpty()) {
+        QPainter painter(viewport());
+        painter.fillRect(bar, palette().color(QPalette::Highlight));
+    }
     // What is painted is what is in view, once the items are laid out: asked for after the
     // paint, in one request however many tiles were painted.
     WantShown();
 }
 
 void TPageView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
+    TImageListView::resizeEvent(event);
     WantShown();
 }
 
 void TPageView::showEvent(QShowEvent* event) {
-    QListView::showEvent(event);
+    TImageListView::showEvent(event);
     recheckTimer.start();
     WantShown();
 }
 
 void TPageView::hideEvent(QHideEvent* event) {
-    QListView::hideEvent(event);
+    TImageListView::hideEvent(event);
     recheckTimer.stop();
     if (loader != nullptr) {
         loader->WantNothing();
@@ -333,7 +349,7 @@ void TPageView::wheelEvent(QWheelEvent* event) {
         event->accept();
         return;
     }
-    QListView::wheelEvent(event);
+    TImageListView::wheelEvent(event);
 }
 
 void TPageView::keyPressEvent(QKeyEvent* event) {
@@ -348,5 +364,5 @@ void TPageView::keyPressEvent(QKeyEvent* event) {
         SetThumbnailSize(thumbnailSize - ThumbnailStep);
         return;
     }
-    QListView::keyPressEvent(event);
+    TImageListView::keyPressEvent(event);
 }

@@ -3,11 +3,11 @@
 // the export would refuse marked with the reason.
 #pragma once
 
-#include "PageLayout.h"
 #include "PdfOptions.h"
-#include "ThumbnailLoader.h"
+#include "list/ImageListView.h"
+#include "pages/PageLayout.h"
+#include "pages/ThumbnailLoader.h"
 
-#include <QListView>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <memory>
@@ -45,11 +45,15 @@ struct TPageTile {
     QString Name;   // the file name
 };
 
-// A view of the same list model and selection as the list: every change of either shows in
-// both. Pictures are checked and decoded beside the window (TThumbnailLoader), only for the
-// pages in view; the window never waits for a file. Ctrl+plus and Ctrl+minus, and Ctrl
-// with the mouse wheel, make the thumbnails larger or smaller.
-class TPageView : public QListView {
+// A second view of a list view's entries and selection: every change of either shows in
+// both, and everything the list does with the mouse and the keys (selection, drags of one
+// or several entries, drops of files, the context menu, the resting pointer, opening) the
+// page view does the same way, left and right as well as up and down; a drag shows where
+// the pages will land as a bar between two pages. Pictures are checked and decoded beside
+// the window (TThumbnailLoader), only for the pages in view; the window never waits for a
+// file. Ctrl+plus and Ctrl+minus, and Ctrl with the mouse wheel, make the thumbnails larger
+// or smaller.
+class TPageView : public TImageListView {
     Q_OBJECT
   public:
     static constexpr int MinThumbnailSize = 64; // pixels, the longer side of a page
@@ -59,12 +63,8 @@ class TPageView : public QListView {
     // How often the files of the pages in view are looked at again, in milliseconds.
     static constexpr int RecheckInterval = 1500;
 
-    explicit TPageView(QWidget* parent = nullptr);
-
-    // Shows `model` (entries' bytes at `pathRole`, shown text at Qt::DisplayRole) with
-    // `selection` as its selection model, both shared with another view; neither is owned,
-    // and both must outlive the view. Called once.
-    void SetList(QAbstractItemModel* model, QItemSelectionModel* selection, int pathRole);
+    // The pages of `list`'s entries; `list` must outlive the view.
+    explicit TPageView(TImageListView& list, QWidget* parent = nullptr);
 
     // The export options the pages follow.
     void SetOptions(const TPdfOptions& options);
@@ -74,8 +74,11 @@ class TPageView : public QListView {
     // Clamped to MinThumbnailSize..MaxThumbnailSize; ThumbnailSizeChanged when it changes.
     void SetThumbnailSize(int size);
 
-    int PathRole() const { return pathRole; }
+    static constexpr int PathRole = TImageListModel::BytesRole;
     TThumbnailLoader* Loader() const { return loader.get(); }
+    // Where a drop at the drop mark puts the pages: the bar between two pages, in viewport
+    // coordinates; empty without a drop mark.
+    QRect InsertionBar() const;
     // What the tile of `row` shows now.
     TPageTile Tile(int row) const;
     TPageTile Tile(const QModelIndex& index, const QRect& cell) const;
@@ -98,9 +101,8 @@ class TPageView : public QListView {
     QList<int> RowsInView() const;
 
     TPdfOptions options;
-    int pathRole = Qt::UserRole;
     int thumbnailSize = DefaultThumbnailSize;
-    std::unique_ptr<TThumbnailLoader> loader; // made by SetList
+    std::unique_ptr<TThumbnailLoader> loader;
     TPageDelegate* delegate;
     bool askPending = false;
     QTimer recheckTimer;

@@ -1,7 +1,7 @@
 // ThumbnailLoader.cpp - checks and thumbnails of the list's files, on worker threads.
-#include "ThumbnailLoader.h"
+#include "pages/ThumbnailLoader.h"
 
-#include "PictureLoader.h"
+#include "window/PictureLoader.h"
 
 #include <QSet>
 #include <QThread>

@@ -2,7 +2,7 @@
 // threads, for the pages the page view shows, and keeps the results within a memory bound.
 #pragma once
 
-#include "PageLayout.h"
+#include "pages/PageLayout.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>

@@ -1,17 +1,16 @@
 // tst_PageView.cpp - the page view: pages drawn by the core's geometry, refused files marked
 // with the export's reason, thumbnails loaded beside the window within their memory bound.
-#include "PageView.h"
+#include "pages/PageView.h"
 
-#include "ImageFiles.h"
-#include "ListBoxOnChangeU.h"
 #include "PageGeometry.h"
 #include "jpeg2pdf.h"
+#include "list/ImageFiles.h"
+#include "list/ImageListView.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,14 +98,13 @@ bool Bluish(QColor colour) {
     return colour.blue() > 160 && colour.red() < 100;
 }
 
-// A list model and its selection, with a page view over them, shown offscreen.
+// A list view (not shown) and a page view of its entries, shown offscreen.
 struct TPages {
-    TListBoxItems items;
-    QItemSelectionModel selection{&items};
-    TPageView view;
+    TImageListView list;
+    TImageListModel& items = list.Model();
+    TPageView view{list};
     TPages() {
         view.resize(700, 500);
-        view.SetList(&items, &selection, TListBoxItems::BytesRole);
         view.show();
     }
 };
@@ -395,7 +393,7 @@ void tst_PageView::AStaleDecodeDeliversNothing_data() {
 
 void tst_PageView::AStaleDecodeDeliversNothing() {
     QFETCH(QString, change);
-    TListBoxItems items;
+    TImageListModel items;
     QList<QByteArray> paths;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
         paths.append(WriteJpeg(Path(name), 64, 48, Red, Blue));
@@ -403,7 +401,7 @@ void tst_PageView::AStaleDecodeDeliversNothing() {
     items.AddStrings(paths);
     const QByteArray held = paths[1];
 
-    TThumbnailLoader loader(&items, TListBoxItems::BytesRole, nullptr, /*workers=*/1);
+    TThumbnailLoader loader(&items, TImageListModel::BytesRole, nullptr, /*workers=*/1);
     // The decode of b.jpg waits at its start until the list has changed.
     std::binary_semaphore started(0);
     std::binary_semaphore release(0);
@@ -442,11 +440,11 @@ void tst_PageView::AStaleDecodeDeliversNothing() {
 void tst_PageView::TheCacheKeepsItsBound() {
     // 20 pictures, each 128 x 96 as a thumbnail of 128 (49,152 bytes as RGBX); the bound
     // holds three.
-    TListBoxItems items;
+    TImageListModel items;
     for (int k = 0; k < 20; ++k) {
         items.Add(WriteJpeg(Path(QString("p%1.jpg").arg(k)), 512, 384, Red, Blue));
     }
-    TThumbnailLoader loader(&items, TListBoxItems::BytesRole);
+    TThumbnailLoader loader(&items, TImageListModel::BytesRole);
     const qsizetype each = 128 * 96 * 4;
     loader.SetCacheBytes(3 * each + each / 2);
     QList<int> rows(20);
@@ -459,7 +457,7 @@ void tst_PageView::TheCacheKeepsItsBound() {
     QVERIFY(loader.CachedBytes() <= loader.CacheBytes());
     int kept = 0;
     for (int k = 0; k < 20; ++k) {
-        const TThumbnail* thumbnail = loader.Thumbnail(items.Strings(k));
+        const TThumbnail* thumbnail = loader.Thumbnail(items.Entry(k));
         if (thumbnail != nullptr) {
             ++kept;
             QCOMPARE(thumbnail->Picture.size(), QSize(128, 96));
@@ -468,7 +466,7 @@ void tst_PageView::TheCacheKeepsItsBound() {
     QCOMPARE(kept, 3);
     // Every check is kept all the same: they are small.
     for (int k = 0; k < 20; ++k) {
-        QVERIFY(loader.File(items.Strings(k)) != nullptr);
+        QVERIFY(loader.File(items.Entry(k)) != nullptr);
     }
 }
 
