@@ -6,11 +6,15 @@
 #include "jpeg2pdf.h"
 #include "list/ImageFiles.h"
 #include "list/ImageListView.h"
+#include "window/MainWindow.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +132,13 @@ class tst_PageView : public QObject {
     void TheCacheKeepsItsBound();
     void OnlyPagesInViewAreDecoded();
     void ThumbnailSizeFollowsKeysAndWheel();
+    void EachThumbnailIsNamedForScreenReaders();
+
+    // In the main window.
+    void ListOperationsFromThePagesMatchTheList_data();
+    void ListOperationsFromThePagesMatchTheList();
+    void UndoWorksAcrossViews();
+    void TheChoiceOfViewIsKept();
 
   private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -526,6 +537,224 @@ void tst_PageView::ThumbnailSizeFollowsKeysAndWheel() {
     QCOMPARE(pages.view.ThumbnailSize(), TPageView::MaxThumbnailSize);
     QCOMPARE(changed.size(), 6);
     QCOMPARE(changed.last().first().toInt(), 256);
+}
+
+void tst_PageView::EachThumbnailIsNamedForScreenReaders() {
+    TPages pages;
+    pages.items.AddStrings({QFile::encodeName(Path("first.jpg")), "/elsewhere/second.jpeg"});
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&pages.view);
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->text(QAccessible::Name), QString("Pages"));
+    QStringList names;
+    for (int k = 0; k < view->childCount(); ++k) {
+        QAccessibleInterface* child = view->child(k);
+        if (child != nullptr && child->role() == QAccessible::ListItem) {
+            names.append(child->text(QAccessible::Name));
+        }
+    }
+    QCOMPARE(names, QStringList({"first.jpg, page 1", "second.jpeg, page 2"}));
+    QCOMPARE(pages.view.focusPolicy(), Qt::StrongFocus);
+}
+
+// ---- In the main window ------------------------------------------------------------------
+
+namespace {
+
+// A main window of its own, with its kept settings in a folder of the test.
+struct TWindow {
+    QTemporaryDir config;
+    std::unique_ptr<TMainWindow> form;
+    explicit TWindow(const QList<QByteArray>& entries) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        form = std::make_unique<TMainWindow>();
+        // Within the offscreen screen (800 x 600), where the drag finds the widget under
+        // the pointer; four pages a row.
+        form->resize(700, 500);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) {
+            qFatal("window not shown");
+        }
+        form->OpenUrl = [this](const QUrl& url) { opened.append(url); };
+        form->AddEntries(entries);
+    }
+    QList<QUrl> opened; // what the window asked the desktop to open
+    TImageListView* View(bool pages) const {
+        return pages ? static_cast<TImageListView*>(form->pageView) : form->ui.imageList;
+    }
+};
+
+// The file name of each entry.
+QByteArrayList Names(const TImageListModel& items) {
+    QByteArrayList names;
+    for (const QByteArray& entry : items.StringList()) {
+        names.append(entry.mid(entry.lastIndexOf('/') + 1));
+    }
+    return names;
+}
+
+int RowNamed(const TImageListModel& items, char name) {
+    const QByteArrayList names = Names(items);
+    for (int k = 0; k < names.size(); ++k) {
+        if (names[k] == QByteArray(1, name) + ".jpg") {
+            return k;
+        }
+    }
+    qFatal("no entry %c", name);
+}
+
+// Runs `script` on `view`: steps separated by ";", each a verb and an entry (a..z, by
+// name) or a key:
+//   click X, ctrl X, shift X   a left click on X, with Ctrl or Shift
+//   drag X                     the selection dragged from its first entry onto X
+//   drop X                     the file new.jpg dropped from a file manager onto X
+//   key K                      Delete, Alt+Up, Alt+Down, Alt+Home, Alt+End, Home, End,
+//                              Ctrl+Z, Ctrl+Shift+Z
+void Run(TImageListView& view, const QString& script, const QString& dropped) {
+    const TImageListModel& items = view.Model();
+    QWidget* port = view.viewport();
+    for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
+        const QStringList words = step.trimmed().split(' ');
+        const QString verb = words[0];
+        const QString what = words.value(1);
+        const auto centre = [&](char name) { return view.RowRect(RowNamed(items, name)).center(); };
+        if (verb == "click" || verb == "ctrl" || verb == "shift") {
+            const Qt::KeyboardModifiers modifiers = verb == "ctrl"    ? Qt::ControlModifier
+                                                    : verb == "shift" ? Qt::ShiftModifier
+                                                                      : Qt::NoModifier;
+            QTest::mouseClick(port, Qt::LeftButton, modifiers, centre(what[0].toLatin1()));
+        } else if (verb == "drag") {
+            const QPoint from = view.RowRect(view.SelectedRows().first()).center();
+            const QPoint to = centre(what[0].toLatin1());
+            QTest::mousePress(port, Qt::LeftButton, {}, from);
+            for (int k = 1; k <= 4; ++k) {
+                QTest::mouseMove(port, from + (to - from) * k / 4);
+            }
+            QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+        } else if (verb == "drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(dropped)});
+            const QPointF point = centre(what[0].toLatin1());
+            QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(port, &enter);
+            QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(port, &drop);
+        } else if (verb == "key") {
+            const QKeySequence key = QKeySequence::fromString(what);
+            QTest::keySequence(&view, key);
+        } else {
+            qFatal("unknown step %s", qPrintable(step));
+        }
+    }
+}
+
+} // namespace
+
+void tst_PageView::ListOperationsFromThePagesMatchTheList_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QByteArrayList>("expected"); // after the list's run: the table is checked
+    const auto list = [](const char* names) {
+        QByteArrayList entries;
+        for (const char* name = names; *name != 0; ++name) {
+            entries.append(QByteArray(1, *name) + ".jpg");
+        }
+        return entries;
+    };
+    QTest::newRow("delete one") << "click c; key Delete" << list("abdef");
+    QTest::newRow("delete several") << "click b; ctrl d; key Delete" << list("acef");
+    QTest::newRow("delete a range") << "click b; shift d; key Delete" << list("aef");
+    QTest::newRow("move up") << "click c; key Alt+Up" << list("acbdef");
+    QTest::newRow("move two down") << "click b; ctrl d; key Alt+Down" << list("acbedf");
+    QTest::newRow("to the top") << "click e; key Alt+Home" << list("eabcdf");
+    QTest::newRow("to the end") << "click a; shift c; key Alt+End" << list("defabc");
+    QTest::newRow("drag one forward") << "click b; drag e" << list("acdebf");
+    QTest::newRow("drag one back") << "click e; drag b" << list("aebcdf");
+    QTest::newRow("drag several") << "click a; ctrl c; drag f" << list("bdefac");
+    QTest::newRow("last by key") << "click a; key End; key Delete" << list("abcde");
+    QTest::newRow("undo a delete") << "click d; key Delete; key Ctrl+Z" << list("abcdef");
+    QTest::newRow("redo a move") << "click c; key Alt+Home; key Ctrl+Z; key Ctrl+Shift+Z"
+                                 << list("cabdef");
+    QTest::newRow("files dropped")
+        << "drop c"
+        << QByteArrayList{"a.jpg", "b.jpg", "new.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+}
+
+void tst_PageView::ListOperationsFromThePagesMatchTheList() {
+    QFETCH(QString, script);
+    QFETCH(QByteArrayList, expected);
+    QList<QByteArray> entries;
+    for (const char name : QByteArray("abcdef")) {
+        entries.append(WriteJpeg(Path(QString("%1.jpg").arg(name)), 40, 30, Red, Blue));
+    }
+    const QString dropped = Path("new.jpg");
+    WriteJpeg(dropped, 40, 30, Red, Blue);
+
+    QByteArrayList results[2];
+    for (const bool pages : {false, true}) {
+        TWindow window(entries);
+        window.form->ShowPages(pages);
+        TImageListView* view = window.View(pages);
+        QVERIFY(view->isVisible());
+        QCOMPARE(window.View(!pages)->isVisible(), false);
+        view->setFocus();
+        Run(*view, script, dropped);
+        results[pages] = Names(view->Model());
+        QCOMPARE(window.opened.size(), 0);
+    }
+    QCOMPARE(results[false], expected);
+    QCOMPARE(results[true], results[false]);
+}
+
+void tst_PageView::UndoWorksAcrossViews() {
+    QList<QByteArray> entries;
+    for (const char name : QByteArray("abcd")) {
+        entries.append(WriteJpeg(Path(QString("%1.jpg").arg(name)), 40, 30, Red, Blue));
+    }
+    TWindow window(entries);
+    TImageListModel& items = window.form->ui.imageList->Model();
+
+    // Changed in the pages, taken back in the list; changed in the list, taken back in the
+    // pages; the selection shows in both.
+    window.form->ShowPages(true);
+    Run(*window.View(true), "click b; key Alt+End", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "c.jpg", "d.jpg", "b.jpg"}));
+    QCOMPARE(window.form->ui.imageList->SelectedRows(), QList<int>{3});
+    QTest::keyClick(window.form.get(), Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(!window.form->PagesShown());
+    Run(*window.View(false), "key Ctrl+Z", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    Run(*window.View(false), "click d; key Delete", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg"}));
+    QTest::keyClick(window.form.get(), Qt::Key_2, Qt::ControlModifier);
+    QVERIFY(window.form->PagesShown());
+    Run(*window.View(true), "key Ctrl+Z", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    QCOMPARE(window.form->pageView->SelectedRows(), QList<int>{3});
+    Run(*window.View(true), "key Ctrl+Shift+Z", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+void tst_PageView::TheChoiceOfViewIsKept() {
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    {
+        TMainWindow form;
+        form.show();
+        QVERIFY(!form.PagesShown()); // the list at first
+        QVERIFY(form.showPagesAction->isEnabled() && !form.showListAction->isEnabled());
+        QVERIFY(form.contextMenu->actions().contains(form.showPagesAction));
+        form.showPagesAction->trigger();
+        QVERIFY(form.PagesShown());
+        QVERIFY(form.pageView->isVisible() && !form.ui.imageList->isVisible());
+    }
+    {
+        TMainWindow form;
+        form.show();
+        QVERIFY(form.PagesShown());
+        form.showListAction->trigger();
+    }
+    TMainWindow form;
+    QVERIFY(!form.PagesShown());
 }
 
 QTEST_MAIN(tst_PageView)
