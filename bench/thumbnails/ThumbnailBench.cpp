@@ -15,7 +15,8 @@
 //    longest time the window's thread was busy without returning to its event loop (the
 //    longest gap between the ticks of a 1 ms timer, less 1 ms), the thumbnails decoded,
 //    and the peak resident
-//    set of the process (VmHWM) against the resident set before the view was made.
+//    set of the process from then on (VmHWM, reset through /proc/self/clear_refs) against
+//    the resident set before the view was made.
 #include "list/ImageListView.h"
 #include "pages/PageView.h"
 #include "window/PictureLoader.h"
@@ -157,6 +158,8 @@ int main(int argc, char** argv) {
         }
         list.append(QFile::encodeName(link));
     }
+    // The peak from here on only: the full decodes above held a whole picture each.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long rssBefore = StatusKb("VmRSS");
     TImageListView listView;
     listView.Model().AddStrings(list);
@@ -224,7 +227,8 @@ int main(int argc, char** argv) {
     application.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
 
-    std::printf("page view: %d entries, %d scroll steps in %.1f s, %llu thumbnails decoded, "
+    std::printf("page view: %d entries, %d scroll steps in %.1f s, %llu decodes begun (most "
+                "stopped as their pages scrolled out of view), "
                 "%lld kept in %.1f MB (bound %.0f MB)\n",
                 entries, steps, seconds,
                 static_cast<unsigned long long>(view.Loader()->DecodesStarted()),
