@@ -133,12 +133,15 @@ class tst_PageView : public QObject {
     void OnlyPagesInViewAreDecoded();
     void ThumbnailSizeFollowsKeysAndWheel();
     void EachThumbnailIsNamedForScreenReaders();
+    void ADragShowsABarBetweenPages_data();
+    void ADragShowsABarBetweenPages();
 
     // In the main window.
     void ListOperationsFromThePagesMatchTheList_data();
     void ListOperationsFromThePagesMatchTheList();
     void UndoWorksAcrossViews();
     void TheChoiceOfViewIsKept();
+    void PagesFollowTheWindowsExportOptions();
 
   private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -556,6 +559,47 @@ void tst_PageView::EachThumbnailIsNamedForScreenReaders() {
     QCOMPARE(pages.view.focusPolicy(), Qt::StrongFocus);
 }
 
+void tst_PageView::ADragShowsABarBetweenPages_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("onto");
+    QTest::addColumn<bool>("after"); // the bar on the target's right edge, else its left
+    QTest::addColumn<QByteArrayList>("result");
+    QTest::newRow("forward") << 1 << 3 << true << QByteArrayList{"a", "c", "d", "b", "e", "f"};
+    QTest::newRow("back") << 4 << 1 << false << QByteArrayList{"a", "e", "b", "c", "d", "f"};
+    QTest::newRow("next row") << 0 << 5 << true << QByteArrayList{"b", "c", "d", "e", "f", "a"};
+}
+
+void tst_PageView::ADragShowsABarBetweenPages() {
+    QFETCH(int, from);
+    QFETCH(int, onto);
+    QFETCH(bool, after);
+    QFETCH(QByteArrayList, result);
+    TPages pages;
+    pages.view.resize(4 * pages.view.gridSize().width() + 30, 500); // four pages a row
+    pages.items.AddStrings({"a", "b", "c", "d", "e", "f"});
+    QTRY_COMPARE(pages.view.RowRect(4).top(), pages.view.RowRect(0).bottom() + 1);
+    QWidget* port = pages.view.viewport();
+    const QPoint start = pages.view.RowRect(from).center();
+    const QPoint end = pages.view.RowRect(onto).center();
+    QTest::mouseClick(port, Qt::LeftButton, {}, start);
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    for (int k = 1; k <= 4; ++k) {
+        QTest::mouseMove(port, start + (end - start) * k / 4);
+    }
+    // While the pointer is over the target: a bar on the edge where the page will land.
+    QVERIFY(pages.view.Dragging());
+    const QRect target = pages.view.RowRect(onto);
+    const QRect bar = pages.view.InsertionBar();
+    QCOMPARE(bar.left() + bar.width() / 2, after ? target.right() + 1 : target.left());
+    QCOMPARE(bar.top(), target.top());
+    QVERIFY(bar.width() <= 4);
+    const QColor shown = port->grab().toImage().pixelColor(bar.center());
+    QCOMPARE(shown, pages.view.palette().color(QPalette::Highlight));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, end);
+    QCOMPARE(pages.items.StringList(), result);
+    QVERIFY(pages.view.InsertionBar().isEmpty());
+}
+
 // ---- In the main window ------------------------------------------------------------------
 
 namespace {
@@ -755,6 +799,28 @@ void tst_PageView::TheChoiceOfViewIsKept() {
     }
     TMainWindow form;
     QVERIFY(!form.PagesShown());
+}
+
+void tst_PageView::PagesFollowTheWindowsExportOptions() {
+    const QByteArray entry = WriteJpeg(Path("a.jpg"), 64, 48, Red, Blue);
+    TWindow window({entry});
+    QCOMPARE(window.form->pageView->Options().PageSize, TPageSize::Pixels);
+    TExportSettings settings = window.form->ExportSettings();
+    settings.PageSize = TExportSettings::TPageSize::Paper;
+    settings.Paper = "A4";
+    settings.Fill = true;
+    settings.AcceptGrey = true;
+    window.form->SetExportSettings(settings);
+    const TPdfOptions& options = window.form->pageView->Options();
+    QCOMPARE(options.PageSize, TPageSize::Paper);
+    QCOMPARE(options.Fit, TFit::Fill);
+    QVERIFY(options.AcceptGrey);
+    QVERIFY(std::abs(options.PaperWidth - 210 * PointsPerMm) < 0.01);
+    // Shown: the page is A4 across, for a picture wider than tall.
+    window.form->ShowPages(true);
+    QTRY_COMPARE(window.form->pageView->Tile(0).State, TPageTile::TState::Accepted);
+    const QRectF page = window.form->pageView->Tile(0).Page;
+    QVERIFY(std::abs(page.width() / page.height() - 297.0 / 210.0) < 0.01);
 }
 
 QTEST_MAIN(tst_PageView)
