@@ -40,9 +40,11 @@ TPageFile CheckPageFile(const QByteArray& path, bool acceptGrey) {
             file.Stamp = StampFile(path);
             TJpegFacts facts;
             TFileStatus status;
-            const TProbeOutcome outcome = ProbeJpeg(
-                PosixFileLayer(), name, /*knownRegular=*/false,
-                TProbeWants{.Grey = acceptGrey, .Exif = true, .Density = true}, facts, status);
+            int error = 0; // why it could not be opened: RejectionReason words it
+            const TProbeOutcome outcome =
+                ProbeJpeg(PosixFileLayer(), name, /*knownRegular=*/false,
+                          TProbeWants{.Grey = acceptGrey, .Exif = true, .Density = true}, facts,
+                          status, error);
             if (outcome == TProbeOutcome::Accepted) {
                 file.Accepted = true;
                 file.Facts.Width = facts.Width;
