@@ -9,6 +9,8 @@
 #include "window/FileDialogs.h"
 #include "window/PreviewLoader.h"
 
+class TPageView;
+
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -79,6 +81,12 @@ class TMainWindow : public QWidget {
     // by "; <n> Images added".
     void AddHandedOver(const QList<QByteArray>& paths, int leftOut);
 
+    // The list as pages: the same entries and selection in a grid of pages ("pageView"),
+    // shown instead of the list. Ctrl+1 "Show as list" and Ctrl+2 "Show as pages", at the
+    // context menu's end; the choice is kept with the export options.
+    void ShowPages(bool pages);
+    bool PagesShown() const;
+
     // How many entries the image list holds.
     int EntryCount() const { return ui.imageList->Model().Count(); }
 
@@ -130,6 +138,7 @@ class TMainWindow : public QWidget {
     // the selection and the list's history.
     void UpdateCommands();
 
+    void CreatePageView();
     void SetCommandPictures();
     void CreateCommands();
     void ConnectHandlers();
@@ -162,6 +171,9 @@ class TMainWindow : public QWidget {
     QAction* exportOptionsAction;
     QAction* aboutAction; // F1
     QAction* quitAction;  // Ctrl+Q
+    TPageView* pageView = nullptr;
+    QAction* showListAction = nullptr;
+    QAction* showPagesAction = nullptr;
     TBalloonHint* balloonHints;
     TStatusText* statusLine;   // the status text, shortened to fit
     QLabel* pageOptionsLabel;  // PageOptionsSummary, at the status bar's right end
