@@ -37,22 +37,6 @@ constexpr std::string_view Banner = "###########################################
 constexpr std::string_view OtherForms =
     "Or: plkc [OPTION]... -o TARGET FILE|FOLDER...   Options: plkc --help\n";
 
-// Length of the character starting name[i]: a whole UTF-8 sequence where one stands
-// there, else a single byte.
-size_t CharacterLength(std::string_view name, size_t i) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1 || i + length > name.size()) {
-        return 1;
-    }
-    for (size_t j = 1; j < length; ++j) {
-        if ((static_cast<unsigned char>(name[i + j]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
-}
-
 bool IsDirectory(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -243,6 +227,7 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
 // and, where that leaves the user guessing, what the system said or what would help.
 std::string ExplainedReason(const std::string& path, bool knownRegular, bool acceptGrey) {
     constexpr std::string_view CannotBeOpened = "cannot be opened";
+    // What RejectionReason answers for a file that passes: no reason can read so.
     constexpr char Passes[] = "\x01";
     std::string reason =
         ::RejectionReason(path, knownRegular, "changed while plkc was running", acceptGrey);
@@ -252,6 +237,7 @@ std::string ExplainedReason(const std::string& path, bool knownRegular, bool acc
             reason.append(": ").append(std::strerror(errno));
         }
     } else if (!acceptGrey && reason.starts_with("not a baseline or progressive JPEG") &&
+               // Accepted as soon as grey is: a greyscale JPEG.
                ::RejectionReason(path, knownRegular, Passes, /*acceptGrey=*/true) == Passes) {
         reason += "; greyscale: give -g to accept it";
     }

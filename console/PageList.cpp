@@ -21,8 +21,17 @@ char FoldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Length of the character starting name[i]: a whole UTF-8 sequence where one stands
-// there, else a single byte.
+// True when `name` ends in ".jpg" or ".jpeg", ASCII case ignored.
+bool HasJpegName(std::string_view name) {
+    return MatchesMask(name, "*.jpg") || MatchesMask(name, "*.jpeg");
+}
+
+bool (*Comparator(TSortOrder order))(std::string_view, std::string_view) noexcept {
+    return order == TSortOrder::Natural ? LessInNaturalOrder : LessInPageOrder;
+}
+
+} // namespace
+
 size_t CharacterLength(std::string_view name, size_t i) {
     const auto lead = static_cast<unsigned char>(name[i]);
     size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -36,17 +45,6 @@ size_t CharacterLength(std::string_view name, size_t i) {
     }
     return length;
 }
-
-// True when `name` ends in ".jpg" or ".jpeg", ASCII case ignored.
-bool HasJpegName(std::string_view name) {
-    return MatchesMask(name, "*.jpg") || MatchesMask(name, "*.jpeg");
-}
-
-bool (*Comparator(TSortOrder order))(std::string_view, std::string_view) noexcept {
-    return order == TSortOrder::Natural ? LessInNaturalOrder : LessInPageOrder;
-}
-
-} // namespace
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
     // Greedy matching with one backtrack point, the last "*" seen.

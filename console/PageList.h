@@ -19,6 +19,10 @@ enum class TAddResult {
     ListHasNul,       // a list read by lines holds a NUL byte: its names end with NUL bytes
 };
 
+// Length of the character that starts name[i]: a whole UTF-8 sequence where one stands
+// there, else a single byte. A mask's "?" takes one such character.
+size_t CharacterLength(std::string_view name, size_t i);
+
 // True when `name` matches `mask` ("*" any run, "?" one character), ignoring ASCII case.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
