@@ -368,7 +368,8 @@ TEST_F(PlkcFileForm, NaturalOrderIsThatOfLsV) {
         WriteBytes(Path("many/" + name), TinyJpeg(10, 10, false, 100));
     }
     std::string expected = "Processing...\n";
-    std::istringstream listed(RunCommand("cd '" + Path("many") + "' && ls -v -A"));
+    std::istringstream listed(
+        RunCommand("cd '" + Path("many") + "' && ls -v -A --quoting-style=literal"));
     for (std::string line; std::getline(listed, line);) {
         expected += "many/" + line + "\n";
     }
