@@ -2,6 +2,7 @@
 #include "BatchConverter.h"
 
 #include "ConsoleProgress.h"
+#include "Conversion.h"
 #include "FileIo.h"
 #include "ImageList.h"
 #include "PageList.h"
@@ -114,21 +115,8 @@ void PrintList(const TImageList& images, std::ostream& out, bool onTerminal) {
     out.flush();
 }
 
-// What a warning of the writer says of an entry.
-const char* WarningText(TPdfWarning warning) {
-    switch (warning) {
-    case TPdfWarning::NoOrientation: // not reported
-    case TPdfWarning::InvalidOrientation:
-        return "invalid EXIF orientation; placed as stored";
-    case TPdfWarning::ProfileLeftOut:
-        return "embedded colour profile does not fit the picture; left out";
-    }
-    return "placed as stored";
-}
-
-// The writer's observer in plkc: the progress line when standard error is a terminal, the
-// writer's warnings (unless quiet), and the entry whose copy failed, if the run failed
-// because of one.
+// The writer's observer in plkc: the progress line when standard error is a terminal, and
+// the writer's warnings (unless quiet).
 class TRunObserver final : public TPdfProgress {
   public:
     TRunObserver(TConsole& console, const TImageList& images, bool quiet)
@@ -145,7 +133,7 @@ class TRunObserver final : public TPdfProgress {
             static_cast<size_t>(index) >= images.Count()) {
             return;
         }
-        ReportOnName(console, images.At(static_cast<size_t>(index)), WarningText(warning));
+        ReportOnName(console, images.At(static_cast<size_t>(index)), Describe(warning));
     }
     void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
                   int64_t bytesTotal) override {
@@ -154,20 +142,17 @@ class TRunObserver final : public TPdfProgress {
         }
     }
     bool StopRequested() override { return false; }
-    void EntryFailed(int32_t index) override { failedEntry = index; }
     void Finish() {
         if (line) {
             line->Finish();
         }
     }
-    int32_t FailedEntry() const { return failedEntry; }
 
   private:
     TConsole& console;
     const TImageList& images;
     bool quiet;
     std::optional<TConsoleProgress> line;
-    int32_t failedEntry = -1;
 };
 
 // The stream that takes the listing and result lines, and whether it is a terminal.
@@ -223,33 +208,19 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
     return ExitDone;
 }
 
-// Why the entry at `path` was rejected, as plkc tells it: the reason of RejectionReason
-// and, where that leaves the user guessing, what the system said or what would help.
-std::string ExplainedReason(const std::string& path, bool knownRegular, bool acceptGrey) {
-    constexpr std::string_view CannotBeOpened = "cannot be opened";
-    // What RejectionReason answers for a file that passes: no reason can read so.
-    constexpr char Passes[] = "\x01";
-    std::string reason =
-        ::RejectionReason(path, knownRegular, "changed while plkc was running", acceptGrey);
-    if (reason == CannotBeOpened) {
-        // What the system says of the name, for its reason alone: nothing is opened.
-        if (::access(path.c_str(), R_OK) != 0) {
-            reason.append(": ").append(std::strerror(errno));
-        }
-    } else if (!acceptGrey && reason.starts_with("not a baseline or progressive JPEG") &&
-               // Accepted as soon as grey is: a greyscale JPEG.
-               ::RejectionReason(path, knownRegular, Passes, /*acceptGrey=*/true) == Passes) {
-        reason += "; greyscale: give -g to accept it";
-    }
-    return reason;
-}
-
 // The document onto standard output: a descriptor of its own for the writer to close,
 // standard output itself staying open (and its flags as they are).
-int32_t WriteToStandardOutput(const TPdfOptions& options, const TImageList& images,
-                              const TConsole& console, TPdfProgress& observer) {
+TConversionOutcome WriteToStandardOutput(const TPdfOptions& options, const TImageList& images,
+                                         const TConsole& console, TPdfProgress& observer) {
     const int fd = ::fcntl(console.OutFd, F_DUPFD_CLOEXEC, 3);
-    return CreatePdfOnDescriptor(PosixFileLayer(), images, fd, options, &observer);
+    if (fd < 0) {
+        TConversionOutcome outcome;
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::CannotWrite;
+        outcome.Error = errno;
+        return outcome;
+    }
+    return Convert(images, TDestination::Descriptor(fd), options, &observer);
 }
 
 } // namespace
@@ -367,7 +338,7 @@ std::string ShownOnTerminal(std::string_view text) {
 }
 
 std::string RejectionReason(const std::string& path, bool knownRegular, bool acceptGrey) {
-    return ExplainedReason(path, knownRegular, acceptGrey);
+    return ::RejectionReason(path, knownRegular, "changed while plkc was running", acceptGrey);
 }
 
 int CheckFileForm(const TCommandLine& line, TOpenLists& lists, const TConsole& console,
@@ -437,24 +408,31 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
         PrintList(images, report.Stream, report.IsTerminal);
     }
     TRunObserver observer(console, images, line.Quiet);
-    const int32_t result = toStandardOutput
-                               ? WriteToStandardOutput(line.Options, images, console, observer)
-                               : CreatePdfFromImageList(images, target, line.Options, &observer);
+    const TConversionOutcome outcome =
+        toStandardOutput ? WriteToStandardOutput(line.Options, images, console, observer)
+                         : Convert(images, TDestination::File(target), line.Options, &observer);
     observer.Finish();
-    // The entry that was rejected, or whose copy failed, is named on standard error.
-    const int32_t named = result >= 0 ? result : observer.FailedEntry();
-    if (named >= 0 && static_cast<size_t>(named) < images.Count()) {
-        const std::string& entry = images.At(static_cast<size_t>(named));
-        const std::string reason = ExplainedReason(
-            entry, images.IsKnownRegularFile(static_cast<size_t>(named)), line.Options.AcceptGrey);
-        ReportOnName(console, entry, reason);
-    }
+    const int32_t result = outcome.Code();
     if (result != PdfWritten || !line.Quiet) {
         std::string shownTarget;
         report.Stream << ResultMessage(
                              result, std::string(ShownName(target, report.IsTerminal, shownTarget)))
                       << '\n'
                       << std::flush;
+    }
+    // Then why, on standard error, naming the entry or the output that it is about; the
+    // core's verdict, so nothing is opened again to explain it.
+    if (!outcome.Written()) {
+        const bool aboutEntry = outcome.Entry >= 0;
+        std::string why = Describe(outcome);
+        if (outcome.Reason == TConversionReason::GreyNotAccepted) {
+            why += "; -g accepts them"; // plkc's own word for the option
+        }
+        ReportOnName(console,
+                     aboutEntry         ? outcome.Name
+                     : toStandardOutput ? std::string("standard output")
+                                        : target,
+                     why);
     }
     return result == PdfWritten ? ExitDone : ExitFailed;
 }

@@ -88,10 +88,9 @@ std::string DirectoryPart(const std::string& path);
 std::string ShownOnTerminal(std::string_view text);
 
 // Why the writer rejected the entry at `path`, looked at again after the writer returned,
-// from what the file layer's open for reading answers: "cannot be opened: " and the system's
-// reason, "not a regular file", "locked by another run", "not a baseline or progressive JPEG
-// with 3 or 4 components" (with "; greyscale: give -g to accept it" for a greyscale JPEG
-// without `acceptGrey`), or "changed while plkc was running" when it now passes (or, with
+// from what the file layer's open for reading answers: "cannot be opened", "not a regular
+// file", "locked by another run", "not a baseline or progressive JPEG with 3 or 4
+// components", or "changed while plkc was running" when it now passes (or, with
 // `knownRegular`, a link now stands where the listing saw a regular file). Opens nothing
 // but a regular file, and never blocks.
 std::string RejectionReason(const std::string& path, bool knownRegular = false,
@@ -113,10 +112,12 @@ std::string RejectionReason(const std::string& path, bool knownRegular = false,
 // The lines go to console.Out, or to console.Err when the document goes to standard output
 // (target "-") or with line.Quiet, which prints only a failure's result line; the progress
 // line shows when console.ErrIsTerminal and not quiet; names through ShownOnTerminal when
-// the stream is a terminal. An entry that was rejected, or whose copy failed because of the
-// entry itself, is named on console.Err with its reason; unless quiet, so is an entry that
-// the writer placed not quite as the options asked ("plkc: NAME: invalid EXIF orientation;
-// ..."). Returns ExitDone for a written PDF, else ExitFailed (or ExitBadArguments, above).
+// the stream is a terminal. After a failure's result line, console.Err says why as "plkc:
+// NAME: TEXT" (Describe of the core's outcome; for a greyscale JPEG also that -g accepts
+// it), NAME being the entry that was rejected or whose copy failed, else the target
+// ("standard output" for "-"); unless quiet, an entry that the writer placed not quite as
+// the options asked is named there too ("plkc: NAME: invalid EXIF orientation; ...").
+// Returns ExitDone for a written PDF, else ExitFailed (or ExitBadArguments, above).
 int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& console);
 
 // The whole program: the command line (ParseCommandLine), the steps above and the exit

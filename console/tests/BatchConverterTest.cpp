@@ -194,6 +194,7 @@ TEST_F(PlkcTest, UnwritableTargetsReportTheirResult) {
     // /dev/full exists and opens, but no write succeeds.
     TRun run = RunCaptured({Path("images"), "*.jpg", "/dev/full"});
     EXPECT_TRUE(run.output.ends_with("\n\nUnexpected error !\n")) << run.output;
+    EXPECT_EQ(run.err, "plkc: /dev/full: no space left on the device\n");
     EXPECT_EQ(run.exitCode, ExitFailed);
 
     const std::string target = Path("locked.pdf");
@@ -204,6 +205,7 @@ TEST_F(PlkcTest, UnwritableTargetsReportTheirResult) {
     run = RunCaptured({Path("images"), "*.jpg", target});
     std::system(("chattr -i '" + target + "'").c_str());
     EXPECT_TRUE(run.output.ends_with("\n\nCan not write to output file !\n")) << run.output;
+    EXPECT_EQ(run.err, "plkc: " + target + ": cannot be written: Operation not permitted\n");
     EXPECT_EQ(run.exitCode, ExitFailed);
     EXPECT_EQ(ReadText(target), "keep");
 }
@@ -391,15 +393,14 @@ TEST_F(PlkcTest, RejectionReasonTellsTheKindsApart) {
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
 
     const std::pair<const char*, const char*> cases[] = {
-        {"images/missing.jpg", "cannot be opened: No such file or directory"},
-        {"images/dangling.jpg", "cannot be opened: No such file or directory"},
-        {"notes.txt/inside.jpg", "cannot be opened: Not a directory"},
+        {"images/missing.jpg", "cannot be opened"},
+        {"images/dangling.jpg", "cannot be opened"},
+        {"notes.txt/inside.jpg", "cannot be opened"},
         {"images/fifo.jpg", "not a regular file"},
         {"images/dir.jpg", "not a regular file"},
         {"images/locked.jpg", "locked by another run"},
         {"images/png.jpg", "not a baseline or progressive JPEG with 3 or 4 components"},
-        {"images/gray.jpg", "not a baseline or progressive JPEG with 3 or 4 components; "
-                            "greyscale: give -g to accept it"},
+        {"images/gray.jpg", "not a baseline or progressive JPEG with 3 or 4 components"},
         {"images/b.jpg", "changed while plkc was running"},
     };
     for (const auto& [name, reason] : cases) {
@@ -414,7 +415,7 @@ TEST_F(PlkcTest, RejectedEntryIsNamedOnStandardError) {
     const std::string folder = Path("images");
     WriteBytes(folder + "/d\x1b[2J.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
     WriteText(Path("out.pdf"), "old");
-    const std::string why = ": not a baseline or progressive JPEG with 3 or 4 components\n";
+    const std::string why = ": not a JPEG file (it does not begin with FF D8)\n";
 
     const TRun plain = RunCaptured({folder, "*.jpg", Path("out.pdf")});
     EXPECT_EQ(plain.output, "Processing...\n" + folder + "/A.JPG\n" + folder + "/b.jpg\n" + folder +

@@ -469,8 +469,8 @@ TEST_F(PlkcFileForm, MessagesNameTheFileAndTheReason) {
         {"GreyWithoutTheOption",
          {"-o", "out.pdf", "grey.jpg"},
          Listing({"grey.jpg"}, "Problem inserting the image !"),
-         "plkc: grey.jpg: not a baseline or progressive JPEG with 3 or 4 components; greyscale: "
-         "give -g to accept it\n",
+         "plkc: grey.jpg: greyscale (1 component); placed only when greyscale JPEGs are "
+         "accepted; -g accepts them\n",
          1},
         {"WrongOption",
          {"--bogus"},
@@ -538,7 +538,8 @@ TEST_F(PlkcFileForm, StandardOutputThatIsAnEntryIsRefused) {
                          "' && '" PLKC_PATH "' -o - b.jpg a.jpg >>a.jpg 2>err.txt; echo $?"),
               "1\n");
     EXPECT_EQ(ReadText(Path("err.txt")),
-              Listing({"b.jpg", "a.jpg"}, "Can not write to output file !"));
+              Listing({"b.jpg", "a.jpg"}, "Can not write to output file !") +
+                  "plkc: standard output: is one of the pictures\n");
     EXPECT_EQ(ReadText(Path("a.jpg")), before);
 }
 
@@ -578,7 +579,8 @@ TEST_F(PlkcFileForm, ReaderThatClosesEarlyFailsTheRun) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadText(err), Listing({Path("large.jpg")}, "Unexpected error !"));
+    EXPECT_EQ(ReadText(err), Listing({Path("large.jpg")}, "Unexpected error !") +
+                                 "plkc: standard output: the reader went away\n");
 }
 
 TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
@@ -609,8 +611,8 @@ TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
     // Greyscale: rejected without -g, with the reason; placed with it.
     run = Plkc({"-o", "out.pdf", "grey.jpg"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "plkc: grey.jpg: not a baseline or progressive JPEG with 3 or 4 "
-                       "components; greyscale: give -g to accept it\n");
+    EXPECT_EQ(run.err, "plkc: grey.jpg: greyscale (1 component); placed only when greyscale JPEGs "
+                       "are accepted; -g accepts them\n");
     run = Plkc({"-g", "-o", "out.pdf", "grey.jpg"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(ReadText(Path("out.pdf")).find("/ColorSpace /DeviceGray"), std::string::npos);
@@ -652,8 +654,8 @@ TEST_F(PlkcFileForm, WarningsNameTheEntryUnlessQuiet) {
     // Quiet still reports a failure, on standard error.
     run = Plkc({"-q", "-o", "out.pdf", "gone.jpg"});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "plkc: gone.jpg: cannot be opened: No such file or directory\n"
-                       "Problem inserting the image !\n");
+    EXPECT_EQ(run.err, "Problem inserting the image !\nplkc: gone.jpg: cannot be opened: No such "
+                       "file or directory\n");
     EXPECT_EQ(run.exitCode, 1);
 }
 
