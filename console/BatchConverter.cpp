@@ -34,29 +34,23 @@ constexpr std::string_view Banner = "###########################################
                                     "# Mask extension must be jpg or jpeg !                  #\n"
                                     "#########################################################\n";
 
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Length of the character starting name[i]: a whole UTF-8 sequence where one stands
-// there, else a single byte.
-size_t CharacterLength(std::string_view name, size_t i) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1 || i + length > name.size()) {
-        return 1;
-    }
-    for (size_t j = 1; j < length; ++j) {
-        if ((static_cast<unsigned char>(name[i + j]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
-}
+// After the banner: the other form and where the options are told.
+constexpr std::string_view OtherForms =
+    "Or: plkc [OPTION]... -o TARGET FILE|FOLDER...   Options: plkc --help\n";
 
 bool IsDirectory(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why `path` is no directory, as the system says it: "No such file or directory", "Not a
+// directory", "Permission denied".
+std::string WhyNoDirectory(const std::string& path) {
+    struct stat st;
+    if (path.empty()) {
+        return std::strerror(ENOENT);
+    }
+    return std::strerror(::stat(path.c_str(), &st) != 0 ? errno : ENOTDIR);
 }
 
 using TDirectory = std::unique_ptr<DIR, int (*)(DIR*)>;
@@ -73,15 +67,15 @@ const dirent* NextEntry(DIR* directory, bool& failed) {
     return entry;
 }
 
-// True when the folder can be opened and its first entry read.
-bool CanList(const std::string& folder) {
+// 0 when the folder can be opened and its first entry read; else the errno of the failure.
+int ListingError(const std::string& folder) {
     TDirectory directory = OpenDirectory(folder);
     if (!directory) {
-        return false;
+        return errno;
     }
     bool failed = false;
     (void)NextEntry(directory.get(), failed);
-    return !failed;
+    return failed ? errno : 0;
 }
 
 // `name` as it goes to a stream: through ShownOnTerminal when the stream is a terminal,
@@ -127,7 +121,8 @@ class TRunObserver final : public TPdfProgress {
   public:
     TRunObserver(TConsole& console, const TImageList& images, bool quiet)
         : console(console), images(images), quiet(quiet) {
-        if (console.ErrIsTerminal) {
+        // Quiet means nothing on success, and a success is all that a progress line leads to.
+        if (console.ErrIsTerminal && !quiet) {
             line.emplace(console.Err, console.ErrColumns);
         }
     }
@@ -160,19 +155,6 @@ class TRunObserver final : public TPdfProgress {
     std::optional<TConsoleProgress> line;
 };
 
-// Closes a list that plkc opened; standard input stays open.
-struct TListCloser {
-    explicit TListCloser(const int& fd) : Fd(fd) {}
-    const int& Fd;
-    TListCloser(const TListCloser&) = delete;
-    TListCloser& operator=(const TListCloser&) = delete;
-    ~TListCloser() {
-        if (Fd > 0) {
-            ::close(Fd);
-        }
-    }
-};
-
 // The stream that takes the listing and result lines, and whether it is a terminal.
 struct TReport {
     std::ostream& Stream;
@@ -184,40 +166,51 @@ TReport ReportStream(const TConsole& console, bool toStandardError) {
                            : TReport{console.Out, console.OutIsTerminal};
 }
 
-// Gathers the run's entries. Prints the error line and returns ExitBadArguments when a
-// folder or the list cannot be read; else ExitDone.
-int GatherEntries(const TRunState& state, TPageList& images, const TConsole& console,
-                  const TReport& report) {
-    if (!state.FileForm) {
-        if (!images.AddMatching(state.FolderPath, state.Mask, state.Sort)) {
-            // Readable when the arguments were checked, and no longer.
-            report.Stream << FolderUnreadable << '\n' << std::flush;
-            return ExitBadArguments;
-        }
-        return ExitDone;
-    }
+// Gathers the file form's entries: the names, then each list in turn. Prints one line on
+// console.Err and returns its exit code when a folder or a list cannot be read, a list holds
+// a NUL byte without --null, or nothing was found; else ExitDone.
+int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& images,
+                  const TConsole& console) {
     TAddResult result = TAddResult::Added;
-    for (size_t k = 0; k < state.Entries.size() && result == TAddResult::Added; ++k) {
-        result = images.AddNamed(state.Entries[k], state.Sort);
+    for (size_t k = 0; k < line.Names.size() && result == TAddResult::Added; ++k) {
+        result = images.AddNamed(line.Names[k], line.Sort);
     }
-    if (result == TAddResult::Added && state.ListFd >= 0) {
-        result = images.AddListed(state.ListFd, state.NullSeparated, state.Sort);
+    std::string_view listName;
+    for (const TOpenLists::TList& list : lists.Lists()) {
+        if (result != TAddResult::Added) {
+            break;
+        }
+        listName = list.Name;
+        result = images.AddListed(list.Fd, line.NullSeparated, line.Sort);
     }
-    if (result == TAddResult::FolderUnreadable) {
-        ReportOnName(console, images.FailedName(), std::strerror(images.FailedError()));
-        report.Stream << FolderUnreadable << '\n' << std::flush;
+    switch (result) {
+    case TAddResult::Added:
+        break;
+    case TAddResult::FolderUnreadable:
+        ReportOnName(console, images.FailedName(),
+                     std::string("cannot be listed: ") + std::strerror(images.FailedError()));
+        return ExitBadArguments;
+    case TAddResult::ListUnreadable:
+        ReportOnName(console, listName, std::strerror(images.FailedError()));
+        return ExitBadArguments;
+    case TAddResult::ListHasNul:
+        ReportOnName(console, listName,
+                     "the list holds a NUL byte; give --null to read names that end with one "
+                     "(find -print0)");
         return ExitBadArguments;
     }
-    if (result == TAddResult::ListUnreadable) {
-        ReportOnName(console, state.ListName, std::strerror(images.FailedError()));
-        return ExitBadArguments;
+    if (images.Count() == 0) {
+        console.Err << "plkc: no JPEG file was given or found (a folder gives its .jpg and .jpeg "
+                       "files); nothing written\n"
+                    << std::flush;
+        return ExitFailed;
     }
     return ExitDone;
 }
 
 // The document onto standard output: a descriptor of its own for the writer to close,
 // standard output itself staying open (and its flags as they are).
-TConversionOutcome WriteToStandardOutput(const TRunState& state, const TImageList& images,
+TConversionOutcome WriteToStandardOutput(const TPdfOptions& options, const TImageList& images,
                                          const TConsole& console, TPdfProgress& observer) {
     const int fd = ::fcntl(console.OutFd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) {
@@ -227,42 +220,66 @@ TConversionOutcome WriteToStandardOutput(const TRunState& state, const TImageLis
         outcome.Error = errno;
         return outcome;
     }
-    return Convert(images, TDestination::Descriptor(fd), state.Options, &observer);
+    return Convert(images, TDestination::Descriptor(fd), options, &observer);
 }
 
 } // namespace
 
-void CheckArguments(std::span<const std::string> arguments, TRunState& state, std::ostream& out) {
-    state.ArgumentsValid = true;
-    if (arguments.empty()) {
-        out << Banner << std::flush;
-        state.ArgumentsValid = false;
-        return;
+TOpenLists::~TOpenLists() {
+    for (const TList& list : lists) {
+        if (list.Fd > 0) {
+            ::close(list.Fd);
+        }
+    }
+}
+
+bool TOpenLists::Open(const std::string& name) {
+    const int fd = name == "-" ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    lists.push_back({name, fd});
+    return true;
+}
+
+bool CheckArguments(std::span<const std::string> names, std::ostream& out,
+                    const TConsole& console) {
+    if (names.empty()) {
+        out << Banner << OtherForms << std::flush;
+        return false;
     }
     const char* error = nullptr;
-    if (arguments.size() < 3) {
+    std::string named; // the folder or directory that the error line means
+    std::string why;
+    if (names.size() < 3) {
         error = "Error, Not enough parameters";
-    } else if (arguments.size() > 3) {
+    } else if (names.size() > 3) {
         error = "Error, Too many parameters";
-    } else if (!IsDirectory(arguments[0])) {
+    } else if (!IsDirectory(names[0])) {
         error = "Error, images folder does not exists";
-    } else if (!CanList(arguments[0])) {
+        named = names[0];
+        why = WhyNoDirectory(names[0]);
+    } else if (const int listing = ListingError(names[0]); listing != 0) {
         error = FolderUnreadable;
+        named = names[0];
+        why = std::strerror(listing);
     } else {
         // A bare file name lies in the current directory, which exists.
-        std::string directory = DirectoryPart(arguments[2]);
+        const std::string directory = DirectoryPart(names[2]);
         if (!IsDirectory(directory.empty() ? "." : directory)) {
             error = "Error, Output directory does not exists";
+            named = directory;
+            why = WhyNoDirectory(directory);
         }
     }
     if (error != nullptr) {
         out << error << '\n' << std::flush;
-        state.ArgumentsValid = false;
-        return;
+        if (!why.empty()) {
+            ReportOnName(console, named.empty() ? "''" : named, why);
+        }
+        return false;
     }
-    state.FolderPath = arguments[0];
-    state.Mask = arguments[1];
-    state.TargetPdf = arguments[2];
+    return true;
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -277,36 +294,6 @@ std::string DirectoryPart(const std::string& path) {
         --length;
     }
     return path.substr(0, length);
-}
-
-bool MatchesMask(std::string_view name, std::string_view mask) {
-    // Greedy matching with one backtrack point, the last "*" seen.
-    size_t n = 0;
-    size_t m = 0;
-    size_t starMask = std::string_view::npos;
-    size_t starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() && mask[m] == '?') {
-            ++m;
-            n += CharacterLength(name, n);
-        } else if (m < mask.size() && FoldCase(mask[m]) == FoldCase(name[n])) {
-            ++m;
-            ++n;
-        } else if (starMask != std::string_view::npos) {
-            m = starMask + 1;
-            starName += CharacterLength(name, starName);
-            n = starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') {
-        ++m;
-    }
-    return m == mask.size();
 }
 
 bool CollectMatchingFiles(const std::string& folder, const std::string& mask,
@@ -354,72 +341,82 @@ std::string RejectionReason(const std::string& path, bool knownRegular, bool acc
     return ::RejectionReason(path, knownRegular, "changed while plkc was running", acceptGrey);
 }
 
-int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& console,
+int CheckFileForm(const TCommandLine& line, TOpenLists& lists, const TConsole& console,
                   std::ostream& report) {
-    state.ArgumentsValid = false;
-    const char* error = nullptr;
-    if (line.Names.empty() && !line.HasFromFile) {
-        error = "Error, Not enough parameters";
-    } else if (line.Target == "-") {
+    if (line.Names.empty() && line.FromFiles.empty()) {
+        report << "Error, Not enough parameters\n" << std::flush;
+        console.Err << TryHelpLine << '\n' << std::flush;
+        return ExitBadArguments;
+    }
+    if (line.Target == "-") {
         if (console.OutIsTerminal) {
-            error = "plkc: standard output is a terminal; redirect it or give -o FILE";
+            console.Err << "plkc: standard output is a terminal; redirect it or give -o FILE\n"
+                        << std::flush;
+            return ExitBadArguments;
         }
     } else {
         // A bare file name lies in the current directory, which exists.
         const std::string directory = DirectoryPart(line.Target);
         if (!IsDirectory(directory.empty() ? "." : directory)) {
-            error = "Error, Output directory does not exists";
-        }
-    }
-    if (error != nullptr) {
-        report << error << '\n' << std::flush;
-        return ExitBadArguments;
-    }
-    if (line.HasFromFile) {
-        state.ListName = line.FromFile;
-        state.ListFd =
-            line.FromFile == "-" ? 0 : ::open(line.FromFile.c_str(), O_RDONLY | O_CLOEXEC);
-        if (state.ListFd < 0) {
-            ReportOnName(console, line.FromFile, std::strerror(errno));
+            report << "Error, Output directory does not exists\n" << std::flush;
+            ReportOnName(console, directory, WhyNoDirectory(directory));
             return ExitBadArguments;
         }
     }
-    state.FileForm = true;
-    state.TargetPdf = line.Target;
-    state.Entries = line.Names;
-    state.NullSeparated = line.NullSeparated;
-    state.ArgumentsValid = true;
+    for (const std::string& list : line.FromFiles) {
+        if (!lists.Open(list)) {
+            ReportOnName(console, list, std::strerror(errno));
+            return ExitBadArguments;
+        }
+    }
     return ExitDone;
 }
 
-int RunConversion(const TRunState& state, TConsole& console) {
-    if (!state.ArgumentsValid) {
-        return ExitDone;
+int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& console) {
+    const bool fileForm = line.Form == TCommandForm::Files;
+    const std::string& target = fileForm ? line.Target : line.Names[2];
+    const bool toStandardOutput = fileForm && target == "-";
+    const TReport report = ReportStream(console, toStandardOutput || line.Quiet);
+    TPageList images;
+    if (fileForm) {
+        if (const int exitCode = GatherEntries(line, lists, images, console);
+            exitCode != ExitDone) {
+            return exitCode;
+        }
     }
-    const bool toStandardOutput = state.FileForm && state.TargetPdf == "-";
-    const TReport report = ReportStream(console, toStandardOutput || state.Quiet);
-    if (!state.Quiet) {
+    if (!line.Quiet) {
         report.Stream << "Processing...\n" << std::flush;
     }
-    TPageList images;
-    if (const int exitCode = GatherEntries(state, images, console, report); exitCode != ExitDone) {
-        return exitCode;
+    if (!fileForm) {
+        const std::string& folder = line.Names[0];
+        const std::string& mask = line.Names[1];
+        if (!images.AddMatching(folder, mask, line.Sort)) {
+            // Readable when the arguments were checked, and no longer.
+            report.Stream << FolderUnreadable << '\n' << std::flush;
+            ReportOnName(console, folder, std::strerror(images.FailedError()));
+            return ExitBadArguments;
+        }
+        if (images.Count() == 0 && !line.Quiet) {
+            std::string shown;
+            ReportOnName(console, folder,
+                         "no entry matches the mask '" +
+                             std::string(ShownName(mask, console.ErrIsTerminal, shown)) +
+                             "'; the document has no pages");
+        }
     }
-    if (!state.Quiet) {
+    if (!line.Quiet) {
         PrintList(images, report.Stream, report.IsTerminal);
     }
-    TRunObserver observer(console, images, state.Quiet);
+    TRunObserver observer(console, images, line.Quiet);
     const TConversionOutcome outcome =
-        toStandardOutput
-            ? WriteToStandardOutput(state, images, console, observer)
-            : Convert(images, TDestination::File(state.TargetPdf), state.Options, &observer);
+        toStandardOutput ? WriteToStandardOutput(line.Options, images, console, observer)
+                         : Convert(images, TDestination::File(target), line.Options, &observer);
     observer.Finish();
     const int32_t result = outcome.Code();
-    if (result != PdfWritten || !state.Quiet) {
+    if (result != PdfWritten || !line.Quiet) {
         std::string shownTarget;
-        report.Stream << ResultMessage(result,
-                                       std::string(ShownName(state.TargetPdf, report.IsTerminal,
-                                                             shownTarget)))
+        report.Stream << ResultMessage(
+                             result, std::string(ShownName(target, report.IsTerminal, shownTarget)))
                       << '\n'
                       << std::flush;
     }
@@ -427,27 +424,30 @@ int RunConversion(const TRunState& state, TConsole& console) {
     // core's verdict, so nothing is opened again to explain it.
     if (!outcome.Written()) {
         const bool aboutEntry = outcome.Entry >= 0;
+        std::string why = Describe(outcome);
+        if (outcome.Reason == TConversionReason::GreyNotAccepted) {
+            why += "; -g accepts them"; // plkc's own word for the option
+        }
         ReportOnName(console,
                      aboutEntry         ? outcome.Name
                      : toStandardOutput ? std::string("standard output")
-                                        : state.TargetPdf,
-                     Describe(outcome));
+                                        : target,
+                     why);
     }
     return result == PdfWritten ? ExitDone : ExitFailed;
 }
 
 int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
-    TRunState state;
     if (arguments.empty()) {
-        CheckArguments(arguments, state, console.Out);
+        (void)CheckArguments(arguments, console.Out, console);
         return ExitDone;
     }
     const TCommandLine line = ParseCommandLine(arguments);
     switch (line.Form) {
     case TCommandForm::Refused: {
         std::string shown;
-        console.Err << ShownName(line.Error, console.ErrIsTerminal, shown)
-                    << "\nTry 'plkc --help'.\n"
+        console.Err << ShownName(line.Error, console.ErrIsTerminal, shown) << '\n'
+                    << TryHelpLine << '\n'
                     << std::flush;
         return ExitBadArguments;
     }
@@ -457,19 +457,14 @@ int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
     case TCommandForm::Version:
         console.Out << VersionText() << std::flush;
         return ExitDone;
-    case TCommandForm::Folder:
-    case TCommandForm::Files:
-        break;
-    }
-    state.Options = line.Options;
-    state.Sort = line.Sort;
-    state.Quiet = line.Quiet;
-    if (line.Form == TCommandForm::Files) {
+    case TCommandForm::Files: {
         const TReport report = ReportStream(console, line.Quiet || line.Target == "-");
-        const int checked = CheckFileForm(line, state, console, report.Stream);
-        // The list is closed on every way out (standard input stays open).
-        const TListCloser listCloser(state.ListFd);
-        return checked != ExitDone ? checked : RunConversion(state, console);
+        TOpenLists lists; // closed on every way out (standard input stays open)
+        const int checked = CheckFileForm(line, lists, console, report.Stream);
+        return checked != ExitDone ? checked : RunConversion(line, lists, console);
+    }
+    case TCommandForm::Folder:
+        break;
     }
     // The three-argument form; options alone are not the banner's "no arguments".
     const TReport report = ReportStream(console, line.Quiet);
@@ -477,9 +472,8 @@ int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
         report.Stream << "Error, Not enough parameters\n" << std::flush;
         return ExitBadArguments;
     }
-    CheckArguments(line.Names, state, report.Stream);
-    if (!state.ArgumentsValid) {
+    if (!CheckArguments(line.Names, report.Stream, console)) {
         return ExitBadArguments;
     }
-    return RunConversion(state, console);
+    return RunConversion(line, TOpenLists(), console);
 }

@@ -18,21 +18,24 @@ constexpr int ExitDone = 0;         // PDF written, or the usage banner shown
 constexpr int ExitFailed = 1;       // the writer failed or rejected an entry; unhandled error
 constexpr int ExitBadArguments = 2; // an argument error line was printed
 
-struct TRunState {
-    bool ArgumentsValid = false;
-    std::string FolderPath; // argument 1, stored only when every check passed
-    std::string Mask;       // argument 2
-    std::string TargetPdf;  // argument 3, or the file form's -o TARGET ("-": standard output)
-    // The options, for both forms.
-    TPdfOptions Options;
-    TSortOrder Sort = TSortOrder::Name;
-    bool Quiet = false; // nothing on standard output; failures on standard error
-    // The file form: the named files and folders, then the names that List gives.
-    bool FileForm = false;
-    std::vector<std::string> Entries;
-    int ListFd = -1;      // --from-file, open for reading (standard input: 0); -1: none
-    std::string ListName; // as given ("-" for standard input)
-    bool NullSeparated = false;
+// The lists of --from-file, open for reading in the order given. Each list plkc opened is
+// closed when this ends; standard input stays open.
+class TOpenLists {
+  public:
+    struct TList {
+        std::string Name; // as given ("-" for standard input)
+        int Fd = -1;
+    };
+    TOpenLists() = default;
+    TOpenLists(const TOpenLists&) = delete;
+    TOpenLists& operator=(const TOpenLists&) = delete;
+    ~TOpenLists();
+    // Opens LIST ("-": standard input); false, with errno, when it cannot be opened.
+    [[nodiscard]] bool Open(const std::string& name);
+    std::span<const TList> Lists() const { return lists; }
+
+  private:
+    std::vector<TList> lists;
 };
 
 // Where plkc writes, and what it knows of the two streams.
@@ -47,29 +50,28 @@ struct TConsole {
     int OutFd = 1;
 };
 
-// Checks the arguments (without the program's name). Prints the banner or at most one
-// error line to `out`; on success stores the three arguments in `state`. The checks, in
-// order: the argument count, the folder exists ("Error, images folder does not exists"),
-// the folder can be listed ("Error, images folder can not be read"), the target's
-// directory exists ("Error, Output directory does not exists").
-void CheckArguments(std::span<const std::string> arguments, TRunState& state, std::ostream& out);
+// Checks the three-argument form's names (FOLDER MASK TARGET). Without names: prints the
+// banner and a line on the other forms, and answers false. Else prints at most one error
+// line to `out` and answers false then; the checks, in order: the argument count, the
+// folder exists ("Error, images folder does not exists"), the folder can be listed ("Error,
+// images folder can not be read"), the target's directory exists ("Error, Output directory
+// does not exists"). After a folder or directory line, console.Err gets "plkc: NAME: why".
+[[nodiscard]] bool CheckArguments(std::span<const std::string> names, std::ostream& out,
+                                  const TConsole& console);
 
-// Checks the file form (-o TARGET [FILE|FOLDER]... [--from-file=LIST]) and fills `state`
-// (opening LIST). Prints at most one line, exit code ExitBadArguments then: on `report`, no
-// entry and no list ("Error, Not enough parameters"), TARGET "-" while standard output is a
-// terminal ("plkc: standard output is a terminal; ..."), the target's directory missing
-// ("Error, Output directory does not exists"); on console.Err, LIST cannot be opened
-// ("plkc: LIST: why").
-// Returns ExitDone when the run may go on.
-int CheckFileForm(const TCommandLine& line, TRunState& state, const TConsole& console,
+// Checks the file form (-o TARGET [FILE|FOLDER]... [--from-file=LIST]...) and opens its lists
+// into `lists`. Prints at most one line, exit code ExitBadArguments then: on `report`, no
+// entry and no list ("Error, Not enough parameters", and "Try 'plkc --help'." on
+// console.Err), the target's directory missing ("Error, Output directory does not exists",
+// and "plkc: DIRECTORY: why" on console.Err); on console.Err, TARGET "-" while standard
+// output is a terminal ("plkc: standard output is a terminal; ..."), a LIST that cannot be
+// opened ("plkc: LIST: why"). Returns ExitDone when the run may go on.
+int CheckFileForm(const TCommandLine& line, TOpenLists& lists, const TConsole& console,
                   std::ostream& report);
 
 // Directory part of a path: everything before its last "/", keeping a lone leading "/"
 // ("/a.pdf" gives "/", "a/b.pdf" gives "a", "a.pdf" gives "").
 std::string DirectoryPart(const std::string& path);
-
-// True when `name` matches `mask` ("*" any run, "?" one character), ignoring ASCII case.
-bool MatchesMask(std::string_view name, std::string_view mask);
 
 // Fills `list` with folder + "/" + name for every entry of `folder` whose name matches
 // `mask`, "." and ".." and sub-directories included, in page order (LessInPageOrder).
@@ -94,25 +96,32 @@ std::string ShownOnTerminal(std::string_view text);
 std::string RejectionReason(const std::string& path, bool knownRegular = false,
                             bool acceptGrey = false);
 
-// When state.ArgumentsValid: prints "Processing...", gathers the entries (the folder's
-// matching ones, or the file form's named files, folders and list), prints the list and an
-// empty line, writes the PDF (showing progress when console.ErrIsTerminal) and prints the
-// result line (its target through ShownOnTerminal when the stream is a terminal). These
-// lines go to console.Out, or to console.Err when the document goes to standard output
-// (target "-"); with state.Quiet only a failure's result line is printed, on console.Err.
-// After a failure's result line, console.Err says why as "plkc: NAME: TEXT" (Describe of
-// the core's outcome), NAME being the entry that was rejected or whose copy failed, else
-// the target ("standard output" for "-"); unless state.Quiet, an entry that the writer
-// placed not quite as the options asked is named there too ("plkc: NAME: invalid EXIF
-// orientation; ...").
-// Returns the exit code: ExitDone for a written PDF, ExitFailed for any other result, and
-// ExitBadArguments, after "Error, images folder can not be read" (and the folder's name on
-// console.Err in the file form), when a folder could not be listed, or after "plkc: LIST:
-// why" when the list could not be read; then nothing is written.
-int RunConversion(const TRunState& state, TConsole& console);
+// Runs a checked command line (CheckArguments or CheckFileForm passed) to its end.
+// The three-argument form prints "Processing...", lists the folder's matching entries, prints
+// the list and an empty line, writes the PDF and prints the result line; a mask that matches
+// nothing still writes a document without pages, and (unless quiet) console.Err says
+// "plkc: FOLDER: no entry matches the mask 'MASK'; the document has no pages". A folder
+// that can no longer be listed gives "Error, images folder can not be read" and "plkc:
+// FOLDER: why", ExitBadArguments.
+// The file form first gathers its entries: the named files and folders, then the names of
+// each list in turn. Nothing is printed or written, and console.Err gets one line, when a
+// folder cannot be listed ("plkc: FOLDER: cannot be listed: why"), a list cannot be read
+// ("plkc: LIST: why") or holds a NUL byte without `--null` (naming --null): ExitBadArguments;
+// or when no entry is found ("plkc: no JPEG file was given or found ..."): ExitFailed. Then
+// the lines of the three-argument form follow.
+// The lines go to console.Out, or to console.Err when the document goes to standard output
+// (target "-") or with line.Quiet, which prints only a failure's result line; the progress
+// line shows when console.ErrIsTerminal and not quiet; names through ShownOnTerminal when
+// the stream is a terminal. After a failure's result line, console.Err says why as "plkc:
+// NAME: TEXT" (Describe of the core's outcome; for a greyscale JPEG also that -g accepts
+// it), NAME being the entry that was rejected or whose copy failed, else the target
+// ("standard output" for "-"); unless quiet, an entry that the writer placed not quite as
+// the options asked is named there too ("plkc: NAME: invalid EXIF orientation; ...").
+// Returns ExitDone for a written PDF, else ExitFailed (or ExitBadArguments, above).
+int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& console);
 
 // The whole program: the command line (ParseCommandLine), the steps above and the exit
-// code. Without arguments: the banner. A refused command line: its line and "Try 'plkc
-// --help'." on console.Err, ExitBadArguments. --help and --version print to console.Out.
+// code. Without arguments: the banner. A refused command line: its line and TryHelpLine on
+// console.Err, ExitBadArguments. --help and --version print to console.Out.
 // Output errors escape as exceptions (the streams' exception masks decide).
 int RunPlkc(std::span<const std::string> arguments, TConsole& console);

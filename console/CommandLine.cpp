@@ -4,7 +4,6 @@
 #include "PagelarkVersion.h"
 
 #include <algorithm>
-#include <array>
 #include <getopt.h>
 #include <string_view>
 
@@ -22,39 +21,87 @@ enum : int {
     CreationDateOption,
 };
 
-// The leading '-' makes getopt_long hand over each name in its turn (as option 1), so
-// options and names mix in any order whatever POSIXLY_CORRECT says; the ':' makes it answer
-// ':' for a missing value, and opterr = 0 keeps its own messages away: every message is
-// plkc's own, one line.
-constexpr char ShortOptions[] = "-:o:0aS:s:f:b:gqhV";
+using enum TOptionGroup;
 
-constexpr std::array<option, 21> LongOptions{{
-    {"output", required_argument, nullptr, 'o'},
-    {"from-file", required_argument, nullptr, FromFileOption},
-    {"null", no_argument, nullptr, '0'},
-    {"sort", required_argument, nullptr, SortOption},
-    {"auto-orient", no_argument, nullptr, 'a'},
-    {"pagesize", required_argument, nullptr, 'S'},
-    {"imgsize", required_argument, nullptr, 's'},
-    {"fit", required_argument, nullptr, 'f'},
-    {"border", required_argument, nullptr, 'b'},
-    {"grey", no_argument, nullptr, 'g'},
-    {"gray", no_argument, nullptr, 'g'},
-    {"icc", no_argument, nullptr, IccOption},
-    {"title", required_argument, nullptr, TitleOption},
-    {"author", required_argument, nullptr, AuthorOption},
-    {"subject", required_argument, nullptr, SubjectOption},
-    {"keywords", required_argument, nullptr, KeywordsOption},
-    {"creationdate", required_argument, nullptr, CreationDateOption},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-}};
+constexpr TOptionSpec Options[] = {
+    {"output", 'o', "TARGET", "write the PDF to TARGET; - is standard output", InputOutput,
+     TValueKind::Files},
+    {"from-file", FromFileOption, "LIST",
+     "read more entries from LIST, one a line; - is\nstandard input; lists are read in the order "
+     "given",
+     InputOutput, TValueKind::Files},
+    {"null", '0', "", "the names in LIST end with a NUL byte (find -print0)", InputOutput},
+    {"sort", SortOption, "ORDER",
+     "order of a folder's files: name (the default),\nnatural (as ls -v: page2 before page10), "
+     "none\n(as listed)",
+     InputOutput, TValueKind::Words, "name natural none"},
+    {"quiet", 'q', "", "print nothing but failures", InputOutput},
+    {"auto-orient", 'a', "", "turn each page upright by its EXIF orientation", Pages},
+    {"pagesize", 'S', "PAPER",
+     "A3, A4, A5, Letter, Legal, or WxH with a unit of mm,\ncm, in or pt (210x297mm); the "
+     "picture is centred",
+     Pages, TValueKind::Words, "A3 A4 A5 Letter Legal"},
+    {"imgsize", 's', "SIZE",
+     "pixels (one pixel per point, the default),\nresolution (the JPEG's own), or Ndpi (300dpi)",
+     Pages, TValueKind::Words, "pixels resolution 72dpi 150dpi 300dpi 600dpi"},
+    {"fit", 'f', "FIT",
+     "on a paper: into (whole picture, the default) or fill\n(the paper covered, the picture cut)",
+     Pages, TValueKind::Words, "into fill"},
+    {"border", 'b', "LENGTH", "on a paper: margin on every side (10mm, 0.5in)", Pages,
+     TValueKind::Text},
+    {"grey", 'g', "", "accept greyscale JPEG files", Pages},
+    {"gray", 'g', "", "", Pages},
+    {"icc", IccOption, "", "keep the colour profiles embedded in the JPEG files", Pages},
+    {"title", TitleOption, "TEXT", "the document's title", Information, TValueKind::Text},
+    {"author", AuthorOption, "TEXT", "its author", Information, TValueKind::Text},
+    {"subject", SubjectOption, "TEXT", "its subject", Information, TValueKind::Text},
+    {"keywords", KeywordsOption, "TEXT", "its keywords", Information, TValueKind::Text},
+    {"creationdate", CreationDateOption, "DATE",
+     "YYYY-MM-DD[ HH:MM[:SS]], or exif: the first\npicture's EXIF date", Information,
+     TValueKind::Words, "exif"},
+    {"help", 'h', "", "display this help and exit", Program},
+    {"version", 'V', "", "output version information and exit", Program},
+};
+
+// The table as getopt_long wants it, ending with a zero entry.
+const std::vector<option>& LongOptions() {
+    static const std::vector<option> options = [] {
+        std::vector<option> list;
+        for (const TOptionSpec& spec : Options) {
+            // The names are literals, so each ends with a NUL byte.
+            list.push_back({spec.Name.data(),
+                            spec.Argument.empty() ? no_argument : required_argument, nullptr,
+                            spec.Value});
+        }
+        list.push_back({nullptr, 0, nullptr, 0});
+        return list;
+    }();
+    return options;
+}
+
+// The short options for getopt_long. The leading '-' makes it hand over each name in its
+// turn (as option 1), so options and names mix in any order whatever POSIXLY_CORRECT says;
+// the ':' makes it answer ':' for a missing value, and opterr = 0 keeps its own messages
+// away: every message is plkc's own, one line.
+const std::string& ShortOptions() {
+    static const std::string letters = [] {
+        std::string text = "-:";
+        for (const TOptionSpec& spec : Options) {
+            if (spec.Value < 256 && text.find(static_cast<char>(spec.Value)) == std::string::npos) {
+                text.push_back(static_cast<char>(spec.Value));
+                if (!spec.Argument.empty()) {
+                    text.push_back(':');
+                }
+            }
+        }
+        return text;
+    }();
+    return letters;
+}
 
 // The long name of an option value, as messages name it ("--pagesize").
 std::string LongName(int value) {
-    for (const option& o : LongOptions) {
+    for (const option& o : LongOptions()) {
         if (o.name != nullptr && o.val == value) {
             return std::string("--") + o.name;
         }
@@ -76,7 +123,7 @@ std::string WrittenName(std::string_view argument) {
 bool Ambiguous(std::string_view argument) {
     const std::string_view name = std::string_view(argument).substr(2, argument.find('=') - 2);
     int first = -1;
-    for (const option& o : LongOptions) {
+    for (const option& o : LongOptions()) {
         if (o.name == nullptr || !std::string_view(o.name).starts_with(name)) {
             continue;
         }
@@ -92,7 +139,7 @@ bool Ambiguous(std::string_view argument) {
 }
 
 bool KnownOption(int value) {
-    for (const option& o : LongOptions) {
+    for (const option& o : LongOptions()) {
         if (o.name != nullptr && o.val == value) {
             return true;
         }
@@ -112,8 +159,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pag
         break;
     case FromFileOption:
         ok = !value.empty();
-        line.HasFromFile = true;
-        line.FromFile = value;
+        line.FromFiles.emplace_back(value);
         break;
     case SortOption:
         if (value == "name") {
@@ -199,11 +245,16 @@ std::string Conflict(const TCommandLine& line, bool pageSizeSeen, bool imageSize
         return "plkc: invalid argument '" + std::string(border) +
                "' for '--border': no room is left on the paper";
     }
-    if (line.HasFromFile && line.Target.empty()) {
+    if (!line.FromFiles.empty() && line.Target.empty()) {
         return "plkc: option '--from-file' needs '--output'";
     }
-    if (line.NullSeparated && !line.HasFromFile) {
+    if (line.NullSeparated && line.FromFiles.empty()) {
         return "plkc: option '--null' needs '--from-file'";
+    }
+    // An empty name would be listed as a blank line and then name no file.
+    if (!line.Target.empty() && std::any_of(line.Names.begin(), line.Names.end(),
+                                            [](const std::string& name) { return name.empty(); })) {
+        return "plkc: invalid empty name '': give a FILE or FOLDER";
     }
     return {};
 }
@@ -232,7 +283,8 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     opterr = 0;
     optind = 0; // glibc: start afresh, also after an earlier parse
     for (;;) {
-        const int c = getopt_long(argc, argv.data(), ShortOptions, LongOptions.data(), nullptr);
+        const int c =
+            getopt_long(argc, argv.data(), ShortOptions().c_str(), LongOptions().data(), nullptr);
         if (c == -1) {
             break;
         }
@@ -309,48 +361,63 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     return line;
 }
 
+std::span<const TOptionSpec> PlkcOptions() {
+    return Options;
+}
+
 std::string HelpText() {
-    return "Usage: plkc [OPTION]... -o TARGET FILE|FOLDER...\n"
-           "  or:  plkc [OPTION]... -o TARGET --from-file=LIST\n"
-           "  or:  plkc [OPTION]... FOLDER MASK TARGET\n"
-           "Put JPEG files into one PDF document, one image per page, each file's bytes\n"
-           "copied unchanged.\n"
-           "\n"
-           "With -o, the FILEs become pages in the order given; a FOLDER gives its .jpg and\n"
-           ".jpeg files, sorted. Without -o, the entries of FOLDER whose names match\n"
-           "MASK (* and ?, case ignored) become the pages, sorted.\n"
-           "\n"
-           "Input and output:\n"
-           "  -o, --output=TARGET    write the PDF to TARGET; - is standard output\n"
-           "      --from-file=LIST   read more entries from LIST, one a line; - is\n"
-           "                           standard input\n"
-           "  -0, --null             the names in LIST end with a NUL byte (find -print0)\n"
-           "      --sort=ORDER       order of a folder's files: name (the default),\n"
-           "                           natural (page2 before page10), none (as listed)\n"
-           "  -q, --quiet            print nothing but failures\n"
-           "\n"
-           "Pages:\n"
-           "  -a, --auto-orient      turn each page upright by its EXIF orientation\n"
-           "  -S, --pagesize=PAPER   A3, A4, A5, Letter, Legal, or WxH with a unit of mm,\n"
-           "                           cm, in or pt (210x297mm); the picture is centred\n"
-           "  -s, --imgsize=SIZE     pixels (one pixel per point, the default),\n"
-           "                           resolution (the JPEG's own), or Ndpi (300dpi)\n"
-           "  -f, --fit=FIT          on a paper: into (whole picture, the default) or fill\n"
-           "                           (the paper covered, the picture cut)\n"
-           "  -b, --border=LENGTH    on a paper: margin on every side (10mm, 0.5in)\n"
-           "  -g, --grey, --gray     accept greyscale JPEG files\n"
-           "      --icc              keep the colour profiles embedded in the JPEG files\n"
-           "\n"
-           "Document information:\n"
-           "      --title=TEXT, --author=TEXT, --subject=TEXT, --keywords=TEXT\n"
-           "      --creationdate=DATE  YYYY-MM-DD[ HH:MM[:SS]], or exif: the first\n"
-           "                           picture's EXIF date\n"
-           "\n"
-           "  -h, --help             display this help and exit\n"
-           "  -V, --version          output version information and exit\n"
-           "\n"
-           "Exit status: 0 written, 1 not written, 2 wrong arguments.\n"
-           "See plkc(1) for the messages, the order of pages and examples.\n";
+    constexpr size_t TextColumn = 25; // where the text of an option begins
+    constexpr std::string_view Headings[] = {
+        "Input and output:", "Pages:", "Document information:", ""};
+    std::string text =
+        "Usage: plkc [OPTION]... -o TARGET FILE|FOLDER...\n"
+        "  or:  plkc [OPTION]... -o TARGET --from-file=LIST\n"
+        "  or:  plkc [OPTION]... FOLDER MASK TARGET\n"
+        "Put JPEG files into one PDF document, one image per page, each file's bytes\n"
+        "copied unchanged.\n"
+        "\n"
+        "With -o, the FILEs become pages in the order given; a FOLDER gives its .jpg and\n"
+        ".jpeg files, sorted. Without -o, the entries of FOLDER whose names match\n"
+        "MASK (* and ?, case ignored) become the pages, sorted.\n";
+    const std::span<const TOptionSpec> options = PlkcOptions();
+    for (size_t k = 0; k < options.size(); ++k) {
+        const TOptionSpec& spec = options[k];
+        if (spec.Help.empty()) {
+            continue; // listed beside the option before
+        }
+        if (k == 0 || options[k - 1].Group != spec.Group) {
+            text += "\n";
+            if (!Headings[static_cast<size_t>(spec.Group)].empty()) {
+                text.append(Headings[static_cast<size_t>(spec.Group)]).push_back('\n');
+            }
+        }
+        std::string names = spec.Value < 256
+                                ? std::string("  -") + static_cast<char>(spec.Value) + ", "
+                                : std::string("      ");
+        names.append("--").append(spec.Name);
+        if (!spec.Argument.empty()) {
+            names.append("=").append(spec.Argument);
+        }
+        for (size_t alias = k + 1; alias < options.size() && options[alias].Help.empty(); ++alias) {
+            names.append(", --").append(options[alias].Name);
+        }
+        text += names;
+        text.append(names.size() + 2 > TextColumn ? 2 : TextColumn - names.size(), ' ');
+        // Further lines of the text stand two columns further in.
+        for (size_t at = 0;;) {
+            const size_t end = spec.Help.find('\n', at);
+            text.append(spec.Help.substr(at, end - at)).push_back('\n');
+            if (end == std::string_view::npos) {
+                break;
+            }
+            text.append(TextColumn + 2, ' ');
+            at = end + 1;
+        }
+    }
+    text += "\n"
+            "Exit status: 0 written, 1 not written, 2 wrong arguments.\n"
+            "See plkc(1) for the messages, the order of pages and examples.\n";
+    return text;
 }
 
 std::string VersionText() {

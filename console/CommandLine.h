@@ -6,31 +6,65 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a command line asks plkc to do.
 enum class TCommandForm {
     Folder,  // FOLDER MASK TARGET: the three-argument form (also with options)
-    Files,   // -o TARGET [FILE|FOLDER]... [--from-file=LIST]: the entries in the order given
+    Files,   // -o TARGET [FILE|FOLDER]... [--from-file=LIST]...: the entries in the order given
     Help,    // -h, --help: the usage text
     Version, // --version
     Refused, // a wrong option or value: Error says which
 };
 
+// The one record of a command line, which the whole run reads.
 struct TCommandLine {
     TCommandForm Form = TCommandForm::Folder;
     TPdfOptions Options;
     TSortOrder Sort = TSortOrder::Name;
-    bool Quiet = false;
+    bool Quiet = false; // nothing on standard output; failures on standard error
     // The arguments that are no options: FOLDER MASK TARGET (any count; the three-argument
     // form's own checks judge it), or the entries of the file form.
     std::vector<std::string> Names;
-    std::string Target; // -o TARGET; "-" is standard output
-    bool HasFromFile = false;
-    std::string FromFile;       // --from-file=LIST; "-" is standard input
-    bool NullSeparated = false; // --null: LIST's names end with a NUL byte, not a line break
-    std::string Error;          // Refused: the one line that names what is wrong, without "\n"
+    std::string Target;                 // -o TARGET; "-" is standard output
+    std::vector<std::string> FromFiles; // each --from-file=LIST in the order given; "-" is stdin
+    bool NullSeparated = false;         // --null: the names of a LIST end with a NUL byte
+    std::string Error;                  // Refused: the one line that names what is wrong
 };
+
+// Where an option's values come from, for the completion.
+enum class TValueKind {
+    None,  // no value
+    Text,  // free text: nothing is offered
+    Files, // a file name
+    Words, // one of TOptionSpec::Words (or any other value the parser takes)
+};
+
+// The part of --help an option is listed in.
+enum class TOptionGroup {
+    InputOutput,
+    Pages,
+    Information,
+    Program,
+};
+
+// One option of plkc. The parser, --help, the bash completion and plkc(1) all follow the
+// table of these; a test compares the last two with it.
+struct TOptionSpec {
+    std::string_view Name;     // the long name, without "--"
+    int Value;                 // the short name when below 256, else a number of its own
+    std::string_view Argument; // the value's name in --help ("TARGET"); empty for none
+    // Its text in --help; "\n" begins a further line. Empty for a second name of the option
+    // before (--gray), which --help lists beside the first.
+    std::string_view Help;
+    TOptionGroup Group;
+    TValueKind Kind = TValueKind::None;
+    std::string_view Words = {}; // TValueKind::Words: what the completion offers, blank-separated
+};
+
+// plkc's options, in the order of --help.
+std::span<const TOptionSpec> PlkcOptions();
 
 // Parses the arguments (without the program's name) with getopt_long, options and names in
 // any order, "--" ending the options. Without -o the names are the three-argument form's
@@ -38,11 +72,14 @@ struct TCommandLine {
 // Errors, each refusing the whole line: an unknown or ambiguous option, a missing or
 // unexpected value, a value out of range, --imgsize with --pagesize, --fit or --border
 // without --pagesize, a border that leaves no room on the paper, --from-file without -o,
-// --null without --from-file.
+// --null without --from-file, an empty name in the file form.
 [[nodiscard]] TCommandLine ParseCommandLine(std::span<const std::string> arguments);
 
-// The text of --help: at most 80 columns a line.
+// The text of --help, made from PlkcOptions(): at most 80 columns a line.
 std::string HelpText();
 
 // The line of --version: "plkc (Pagelark 1.0)", as plkw names itself.
 std::string VersionText();
+
+// The line after every refused command line: "Try 'plkc --help'."
+constexpr char TryHelpLine[] = "Try 'plkc --help'.";

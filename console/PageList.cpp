@@ -1,7 +1,6 @@
 // PageList.cpp - plkc's image list: named files and the files of folders in one buffer.
 #include "PageList.h"
 
-#include "BatchConverter.h"
 #include "FileIo.h"
 
 #include <algorithm>
@@ -17,6 +16,10 @@
 #include <unistd.h>
 
 namespace {
+
+char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // True when `name` ends in ".jpg" or ".jpeg", ASCII case ignored.
 bool HasJpegName(std::string_view name) {
@@ -49,6 +52,50 @@ int OpenFolder(TFileLayer& files, const std::string& folder) {
 }
 
 } // namespace
+
+size_t CharacterLength(std::string_view name, size_t i) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || i + length > name.size()) {
+        return 1;
+    }
+    for (size_t j = 1; j < length; ++j) {
+        if ((static_cast<unsigned char>(name[i + j]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    // Greedy matching with one backtrack point, the last "*" seen.
+    size_t n = 0;
+    size_t m = 0;
+    size_t starMask = std::string_view::npos;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m] == '?') {
+            ++m;
+            n += CharacterLength(name, n);
+        } else if (m < mask.size() && FoldCase(mask[m]) == FoldCase(name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            starName += CharacterLength(name, starName);
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
 
 TPageList::TPageList() : TPageList(PosixFileLayer()) {}
 
@@ -242,6 +289,9 @@ TAddResult TPageList::AddListed(int fd, bool nullSeparated, TSortOrder order) {
         }
         if (n == 0) {
             break;
+        }
+        if (!nullSeparated && std::memchr(chunk.data(), '\0', static_cast<size_t>(n)) != nullptr) {
+            return TAddResult::ListHasNul;
         }
         for (std::string_view rest(chunk.data(), static_cast<size_t>(n)); !rest.empty();) {
             const size_t at = rest.find(end);

@@ -17,8 +17,16 @@
 enum class TAddResult {
     Added,
     FolderUnreadable, // a folder could not be opened or read to its end; FailedName names it
-    ListUnreadable,   // the list could not be read; errno tells why
+    ListUnreadable,   // the list could not be read; FailedError tells why
+    ListHasNul,       // a list read by lines holds a NUL byte: its names end with NUL bytes
 };
+
+// Length of the character that starts name[i]: a whole UTF-8 sequence where one stands
+// there, else a single byte. A mask's "?" takes one such character.
+size_t CharacterLength(std::string_view name, size_t i);
+
+// True when `name` matches `mask` ("*" any run, "?" one character), ignoring ASCII case.
+bool MatchesMask(std::string_view name, std::string_view mask);
 
 class TFileLayer;
 
@@ -52,7 +60,9 @@ class TPageList final : public TImageList {
     // Every name of the list that `fd` reads to its end, through AddNamed: one a line
     // (a final line without a line break counts; a carriage return before the line break is
     // dropped, as lists saved by plkw have one), or with `nullSeparated` each ended by a
-    // NUL byte (a line break is then part of a name). Empty names are skipped.
+    // NUL byte (a line break is then part of a name). Empty names are skipped. A list read
+    // by lines that holds a NUL byte is refused (ListHasNul) where the byte is met: no name
+    // can hold one, so the list was written to be read with `nullSeparated`.
     [[nodiscard]] TAddResult AddListed(int fd, bool nullSeparated, TSortOrder order);
 
     // The folder that AddNamed or AddListed could not read, and why (an errno value; also

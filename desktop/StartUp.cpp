@@ -67,8 +67,7 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
                 line.Action = TCommandLine::TAction::Refused;
                 line.Message = (argument.startsWith("--") ? "plkw: unrecognized option '"
                                                           : "plkw: invalid option '") +
-                               argument.toStdString() +
-                               "'\nTry 'plkw --help' for more information.\n";
+                               argument.toStdString() + "'\nTry 'plkw --help'.\n";
             }
         } else {
             line.Names.append(argument);
@@ -77,7 +76,7 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
     if (line.Action == TCommandLine::TAction::Run && line.Export && line.Names.isEmpty()) {
         line.Action = TCommandLine::TAction::Refused;
         line.Message = "plkw: --export needs at least one FILE or FOLDER\n"
-                       "Try 'plkw --help' for more information.\n";
+                       "Try 'plkw --help'.\n";
     }
     if (line.Action == TCommandLine::TAction::Refused) {
         line.Names.clear();

@@ -15,51 +15,117 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Compares the digit runs that start at a[i] and b[j] by value, and moves both past them.
-// Leading zeros do not count; a longer run without them is the larger number.
-std::strong_ordering CompareNumbers(std::string_view a, size_t& i, std::string_view b, size_t& j) {
-    const auto run = [](std::string_view s, size_t& at) {
-        while (at < s.size() && s[at] == '0') {
-            ++at;
-        }
-        const size_t start = at;
-        while (at < s.size() && IsDigit(s[at])) {
-            ++at;
-        }
-        return s.substr(start, at - start);
-    };
-    const std::string_view x = run(a, i);
-    const std::string_view y = run(b, j);
-    if (x.size() != y.size()) {
-        return x.size() <=> y.size();
-    }
-    return x.compare(y) <=> 0;
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The natural comparison alone: equal for names that differ only in case or leading zeros.
-// A digit run against any other character compares as its first digit: no other character
-// lies between '0' and '9', so every run stands on the same side of that character.
-std::strong_ordering CompareNatural(std::string_view a, std::string_view b) {
+// Length of `name` without its suffix: the longest run at its end of ".x..." parts, each a
+// dot, an ASCII letter or "~", then letters, digits and "~" (".tar.gz", ".jpg"; not ".1").
+// The first character never belongs to the suffix.
+size_t PrefixLength(std::string_view name) {
+    for (size_t i = 0;; ++i) {
+        const size_t prefix = i;
+        while (i + 1 < name.size() && name[i] == '.' &&
+               (IsLetter(name[i + 1]) || name[i + 1] == '~')) {
+            for (i += 2;
+                 i < name.size() && (IsLetter(name[i]) || IsDigit(name[i]) || name[i] == '~');
+                 ++i) {
+            }
+        }
+        if (i >= name.size()) {
+            return prefix;
+        }
+    }
+}
+
+// Weight of the character at `at` among the characters that are no digits: the end of the
+// name (or of the run before a digit) before everything but "~", letters by their lower
+// case, then every other byte.
+int Weight(std::string_view s, size_t at) {
+    if (at == s.size()) {
+        return -1;
+    }
+    const char c = s[at];
+    if (IsDigit(c)) {
+        return 0;
+    }
+    if (IsLetter(c)) {
+        return FoldCase(c);
+    }
+    if (c == '~') {
+        return -2;
+    }
+    return static_cast<unsigned char>(c) + 256;
+}
+
+// Compares two names as versions: runs of other characters by Weight, runs of digits by
+// their value (leading zeros not counted), in turn.
+int CompareVersions(std::string_view a, std::string_view b) {
     size_t i = 0;
     size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
-            const std::strong_ordering numbers = CompareNumbers(a, i, b, j);
-            if (numbers != 0) {
-                return numbers;
+    while (i < a.size() || j < b.size()) {
+        while ((i < a.size() && !IsDigit(a[i])) || (j < b.size() && !IsDigit(b[j]))) {
+            const int x = Weight(a, i);
+            const int y = Weight(b, j);
+            if (x != y) {
+                return x - y;
             }
-            continue;
+            ++i;
+            ++j;
         }
-        const std::strong_ordering characters = FoldCase(a[i]) <=> FoldCase(b[j]);
-        if (characters != 0) {
-            return characters;
+        while (i < a.size() && a[i] == '0') {
+            ++i;
         }
-        ++i;
-        ++j;
+        while (j < b.size() && b[j] == '0') {
+            ++j;
+        }
+        int firstDifference = 0;
+        while (i < a.size() && j < b.size() && IsDigit(a[i]) && IsDigit(b[j])) {
+            if (firstDifference == 0) {
+                firstDifference = a[i] - b[j];
+            }
+            ++i;
+            ++j;
+        }
+        if (i < a.size() && IsDigit(a[i])) {
+            return 1;
+        }
+        if (j < b.size() && IsDigit(b[j])) {
+            return -1;
+        }
+        if (firstDifference != 0) {
+            return firstDifference;
+        }
     }
-    return (a.size() - i == 0) == (b.size() - j == 0) ? std::strong_ordering::equal
-           : i == a.size()                            ? std::strong_ordering::less
-                                                      : std::strong_ordering::greater;
+    return 0;
+}
+
+// The natural comparison alone, as GNU `ls -v` compares names (coreutils' filevercmp), but
+// with ASCII letters in lower case: the empty name first, then ".", "..", the other names
+// that begin with a dot, and the rest; names compared without their suffixes first
+// ("photo.jpg" before "photo (1).jpg", "scan1.jpg" before "scan1.1.jpg"), and whole only
+// when that finds no difference. Zero for names that differ only in case or leading zeros.
+int CompareNatural(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) {
+        return a.empty() == b.empty() ? 0 : a.empty() ? -1 : 1;
+    }
+    if (a[0] == '.' || b[0] == '.') {
+        if (a[0] != b[0]) {
+            return a[0] == '.' ? -1 : 1;
+        }
+        for (const std::string_view dots : {std::string_view("."), std::string_view("..")}) {
+            if (a == dots || b == dots) {
+                return a == b ? 0 : a == dots ? -1 : 1;
+            }
+        }
+    }
+    const size_t aPrefix = PrefixLength(a);
+    const size_t bPrefix = PrefixLength(b);
+    const int prefixes = CompareVersions(a.substr(0, aPrefix), b.substr(0, bPrefix));
+    if (prefixes != 0 || (aPrefix == a.size() && bPrefix == b.size())) {
+        return prefixes;
+    }
+    return CompareVersions(a, b);
 }
 
 } // namespace
@@ -77,7 +143,7 @@ bool LessInPageOrder(std::string_view a, std::string_view b) noexcept {
 }
 
 bool LessInNaturalOrder(std::string_view a, std::string_view b) noexcept {
-    const std::strong_ordering natural = CompareNatural(a, b);
+    const int natural = CompareNatural(a, b);
     if (natural != 0) {
         return natural < 0;
     }

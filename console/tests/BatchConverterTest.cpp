@@ -3,6 +3,7 @@
 // rejected, the progress line, and the real program's exit codes.
 #include "BatchConverter.h"
 #include "ConsoleProgress.h"
+#include "PageList.h"
 
 #include "ConsoleTestSupport.h"
 #include "TestSupport.h"
@@ -42,9 +43,13 @@ TEST(RunPlkc, WithoutArgumentsPrintsTheBannerOnly) {
                           "# Usage: plkc [Folder_path] [Mask] [Target_PDF]         #\n"
                           "# Example: plkc c:\\images *.jpg c:\\images\\filesinfo.pdf #\n"
                           "# Mask extension must be jpg or jpeg !                  #\n"
-                          "#########################################################\n");
+                          "#########################################################\n"
+                          "Or: plkc [OPTION]... -o TARGET FILE|FOLDER...   Options: plkc --help\n");
+    EXPECT_EQ(run.err, "");
+    // The banner's own seven lines are 57 characters wide.
     std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
+    std::string line;
+    for (int k = 0; k < 7 && std::getline(lines, line); ++k) {
         EXPECT_EQ(line.size(), 57u) << line;
     }
 }
@@ -61,11 +66,13 @@ class PlkcTest : public TempDirTest {
     }
 };
 
-// Argument errors: one line, exit code 2, nothing written.
+// Argument errors: one line, exit code 2, nothing written; a folder or directory that is
+// not there is named on standard error with the system's reason.
 struct ArgumentCase {
     const char* name;
     std::vector<std::string> arguments; // "@/" stands for the test directory + "/"
     std::string line;
+    std::string err = ""; // "@/" as above
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -79,20 +86,34 @@ const std::vector<ArgumentCase> ArgumentCases = {
     {"FourArgumentsEvenWhenValid",
      {"@/images", "*.jpg", "@/out.pdf", "x"},
      "Error, Too many parameters"},
-    {"MissingFolder", {"@/none", "*.jpg", "@/out.pdf"}, "Error, images folder does not exists"},
+    {"MissingFolder",
+     {"@/none", "*.jpg", "@/out.pdf"},
+     "Error, images folder does not exists",
+     "plkc: @/none: No such file or directory\n"},
     {"FolderIsAFile",
      {"@/notes.txt", "*.jpg", "@/out.pdf"},
-     "Error, images folder does not exists"},
-    {"EmptyFolder", {"", "*.jpg", "@/out.pdf"}, "Error, images folder does not exists"},
+     "Error, images folder does not exists",
+     "plkc: @/notes.txt: Not a directory\n"},
+    {"EmptyFolder",
+     {"", "*.jpg", "@/out.pdf"},
+     "Error, images folder does not exists",
+     "plkc: '': No such file or directory\n"},
     {"BothMissingReportsTheFolder",
      {"@/none", "*.jpg", "@/none/out.pdf"},
-     "Error, images folder does not exists"},
+     "Error, images folder does not exists",
+     "plkc: @/none: No such file or directory\n"},
     {"MissingOutputDirectory",
      {"@/images", "*.jpg", "@/none/out.pdf"},
-     "Error, Output directory does not exists"},
+     "Error, Output directory does not exists",
+     "plkc: @/none: No such file or directory\n"},
     {"OutputDirectoryIsAFile",
      {"@/images", "*.jpg", "@/notes.txt/out.pdf"},
-     "Error, Output directory does not exists"},
+     "Error, Output directory does not exists",
+     "plkc: @/notes.txt: Not a directory\n"},
+    {"OutputDirectoryBelowAFile",
+     {"@/images", "*.jpg", "@/notes.txt/sub/out.pdf"},
+     "Error, Output directory does not exists",
+     "plkc: @/notes.txt/sub: Not a directory\n"},
 };
 
 class ArgumentTable : public PlkcTest, public testing::WithParamInterface<ArgumentCase> {};
@@ -107,6 +128,11 @@ TEST_P(ArgumentTable, PrintsOneErrorLineAndExitsWithTwo) {
     }
     const TRun run = RunCaptured(arguments);
     EXPECT_EQ(run.output, GetParam().line + "\n");
+    std::string err = GetParam().err;
+    if (const size_t at = err.find("@/"); at != std::string::npos) {
+        err.replace(at, 2, dir.string() + "/");
+    }
+    EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.exitCode, ExitBadArguments);
     EXPECT_FALSE(fs::exists(Path("out.pdf")));
 }
@@ -136,6 +162,8 @@ TEST_F(PlkcTest, TrailingSlashDoublesTheDelimiterAndStillConverts) {
 TEST_F(PlkcTest, MaskMatchingNothingWritesADocumentWithoutPages) {
     const TRun run = RunCaptured({Path("images"), "*.png", Path("out.pdf")});
     EXPECT_EQ(run.output, "Processing...\n\nDone, PDF saved as: " + Path("out.pdf") + "\n");
+    EXPECT_EQ(run.err, "plkc: " + Path("images") +
+                           ": no entry matches the mask '*.png'; the document has no pages\n");
     EXPECT_EQ(run.exitCode, ExitDone);
     EXPECT_EQ(ReadText(Path("out.pdf")), ModelDocument({}));
 }

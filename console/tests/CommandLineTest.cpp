@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -93,16 +96,21 @@ const std::vector<ParseCase> ParseCases = {
      {"-o", "out.pdf", "--from-file=list.txt"},
      Gives(TCommandForm::Files, {}, "out.pdf",
            [](const TCommandLine& l) {
-               EXPECT_TRUE(l.HasFromFile);
-               EXPECT_EQ(l.FromFile, "list.txt");
+               EXPECT_EQ(l.FromFiles, std::vector<std::string>{"list.txt"});
                EXPECT_FALSE(l.NullSeparated);
            })},
     {"FromStandardInputNull",
      {"--from-file", "-", "-0", "-o", "out.pdf"},
      Gives(TCommandForm::Files, {}, "out.pdf",
            [](const TCommandLine& l) {
-               EXPECT_EQ(l.FromFile, "-");
+               EXPECT_EQ(l.FromFiles, std::vector<std::string>{"-"});
                EXPECT_TRUE(l.NullSeparated);
+           })},
+    {"ListsInTheOrderGiven",
+     {"--from-file=b.txt", "-o", "o.pdf", "--from-file", "-", "--from-file=a.txt"},
+     Gives(TCommandForm::Files, {}, "o.pdf",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.FromFiles, (std::vector<std::string>{"b.txt", "-", "a.txt"}));
            })},
     {"NullLong",
      {"--from-file=l", "--null", "-o", "o.pdf"},
@@ -229,6 +237,15 @@ const std::vector<ParseCase> ParseCases = {
      Refused("plkc: option '--quiet' doesn't allow an argument")},
     // Wrong values.
     {"EmptyOutput", {"-o", "", "x"}, Refused("plkc: invalid argument '' for '--output'")},
+    {"EmptyName",
+     {"-o", "o.pdf", "a.jpg", ""},
+     Refused("plkc: invalid empty name '': give a FILE or FOLDER")},
+    {"EmptyNameAfterDoubleDash",
+     {"-o", "o.pdf", "--", ""},
+     Refused("plkc: invalid empty name '': give a FILE or FOLDER")},
+    {"EmptyNameOfTheThreeArgumentFormIsLeftToItsChecks",
+     {"", "*.jpg", "o.pdf"},
+     Gives(TCommandForm::Folder, {"", "*.jpg", "o.pdf"})},
     {"EmptyList",
      {"--from-file=", "-o", "o"},
      Refused("plkc: invalid argument '' for '--from-file'")},
@@ -322,21 +339,144 @@ TEST(ParseCommandLine, NamesAndOptionsMixAlsoUnderPosixlyCorrect) {
     EXPECT_TRUE(line.Quiet);
 }
 
-TEST(HelpText, EveryLineFitsEightyColumnsAndEveryOptionIsThere) {
+// The option names of a text: every "--name" and "-x" that stands at the start of a word.
+std::set<std::string> OptionsIn(const std::string& text) {
+    std::set<std::string> names;
+    for (size_t at = 0; (at = text.find('-', at)) != std::string::npos;) {
+        const bool startsWord =
+            at == 0 || std::string(" ,[(\n").find(text[at - 1]) != std::string::npos;
+        size_t end = at + 1;
+        if (end < text.size() && text[end] == '-') {
+            ++end;
+        }
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                     (text[end] == '-' && end > at + 2))) {
+            ++end;
+        }
+        const std::string name = text.substr(at, end - at);
+        if (startsWord && (name.size() == 2 || (name.starts_with("--") && name.size() > 3))) {
+            names.insert(name);
+        }
+        at = end;
+    }
+    return names;
+}
+
+// The table's names: "--name" of every option, "-x" of those with a short name.
+std::set<std::string> TableNames() {
+    std::set<std::string> names;
+    for (const TOptionSpec& spec : PlkcOptions()) {
+        names.insert("--" + std::string(spec.Name));
+        if (spec.Value < 256) {
+            names.insert(std::string("-") + static_cast<char>(spec.Value));
+        }
+    }
+    return names;
+}
+
+TEST(PlkcOptions, EveryOptionParsesAsTheTableSays) {
+    for (const TOptionSpec& spec : PlkcOptions()) {
+        SCOPED_TRACE(spec.Name);
+        const std::string longName = "--" + std::string(spec.Name);
+        // Without its value, an option that takes one is refused for that alone.
+        const TCommandLine bare = ParseCommandLine({{"-o", "o.pdf", "x", longName}});
+        if (spec.Argument.empty()) {
+            EXPECT_NE(bare.Error, "plkc: option '" + longName + "' requires an argument");
+            EXPECT_EQ(ParseCommandLine({{longName + "=1", "-o", "o", "x"}}).Error,
+                      "plkc: option '" + longName + "' doesn't allow an argument");
+        } else {
+            EXPECT_EQ(bare.Error, "plkc: option '" + longName + "' requires an argument");
+        }
+        // Every word the completion offers is a value the parser takes.
+        for (size_t at = 0; at < spec.Words.size();) {
+            const size_t end = std::min(spec.Words.find(' ', at), spec.Words.size());
+            const std::string word(spec.Words.substr(at, end - at));
+            std::vector<std::string> arguments = {longName + "=" + word, "-o", "o", "x"};
+            if (spec.Name == "fit") {
+                arguments.push_back("-SA4");
+            }
+            EXPECT_EQ(ParseCommandLine(arguments).Error, "") << word;
+            at = end + 1;
+        }
+        // The short name is the same option.
+        if (spec.Value < 256 && spec.Argument.empty() && spec.Value != 'h' && spec.Value != 'V') {
+            std::vector<std::string> arguments = {std::string("-") + static_cast<char>(spec.Value),
+                                                  "-o", "o", "x"};
+            if (spec.Value == '0') {
+                arguments.push_back("--from-file=l");
+            }
+            EXPECT_EQ(ParseCommandLine(arguments).Error, "");
+        }
+    }
+}
+
+TEST(HelpText, EveryLineFitsEightyColumnsAndListsExactlyTheTable) {
     const std::string help = HelpText();
     std::istringstream lines(help);
-    int count = 0;
-    for (std::string line; std::getline(lines, line); ++count) {
+    for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 80u) << line;
         EXPECT_EQ(line.find('\t'), std::string::npos) << line;
     }
-    EXPECT_GT(count, 20);
-    for (const char* option :
-         {"--output", "--from-file", "--null", "--sort", "--quiet", "--auto-orient", "--pagesize",
-          "--imgsize", "--fit", "--border", "--grey", "--icc", "--title", "--author", "--subject",
-          "--keywords", "--creationdate", "--help", "--version"}) {
-        EXPECT_NE(help.find(option), std::string::npos) << option;
+    // The options' part: from the first option line to the exit status.
+    const size_t from = help.find("\n  -");
+    const size_t to = help.find("\nExit status");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::set<std::string> listed;
+    std::istringstream optionLines(help.substr(from + 1, to - from - 1));
+    for (std::string line; std::getline(optionLines, line);) {
+        // The names stand before the text, which begins in column 25 (or two blanks on);
+        // further lines of a text stand further in.
+        if (!line.starts_with("  -") && !line.starts_with("      --")) {
+            continue;
+        }
+        const size_t text = line.find("  ", line.find_first_not_of(' '));
+        const std::set<std::string> names = OptionsIn(line.substr(0, text));
+        listed.insert(names.begin(), names.end());
     }
+    EXPECT_EQ(listed, TableNames());
+    // Each option with a value shows its name.
+    for (const TOptionSpec& spec : PlkcOptions()) {
+        if (!spec.Argument.empty()) {
+            EXPECT_NE(help.find("--" + std::string(spec.Name) + "=" + std::string(spec.Argument)),
+                      std::string::npos)
+                << spec.Name;
+        }
+    }
+}
+
+// plkc(1) describes every option of the table under OPTIONS, and no other.
+TEST(PlkcManual, OptionsAreExactlyTheTable) {
+    std::ifstream file(PLKC_MANUAL_PATH);
+    ASSERT_TRUE(file) << PLKC_MANUAL_PATH;
+    std::string tagLines;
+    bool inOptions = false;
+    bool tagNext = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with(".SH")) {
+            inOptions = line == ".SH OPTIONS";
+            continue;
+        }
+        if (inOptions && tagNext) {
+            // The tag of a .TP paragraph, roff's escaped "\-" as "-", fonts left out.
+            std::string tag;
+            for (size_t i = 0; i < line.size(); ++i) {
+                if (line.compare(i, 2, "\\-") == 0) {
+                    tag.push_back('-');
+                    ++i;
+                } else if (line.compare(i, 2, "\\f") == 0) {
+                    i += 2;
+                } else if (line[i] != '"') {
+                    tag.push_back(line[i]);
+                }
+            }
+            tagLines += " " + tag + "\n";
+        }
+        tagNext = inOptions && line == ".TP";
+    }
+    std::set<std::string> described = OptionsIn(tagLines);
+    described.erase("--"); // the end of the options
+    EXPECT_EQ(described, TableNames()) << tagLines;
 }
 
 TEST(VersionText, NamesTheProgramAndVersionAsPlkwDoes) {

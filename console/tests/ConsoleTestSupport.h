@@ -40,6 +40,9 @@ struct TCommand {
     // Standard input: these bytes through a pipe, written whole and then closed; without
     // them, /dev/null.
     std::optional<std::string> input{};
+    // A live standard output (a pipe) is not read before this much time has passed, so that
+    // a program writing more than the pipe holds waits at least that long.
+    std::chrono::milliseconds outReadDelay{0};
 };
 
 struct TRun {
@@ -201,17 +204,19 @@ inline TRun RunCommand(const TCommand& command) {
     TRun run;
     int status = 0;
     bool exited = false;
-    const auto deadline = std::chrono::steady_clock::now() + command.timeout;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + command.timeout;
     while (!exited) {
+        const bool outHeld = std::chrono::steady_clock::now() < started + command.outReadDelay;
         std::vector<pollfd> live;
         for (detail::TStream* s : {&out, &err}) {
-            if (s->readLive && s->parent >= 0) {
+            if (s->readLive && s->parent >= 0 && !(s == &out && outHeld)) {
                 live.push_back({s->parent, POLLIN, 0});
             }
         }
         ::poll(live.data(), live.size(), 10);
         for (detail::TStream* s : {&out, &err}) {
-            if (s->readLive && s->parent >= 0) {
+            if (s->readLive && s->parent >= 0 && !(s == &out && outHeld)) {
                 (void)detail::Drain(*s);
             }
         }

@@ -370,20 +370,26 @@ TEST_F(PlkcFaults, FolderThatCannotBeListedIsAnArgumentError) {
         const char* name;
         std::vector<std::string> arguments;
         std::string out;
+        std::string err;
         int exitCode;
     };
     const std::vector<Case> cases = {
         {"unreadable folder",
          {images.string(), "*.jpg", Path("open/out.pdf")},
          "Error, images folder can not be read\n",
+         "plkc: " + images.string() + ": Permission denied\n",
          2},
         {"unreadable folder and missing target folder: the folder first",
          {images.string(), "*.jpg", Path("none/out.pdf")},
          "Error, images folder can not be read\n",
+         "plkc: " + images.string() + ": Permission denied\n",
          2},
-        {"readable folder where nothing matches: as ever",
+        {"readable folder where nothing matches: as ever, and standard error says so",
          {Path("listable"), "*.jpg", Path("open/empty.pdf")},
          "Processing...\n\nDone, PDF saved as: " + Path("open/empty.pdf") + "\n",
+         "plkc: " + Path("listable") +
+             ": no entry matches the mask '*.jpg'; the document has no "
+             "pages\n",
          0},
     };
     for (const Case& c : cases) {
@@ -392,7 +398,7 @@ TEST_F(PlkcFaults, FolderThatCannotBeListedIsAnArgumentError) {
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         const TRun run = consoletest::RunCommand({.argv = argv});
         EXPECT_EQ(run.out, c.out) << c.name;
-        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         if (c.exitCode == 2) {
             EXPECT_EQ(Disk(), before) << c.name;

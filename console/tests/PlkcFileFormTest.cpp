@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <csignal>
+#include <sstream>
 #include <sys/wait.h>
 
 using namespace testsupport;
@@ -181,19 +182,311 @@ TEST_F(PlkcFileForm, MissingEntriesAndListsAreReported) {
     EXPECT_EQ(run.err, "plkc: nolist.txt: No such file or directory\n");
     EXPECT_EQ(run.exitCode, 2);
 
+    // A list that cannot be read: one line, before anything else.
     run = Plkc({"-o", "new.pdf", "--from-file=scans"});
-    EXPECT_EQ(run.out, "Processing...\n");
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "plkc: scans: Is a directory\n");
     EXPECT_EQ(run.exitCode, 2);
-
-    run = Plkc({"-o", "none/new.pdf", "a.jpg"});
-    EXPECT_EQ(run.out, "Error, Output directory does not exists\n");
-    EXPECT_EQ(run.exitCode, 2);
-
-    run = Plkc({"-o", "new.pdf"});
-    EXPECT_EQ(run.out, "Error, Not enough parameters\n");
-    EXPECT_EQ(run.exitCode, 2);
     EXPECT_FALSE(fs::exists(Path("new.pdf")));
+}
+
+// Lists read by lines and by NUL bytes, one or several: a list whose names end with NUL
+// bytes, read without --null, is refused before anything is written (its first name alone
+// would pass for the whole list).
+TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
+    const std::string nulList("a.jpg\0b.jpg\0scans/page1.jpg\0", 28);
+    WriteText(Path("nul.txt"), nulList);
+    WriteText(Path("lines.txt"), "b.jpg\na.jpg\n");
+    WriteText(Path("lines2.txt"), "scans/page2.jpeg\n");
+    const std::string refusedNul = ": the list holds a NUL byte; give --null to read names that "
+                                   "end with one (find -print0)\n";
+    struct ListCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::optional<std::string> input;
+        std::vector<std::string> pages; // none: refused
+        std::string err;
+    };
+    const ListCase cases[] = {
+        {"NulListWithoutNull", {"--from-file=nul.txt"}, {}, {}, "plkc: nul.txt" + refusedNul},
+        {"NulListOnStandardInputWithoutNull",
+         {"--from-file=-"},
+         nulList,
+         {},
+         "plkc: -" + refusedNul},
+        {"NulListWithNull",
+         {"--from-file=nul.txt", "--null"},
+         {},
+         {"a.jpg", "b.jpg", "scans/page1.jpg"},
+         ""},
+        {"TwoListsInTheOrderGiven",
+         {"--from-file=lines2.txt", "--from-file=lines.txt"},
+         {},
+         {"scans/page2.jpeg", "b.jpg", "a.jpg"},
+         ""},
+        {"NamesThenAFileThenStandardInput",
+         {"--from-file=lines.txt", "a.jpg", "--from-file=-"},
+         "scans/page1.jpg\n",
+         {"a.jpg", "b.jpg", "a.jpg", "scans/page1.jpg"},
+         ""},
+        {"TwoNulListsWithNull",
+         {"-0", "--from-file=nul.txt", "--from-file=-"},
+         std::string("b.jpg\0", 6),
+         {"a.jpg", "b.jpg", "scans/page1.jpg", "b.jpg"},
+         ""},
+        {"SecondListHoldsANul",
+         {"--from-file=lines.txt", "--from-file=nul.txt"},
+         {},
+         {},
+         "plkc: nul.txt" + refusedNul},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(Path("out.pdf"), "previous");
+        std::vector<std::string> arguments = {"-o", "out.pdf"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const TRun run = Plkc(arguments, TSink::File, c.input);
+        EXPECT_EQ(run.err, c.err);
+        if (c.pages.empty()) {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(ReadText(Path("out.pdf")), "previous");
+        } else {
+            EXPECT_EQ(run.out, Listing(c.pages, "Done, PDF saved as: out.pdf"));
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(ReadText(Path("out.pdf")), Document(c.pages));
+        }
+    }
+}
+
+// Nothing to put in the document: the file form refuses it and keeps the previous PDF;
+// the three-argument form writes its document without pages, as ever, and says why on
+// standard error.
+TEST_F(PlkcFileForm, EmptyResults) {
+    fs::create_directories(Path("camera/100CANON"));
+    fs::create_directories(Path("pngs"));
+    WriteText(Path("pngs/scan.png"), "\x89PNG");
+    WriteText(Path("empty.txt"), "");
+    WriteText(Path("blank.txt"), "\n\r\n\n");
+    const std::string previous = Document({"a.jpg"});
+    const std::string noJpeg = "plkc: no JPEG file was given or found (a folder gives its .jpg "
+                               "and .jpeg files); nothing written\n";
+    const std::vector<std::string> fileForms[] = {
+        {"camera"},
+        {"pngs", "camera/100CANON"},
+        {"--from-file=empty.txt"},
+        {"--from-file=blank.txt", "--from-file=-"},
+        {"-q", "camera"},
+        {"--sort=natural", "pngs"},
+    };
+    for (const std::vector<std::string>& names : fileForms) {
+        SCOPED_TRACE(names.front());
+        for (const char* target : {"out.pdf", "-"}) {
+            WriteText(Path("out.pdf"), previous);
+            std::vector<std::string> arguments = {"-o", target};
+            arguments.insert(arguments.end(), names.begin(), names.end());
+            const TRun run = Plkc(arguments, TSink::File, "");
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, noJpeg);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(ReadText(Path("out.pdf")), previous);
+        }
+    }
+
+    WriteText(Path("out.pdf"), previous);
+    const TRun run = Plkc({"scans", "*.png", "out.pdf"});
+    EXPECT_EQ(run.out, Listing({}, "Done, PDF saved as: out.pdf"));
+    EXPECT_EQ(run.err,
+              "plkc: scans: no entry matches the mask '*.png'; the document has no pages\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(Path("out.pdf")), ModelDocument({}));
+}
+
+// --sort=natural lists a folder's files exactly as the real `ls -v` lists them (letter
+// case aside: these names are in lower case, as ls -v orders upper case apart).
+TEST_F(PlkcFileForm, NaturalOrderIsThatOfLsV) {
+    std::vector<std::string> names = {
+        "photo.jpg",
+        "photo (1).jpg",
+        "photo (2).jpg",
+        "photo (10).jpg",
+        "scan1.jpg",
+        "scan1.1.jpg",
+        "scan1.2.jpg",
+        "scan1.10.jpg",
+        "img_1234.jpg",
+        "img_1234-2.jpg",
+        "img_1234_1.jpg",
+        "page.jpg",
+        "page1.jpg",
+        "page01.jpg",
+        "page001.jpeg",
+        "page2.jpg",
+        "page10.jpg",
+        "page10a.jpg",
+        "page10b2.jpg",
+        "page10b10.jpg",
+        "pages.jpg",
+        "page 1.jpg",
+        "page-1.jpg",
+        "page_1.jpg",
+        ".hidden.jpg",
+        ".1.jpg",
+        "..double.jpg",
+        "~tilde.jpg",
+        "x~.jpg",
+        "a.tar.jpg",
+        "a.tar.gz.jpg",
+        "v1.2.3.jpg",
+        "v1.2.10.jpg",
+        "v1.10.1.jpg",
+        "a.jpg.jpg",
+        "a.jpg",
+        "a.jpeg",
+        "2024-05-06 1.jpg",
+        "2024-05-06.jpg",
+        "2024-5-6.jpg",
+        "0.jpg",
+        "00.jpg",
+        "1.jpeg",
+        "\xc3\xa9t\xc3\xa9 2.jpg",
+        "\xc3\xa9t\xc3\xa9 10.jpg",
+    };
+    // And names drawn from a small alphabet, so that digits, dots and signs meet often.
+    uint32_t seed = 2718;
+    const std::string alphabet = "ab.19~_- 0z";
+    for (int i = 0; i < 150; ++i) {
+        std::string name;
+        const int length = 1 + static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 7;
+        for (int j = 0; j < length; ++j) {
+            name += alphabet[((seed = seed * 1103515245u + 12345u) >> 16) % alphabet.size()];
+        }
+        names.push_back(name + ((seed >> 16) % 3 == 0 ? ".jpeg" : ".jpg"));
+    }
+    fs::create_directory(Path("many"));
+    for (const std::string& name : names) {
+        WriteBytes(Path("many/" + name), TinyJpeg(10, 10, false, 100));
+    }
+    std::string expected = "Processing...\n";
+    std::istringstream listed(
+        RunCommand("cd '" + Path("many") + "' && ls -v -A --quoting-style=literal"));
+    for (std::string line; std::getline(listed, line);) {
+        expected += "many/" + line + "\n";
+    }
+    const TRun run = Plkc({"--sort=natural", "-o", "out.pdf", "many"});
+    EXPECT_EQ(run.out, expected + "\nDone, PDF saved as: out.pdf\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// Quiet prints nothing on success, on terminals too: not even the progress line, which a
+// run longer than a second draws on a terminal. The document goes into a pipe that is not
+// read for a second and a half, so the run lasts that long.
+TEST_F(PlkcFileForm, QuietPrintsNothingOnSuccessNotEvenTheProgressLine) {
+    WriteBytes(Path("large.jpg"), TinyJpeg(300, 200, false, 1'000'000));
+    const std::vector<std::string> pages(4, "large.jpg");
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+        std::vector<std::string> argv = {PLKC_PATH, "-o", "-"};
+        if (quiet) {
+            argv.push_back("-q");
+        }
+        for (const std::string& page : pages) {
+            argv.push_back(Path(page));
+        }
+        const TRun run = consoletest::RunCommand({.argv = argv,
+                                                  .out = TSink::Pipe,
+                                                  .err = TSink::Terminal,
+                                                  .outReadDelay = std::chrono::milliseconds(1500)});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out == Document(pages)) << run.out.size() << " bytes";
+        if (quiet) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            // The run was long enough: the line was drawn, and erased at the end.
+            EXPECT_NE(run.err.find("\rPage "), std::string::npos) << run.err;
+            EXPECT_TRUE(run.err.ends_with("\r\x1b[KDone, PDF saved as: -\n")) << run.err;
+        }
+    }
+    // Both streams on terminals, the document to a file.
+    const TRun run =
+        consoletest::RunCommand({.argv = {PLKC_PATH, "-q", "-o", Path("out.pdf"), Path("a.jpg")},
+                                 .out = TSink::Terminal,
+                                 .err = TSink::Terminal});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(Path("out.pdf")), Document({"a.jpg"}));
+}
+
+// Each message names the file or folder and the reason; the lines that plkc has always
+// printed stay first, as they were. Nothing is written, and the previous PDF stays.
+TEST_F(PlkcFileForm, MessagesNameTheFileAndTheReason) {
+    WriteBytes(Path("grey.jpg"), JpegBytes().Soi().Sof(0xC0, 50, 40, 1).Eoi().PadTo(200).Bytes());
+    WriteText(Path("plain"), "x");
+    struct MessageCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+        int exitCode;
+    };
+    const MessageCase cases[] = {
+        {"OutputDirectoryMissing",
+         {"-o", "none/out.pdf", "a.jpg"},
+         "Error, Output directory does not exists\n",
+         "plkc: none: No such file or directory\n",
+         2},
+        {"OutputDirectoryMissingInTheThreeArgumentForm",
+         {"scans", "*.jpg", "plain/sub/out.pdf"},
+         "Error, Output directory does not exists\n",
+         "plkc: plain/sub: Not a directory\n",
+         2},
+        {"ImagesFolderMissing",
+         {"nosuch", "*.jpg", "out.pdf"},
+         "Error, images folder does not exists\n",
+         "plkc: nosuch: No such file or directory\n",
+         2},
+        {"EntryMissing",
+         {"-o", "out.pdf", "nosuch"},
+         Listing({"nosuch"}, "Problem inserting the image !"),
+         "plkc: nosuch: cannot be opened: No such file or directory\n",
+         1},
+        {"EntryBelowAFile",
+         {"-o", "out.pdf", "plain/a.jpg"},
+         Listing({"plain/a.jpg"}, "Problem inserting the image !"),
+         "plkc: plain/a.jpg: cannot be opened: Not a directory\n",
+         1},
+        {"NoEntryInTheFileForm",
+         {"-o", "out.pdf"},
+         "Error, Not enough parameters\n",
+         "Try 'plkc --help'.\n",
+         2},
+        {"EmptyName",
+         {"-o", "out.pdf", "a.jpg", ""},
+         "",
+         "plkc: invalid empty name '': give a FILE or FOLDER\nTry 'plkc --help'.\n",
+         2},
+        {"GreyWithoutTheOption",
+         {"-o", "out.pdf", "grey.jpg"},
+         Listing({"grey.jpg"}, "Problem inserting the image !"),
+         "plkc: grey.jpg: greyscale (1 component); placed only when greyscale JPEGs are "
+         "accepted; -g accepts them\n",
+         1},
+        {"WrongOption",
+         {"--bogus"},
+         "",
+         "plkc: unrecognized option '--bogus'\nTry 'plkc --help'.\n",
+         2},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(Path("out.pdf"), "previous");
+        const TRun run = Plkc(c.arguments);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(ReadText(Path("out.pdf")), "previous");
+    }
 }
 
 TEST_F(PlkcFileForm, StandardOutputIntoAPipeIsTheSameDocumentAsAFile) {
@@ -250,8 +543,8 @@ TEST_F(PlkcFileForm, StandardOutputThatIsAnEntryIsRefused) {
     EXPECT_EQ(ReadText(Path("a.jpg")), before);
 }
 
-// A folder that plkc may not list, as a user without root's rights meets it: the legacy
-// line, the folder named on standard error, nothing written.
+// A folder that plkc may not list, as a user without root's rights meets it: one line on
+// standard error naming the folder and why, nothing written.
 TEST_F(PlkcFileForm, FolderThatCannotBeListed) {
     fs::permissions(dir, fs::perms(0755));
     fs::permissions(Path("scans"), fs::perms(0311)); // may be entered, not listed
@@ -259,8 +552,8 @@ TEST_F(PlkcFileForm, FolderThatCannotBeListed) {
         {.argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PLKC_PATH, "-o",
                   Path("out.pdf"), Path("a.jpg"), Path("scans")}});
     fs::permissions(Path("scans"), fs::perms(0755));
-    EXPECT_EQ(run.out, "Processing...\nError, images folder can not be read\n");
-    EXPECT_EQ(run.err, "plkc: " + Path("scans") + ": Permission denied\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plkc: " + Path("scans") + ": cannot be listed: Permission denied\n");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_FALSE(fs::exists(Path("out.pdf")));
 }
@@ -319,7 +612,7 @@ TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
     run = Plkc({"-o", "out.pdf", "grey.jpg"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "plkc: grey.jpg: greyscale (1 component); placed only when greyscale JPEGs "
-                       "are accepted\n");
+                       "are accepted; -g accepts them\n");
     run = Plkc({"-g", "-o", "out.pdf", "grey.jpg"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(ReadText(Path("out.pdf")).find("/ColorSpace /DeviceGray"), std::string::npos);

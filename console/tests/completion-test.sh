@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Checks plkc's bash completion in a real bash with bash-completion: options, their values,
-# JPEG files and folders as entries, any file after -o and --from-file, names after "--";
-# that an install under ~/.local is found on demand; and TAB in an interactive bash.
-# Usage: console/tests/completion-test.sh BUILD_DIR
+# Checks plkc's bash completion in a real bash with bash-completion against plkc's own table
+# of options (as PlkcOptionTable prints it): every long and short option, every value each
+# offers; papers in any case, values after bundled short options, JPEG files and folders as
+# entries, a PDF as the three-argument form's target, any file after -o and --from-file,
+# names after "--"; that an install under ~/.local is found on demand; and TAB in an
+# interactive bash.
+# Usage: console/tests/completion-test.sh BUILD_DIR OPTION_TABLE_PROGRAM
 # Leaves nothing behind: everything lives in a temporary folder.
 set -uo pipefail
 
 build=$(cd "$1" && pwd)
+table_program=$2
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/pagelark-completion.XXXXXX)
 source "$source_dir/scripts/tests/install-test-support.sh"
@@ -21,7 +25,7 @@ installed="$home/.local/share/bash-completion/completions/plkc"
 
 files="$work/files"
 mkdir -p "$files/folder"
-touch "$files/a.jpg" "$files/B.JPEG" "$files/notes.txt" "$files/list.txt"
+touch "$files/a.jpg" "$files/B.JPEG" "$files/notes.txt" "$files/list.txt" "$files/old.pdf"
 
 # Completes the words of `line` (the last one, empty when the line ends with a blank) in a
 # fresh bash that loads plkc's completion the way bash-completion does, and prints the
@@ -62,32 +66,78 @@ expect() {
     [[ $got == "$expected" ]] || fail "'$line': expected '$expected', got '$got'"
 }
 
-# Options.
+# Every option of plkc's table, and what each offers as its value.
+sorted_words() { tr ' ' '\n' <<<"$1" | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
+all_files="B.JPEG a.jpg folder list.txt notes.txt old.pdf"
+entries="B.JPEG a.jpg folder"
+table=$("$table_program") || fail "$table_program"
+[[ -n $table ]] || fail "the table of options is empty"
+long=() short=()
+while IFS=$'\t' read -r name letter takes kind words; do
+    if [[ $takes == value ]]; then
+        long+=("--$name=")
+    else
+        long+=("--$name")
+    fi
+    [[ $letter != - ]] && short+=("-$letter")
+    case $kind in
+        words) offered=$(sorted_words "$words") ;;
+        files) offered=$all_files ;;
+        text) offered="" ;;
+        none) offered=$entries ;;
+    esac
+    if [[ $takes == value ]]; then
+        expect "plkc --$name=" "$offered"
+        expect "plkc -o out.pdf --$name " "$offered"
+    else
+        expect "plkc -o out.pdf --$name " "$offered"
+    fi
+    if [[ $letter != - ]]; then
+        expect "plkc -o out.pdf -$letter " "$offered"
+        # Bundled behind an option without a value.
+        [[ $letter != q ]] && expect "plkc -o out.pdf -q$letter " "$offered"
+    fi
+done <<<"$table"
+# The short names are unique (--grey and --gray share one).
+short_list=$(printf '%s\n' "${short[@]}" | LC_ALL=C sort -u | tr '\n' ' ')
+expect "plkc --" "$(sorted_words "${long[*]} --")"
+expect "plkc -" "$(sorted_words "$short_list ${long[*]} --")"
+
+# Options by a beginning.
 expect "plkc --so" "--sort="
-expect "plkc --pa" "--pagesize="
 expect "plkc --gr" "--gray --grey"
 expect "plkc -o out.pdf --q" "--quiet"
-expect "plkc --cr" "--creationdate="
-count=$(complete_line "plkc --" | wc -l)
-[[ $count -eq 21 ]] || fail "plkc --: expected 21 options, got $count"
-# Values, joined by "=" or in the next word.
+# Values: joined by "=" or in the next word, in any case, in the case they were begun.
 expect "plkc --sort=nat" "natural"
-expect "plkc --sort " "name natural none"
-expect "plkc --fit=" "fill into"
-expect "plkc -f i" "into"
+expect "plkc --pagesize=l" "legal letter"
+expect "plkc --pagesize=LE" "LEgal LEtter"
 expect "plkc -S L" "Legal Letter"
-expect "plkc --pagesize=A" "A3 A4 A5"
-expect "plkc --imgsize=r" "resolution"
+expect "plkc -S a" "a3 a4 a5"
+expect "plkc --pag=a" "a3 a4 a5"
+expect "plkc -f I" "Into"
 expect "plkc -s 3" "300dpi"
-expect "plkc --creationdate=" "exif"
-expect "plkc --title " ""
+expect "plkc --imgsize=R" "Resolution"
+# Values after bundled short options: in the next word, or joined to the bundle.
+expect "plkc -aS " "A3 A4 A5 Legal Letter"
+expect "plkc -qaS le" "legal letter"
+expect "plkc -aSl" "-aSlegal -aSletter"
+expect "plkc -qf" ""
+expect "plkc -qo " "$all_files"
+# A value that begins with "-" is still the option's value.
+expect "plkc -o -- " "$entries"
 # Entries: JPEG files (any case of the extension) and folders; any file after -o and
 # --from-file.
-expect "plkc -o out.pdf " "B.JPEG a.jpg folder"
-expect "plkc -o " "B.JPEG a.jpg folder list.txt notes.txt"
+expect "plkc -o " "$all_files"
 expect "plkc --from-file=l" "list.txt"
 expect "plkc -- -" ""
-expect "plkc a.jpg -- " "B.JPEG a.jpg folder"
+expect "plkc a.jpg -- " "$entries"
+# The three-argument form: its target is a PDF (or a folder on the way to one); with -o
+# anywhere on the line every name is an entry.
+expect "plkc folder '*.jpg' " "folder old.pdf"
+expect "plkc --sort natural folder x o" "old.pdf"
+expect "plkc folder x " "folder old.pdf"
+expect "plkc a.jpg B.JPEG " "folder old.pdf"
+expect "plkc -o x.pdf a.jpg B.JPEG " "$entries"
 
 # TAB in an interactive bash on a terminal: the completed line is echoed back.
 if command -v script >/dev/null; then
@@ -96,10 +146,14 @@ if command -v script >/dev/null; then
         $'plkc --so\t\001echo \n' \
         $'plkc --sort=nat\t\001echo \n' \
         $'plkc -o x.pdf fol\t\001echo \n' \
+        $'plkc --pagesize=lett\t\001echo \n' \
+        $'plkc -aS leg\t\001echo \n' \
+        $'plkc folder x ol\t\001echo \n' \
         "exit" |
         timeout 20 script -qc "env -i HOME=$home TERM=dumb PATH=$home/.local/bin:/usr/bin:/bin bash --norc --noprofile -i" /dev/null |
         tr -d '\r')
-    for line in "plkc --sort=" "plkc --sort=natural" "plkc -o x.pdf folder/"; do
+    for line in "plkc --sort=" "plkc --sort=natural" "plkc -o x.pdf folder/" \
+        "plkc --pagesize=letter" "plkc -aS legal" "plkc folder x old.pdf"; do
         grep -qxF -- "$line" <<<"$out" || fail "interactive: no '$line' in: $out"
     done
 else

@@ -919,7 +919,7 @@ void tst_ExportOptions::ExportCommandWithoutNames() {
     QCOMPARE(plkw.readAllStandardOutput(), QByteArray());
     QCOMPARE(plkw.readAllStandardError(),
              QByteArray("plkw: --export needs at least one FILE or FOLDER\n"
-                        "Try 'plkw --help' for more information.\n"));
+                        "Try 'plkw --help'.\n"));
 
     WriteFile(Path("notes.jpg"), "not a JPEG");
     QVERIFY(QDir(dir->path()).mkdir("empty"));

@@ -1579,10 +1579,9 @@ void tst_MainWindow::CommandLineOptions_data() {
     QTest::newRow("unknown long") << QByteArrayList{"a.jpg", "--frobnicate"} << int(A::Refused)
                                   << QByteArrayList{}
                                   << QByteArray("plkw: unrecognized option '--frobnicate'\n"
-                                                "Try 'plkw --help' for more information.\n");
-    QTest::newRow("unknown short")
-        << QByteArrayList{"-q"} << int(A::Refused) << QByteArrayList{}
-        << QByteArray("plkw: invalid option '-q'\nTry 'plkw --help' for more information.\n");
+                                                "Try 'plkw --help'.\n");
+    QTest::newRow("unknown short") << QByteArrayList{"-q"} << int(A::Refused) << QByteArrayList{}
+                                   << QByteArray("plkw: invalid option '-q'\nTry 'plkw --help'.\n");
     QTest::newRow("unknown, then help")
         << QByteArrayList{"-q", "--help"} << int(A::Help) << QByteArrayList{} << QByteArray();
 }

@@ -11,10 +11,14 @@
 // True when the file named `a` comes before the file named `b`.
 [[nodiscard]] bool LessInPageOrder(std::string_view a, std::string_view b) noexcept;
 
-// The natural order: like LessInPageOrder, but a run of ASCII digits counts as one number
-// compared by its value, so "page2" comes before "page10". Names equal in that light
-// ("p01" and "p1", "A1" and "a1") are ordered by LessInPageOrder, so this order too is
-// total and the same on every run.
+// The natural order, as GNU `ls -v` and `sort -V` order names, ASCII letters compared in
+// lower case: a run of ASCII digits counts as one number compared by its value, so "page2"
+// comes before "page10"; a name's suffix (".jpg", ".tar.gz": dot-parts that begin with a
+// letter) counts only between names equal without it, so "photo.jpg" comes before
+// "photo (1).jpg" and "scan1.jpg" before "scan1.1.jpg"; "~" comes before everything, even
+// the end of a name; ".", ".." and other names beginning with a dot come first. Names equal
+// in that light ("p01" and "p1", "A1" and "a1") are ordered by LessInPageOrder, so this order
+// too is total and the same on every run.
 [[nodiscard]] bool LessInNaturalOrder(std::string_view a, std::string_view b) noexcept;
 
 // How the files that a folder gives are ordered (files named one by one keep their order).
