@@ -212,46 +212,143 @@ QString ExportSettingsPath() {
     return KeptSettings().fileName();
 }
 
-TExportSettings LoadExportSettings() {
+TExportSettings LoadExportSettings(QStringList* problems) {
     QSettings kept = KeptSettings();
     const TExportSettings defaults;
     TExportSettings settings;
+    QStringList found;
     kept.beginGroup(QString::fromLatin1(Group));
+    // A file edited by hand: each value that is not valid is left out alone (its default
+    // stays), and `found` says which and why. Numbers are checked only where they are used.
+    const auto refuse = [&found](const char* key, const QString& value, const QString& why) {
+        found.append(QString::fromLatin1(key) + QStringLiteral(": '") + value +
+                     QStringLiteral("' is not ") + why);
+    };
+    // QSettings reads an unquoted comma (PaperWidth=8,5, as typed by hand) as a list of
+    // values: the text is the list joined again.
     const auto text = [&kept](const char* key, const QString& fallback) {
-        return kept.value(QString::fromLatin1(key), fallback).toString();
+        const QVariant value = kept.value(QString::fromLatin1(key), fallback);
+        if (value.typeId() == QMetaType::QStringList) {
+            return value.toStringList().join(u',');
+        }
+        return value.toString();
     };
-    const auto flag = [&kept](const char* key, bool fallback) {
-        return kept.value(QString::fromLatin1(key), fallback).toBool();
+    const auto flag = [&](const char* key, bool& field) {
+        if (!kept.contains(QString::fromLatin1(key))) {
+            return;
+        }
+        const QString value = text(key, {});
+        const QString lower = value.trimmed().toLower();
+        if (lower == QStringLiteral("true") || lower == QStringLiteral("1")) {
+            field = true;
+        } else if (lower == QStringLiteral("false") || lower == QStringLiteral("0")) {
+            field = false;
+        } else {
+            refuse(key, value, QStringLiteral("true or false"));
+        }
     };
-    settings.Upright = flag("Upright", defaults.Upright);
-    settings.PageSize = TExportSettings::TPageSize(
-        std::max<qsizetype>(0, PageSizeKeys.indexOf(text("PageSize", PageSizeKeys[0]))));
+    // One of `choices` (as written in the file), as its index; else `fallback`.
+    const auto choice = [&](const char* key, const QStringList& choices, int fallback) {
+        if (!kept.contains(QString::fromLatin1(key))) {
+            return fallback;
+        }
+        const QString value = text(key, {});
+        const qsizetype index = choices.indexOf(value);
+        if (index < 0) {
+            QStringList named = choices;
+            const QString last = named.takeLast();
+            refuse(key, value, named.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last);
+            return fallback;
+        }
+        return int(index);
+    };
+
+    flag("Upright", settings.Upright);
+    settings.PageSize = TExportSettings::TPageSize(choice("PageSize", PageSizeKeys, 0));
     settings.Dpi = text("Dpi", defaults.Dpi);
-    settings.Paper = text("Paper", defaults.Paper);
+    QStringList papers = PaperNames();
+    papers.append(QStringLiteral("Custom"));
+    settings.Paper = papers[choice("Paper", papers, int(PaperNames().indexOf(defaults.Paper)))];
     settings.PaperWidth = text("PaperWidth", defaults.PaperWidth);
     settings.PaperHeight = text("PaperHeight", defaults.PaperHeight);
-    settings.PaperUnit = text("PaperUnit", defaults.PaperUnit);
-    settings.Fill = text("Fit", QStringLiteral("whole")) == QStringLiteral("fill");
+    settings.PaperUnit = LengthUnits()[choice("PaperUnit", LengthUnits(),
+                                              int(LengthUnits().indexOf(defaults.PaperUnit)))];
+    settings.Fill = choice("Fit", {QStringLiteral("whole"), QStringLiteral("fill")}, 0) == 1;
     settings.Margin = text("Margin", defaults.Margin);
-    settings.MarginUnit = text("MarginUnit", defaults.MarginUnit);
-    settings.AcceptGrey = flag("AcceptGrey", defaults.AcceptGrey);
-    settings.ColourProfiles = flag("ColourProfiles", defaults.ColourProfiles);
+    settings.MarginUnit = LengthUnits()[choice("MarginUnit", LengthUnits(),
+                                               int(LengthUnits().indexOf(defaults.MarginUnit)))];
+    flag("AcceptGrey", settings.AcceptGrey);
+    flag("ColourProfiles", settings.ColourProfiles);
     settings.Title = text("Title", {});
     settings.Author = text("Author", {});
     settings.Subject = text("Subject", {});
     settings.Keywords = text("Keywords", {});
-    settings.Date =
-        TExportSettings::TDate(std::max<qsizetype>(0, DateKeys.indexOf(text("Date", DateKeys[0]))));
+    settings.Date = TExportSettings::TDate(choice("Date", DateKeys, 0));
     settings.DateText = text("DateText", {});
-    // A file edited by hand: units and papers that the dialog does not offer, or values
-    // that the writer would not take, give the defaults.
+
+    std::string pdfDate;
+    if (settings.Date == TExportSettings::TDate::Given &&
+        !ParseDate(Utf8(settings.DateText.trimmed()), pdfDate)) {
+        // No date to give: none is given.
+        refuse("DateText", settings.DateText,
+               QStringLiteral("a date YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS"));
+        settings.DateText = defaults.DateText;
+        settings.Date = defaults.Date;
+    }
+    double number = 0;
+    if (settings.PageSize == TExportSettings::TPageSize::Dpi &&
+        !ParseDpi(Utf8(settings.Dpi.trimmed()), number)) {
+        refuse("Dpi", settings.Dpi, QStringLiteral("a number of dots per inch from 1 to 1000000"));
+        settings.Dpi = defaults.Dpi;
+    }
+    if (settings.PageSize == TExportSettings::TPageSize::Paper) {
+        if (!IsNamedPaper(settings.Paper)) {
+            // Each side alone, as a paper of that side both ways. A side left at its default
+            // may not fit the kept unit (210 in): the paper is then the default one whole.
+            const auto side = [&](const char* key, QString& value, const QString& fallback) {
+                double width = 0;
+                double height = 0;
+                const QString square = value.trimmed() + QStringLiteral(" x ") + value.trimmed() +
+                                       u' ' + settings.PaperUnit;
+                if (!ParsePaper(Utf8(square), width, height)) {
+                    refuse(key, value, QStringLiteral("a length from 3 points to 200 inches"));
+                    value = fallback;
+                }
+            };
+            side("PaperWidth", settings.PaperWidth, defaults.PaperWidth);
+            side("PaperHeight", settings.PaperHeight, defaults.PaperHeight);
+            double width = 0;
+            double height = 0;
+            if (!ParsePaper(Utf8(PaperText(settings)), width, height)) {
+                settings.PaperWidth = defaults.PaperWidth;
+                settings.PaperHeight = defaults.PaperHeight;
+                settings.PaperUnit = defaults.PaperUnit;
+            }
+        }
+        double margin = 0;
+        if (!ParseLength(Utf8(MarginText(settings)), margin)) {
+            refuse("Margin", settings.Margin, QStringLiteral("a number of 0 or more"));
+            settings.Margin = defaults.Margin;
+        } else {
+            TPdfOptions options;
+            QString problem;
+            if (!ExportPdfOptions(settings, options, problem)) {
+                refuse("Margin", MarginText(settings),
+                       QStringLiteral("less than half the paper's shorter side"));
+                settings.Margin = defaults.Margin;
+                settings.MarginUnit = defaults.MarginUnit;
+            }
+        }
+    }
+    // Whatever remains (a rule between values not checked above) gives the defaults whole.
     TPdfOptions options;
     QString problem;
-    if (!LengthUnits().contains(settings.PaperUnit) ||
-        !LengthUnits().contains(settings.MarginUnit) ||
-        (!IsNamedPaper(settings.Paper) && settings.Paper != QStringLiteral("Custom")) ||
-        !ExportPdfOptions(settings, options, problem)) {
-        return defaults;
+    if (!ExportPdfOptions(settings, options, problem)) {
+        found.append(problem);
+        settings = defaults;
+    }
+    if (problems != nullptr) {
+        *problems = found;
     }
     return settings;
 }

@@ -68,9 +68,11 @@ QString PageOptionsSummary(const TExportSettings& settings);
 
 // Where the choices are kept: the file $XDG_CONFIG_HOME/pagelark/plkw.conf (by default
 // ~/.config/pagelark/plkw.conf), group [ExportOptions]. Loading gives the defaults for a
-// missing file, and for kept values that are not valid (the file edited by hand).
+// missing file or key. A kept value that is not valid (the file edited by hand) is left out
+// alone: its option keeps its default, every other is read, and `problems` gets a line for
+// it, "Key: 'value' is not what it must be".
 QString ExportSettingsPath();
-TExportSettings LoadExportSettings();
+TExportSettings LoadExportSettings(QStringList* problems = nullptr);
 void SaveExportSettings(const TExportSettings& settings); // a failure to write is ignored
 
 // The "Export options" dialog: every page option of the export. OK is off while a value in

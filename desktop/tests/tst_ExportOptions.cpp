@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -156,7 +157,8 @@ class tst_ExportOptions : public QObject {
     void DefaultsResetEveryControl();
     void EveryControlIsReachableAndNamed();
     void SettingsAreKeptBetweenRuns();
-    void HandEditedSettingsGiveTheDefaults();
+    void EachBadKeptValueIsLeftOutAlone_data();
+    void EachBadKeptValueIsLeftOutAlone();
     void OptionsReachTheDocument();
     void DialogFitsTheScreen();
     void ReadJpegOrientation_data();
@@ -547,22 +549,180 @@ void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
     QCOMPARE(form->ExportSettings(), TExportSettings{});
 }
 
-void tst_ExportOptions::HandEditedSettingsGiveTheDefaults() {
-    QVERIFY(QDir().mkpath(dir->filePath("config/pagelark")));
-    for (const QByteArray& text : {QByteArray("[ExportOptions]\nPageSize=dpi\nDpi=-3\n"),
-                                   QByteArray("[ExportOptions]\nPaper=B7\nPageSize=paper\n"),
-                                   QByteArray("[ExportOptions]\nMarginUnit=furlong\n")}) {
-        WriteFile(dir->filePath("config/pagelark/plkw.conf"), text);
-        QCOMPARE(LoadExportSettings(), TExportSettings{});
+namespace {
+
+// Every option away from its default, each value valid; a decimal comma in the paper and
+// the margin.
+const QByteArray KeptEverything = "[ExportOptions]\n"
+                                  "Upright=true\n"
+                                  "PageSize=paper\n"
+                                  "Dpi=72\n"
+                                  "Paper=Custom\n"
+                                  "PaperWidth=8,5\n"
+                                  "PaperHeight=11\n"
+                                  "PaperUnit=in\n"
+                                  "Fit=fill\n"
+                                  "Margin=0,5\n"
+                                  "MarginUnit=cm\n"
+                                  "AcceptGrey=true\n"
+                                  "ColourProfiles=true\n"
+                                  "Title=Holiday\n"
+                                  "Author=Ann\n"
+                                  "Subject=Sea\n"
+                                  "Keywords=sand\n"
+                                  "Date=given\n"
+                                  "DateText=2024-02-29 10:30\n";
+
+TExportSettings EverythingKept() {
+    TExportSettings settings;
+    settings.Upright = true;
+    settings.PageSize = TExportSettings::TPageSize::Paper;
+    settings.Dpi = QStringLiteral("72");
+    settings.Paper = QStringLiteral("Custom");
+    settings.PaperWidth = QStringLiteral("8,5");
+    settings.PaperHeight = QStringLiteral("11");
+    settings.PaperUnit = QStringLiteral("in");
+    settings.Fill = true;
+    settings.Margin = QStringLiteral("0,5");
+    settings.MarginUnit = QStringLiteral("cm");
+    settings.AcceptGrey = true;
+    settings.ColourProfiles = true;
+    settings.Title = QStringLiteral("Holiday");
+    settings.Author = QStringLiteral("Ann");
+    settings.Subject = QStringLiteral("Sea");
+    settings.Keywords = QStringLiteral("sand");
+    settings.Date = TExportSettings::TDate::Given;
+    settings.DateText = QStringLiteral("2024-02-29 10:30");
+    return settings;
+}
+
+// KeptEverything with each "Key=value" line of `changes` in place of its key's line.
+QByteArray KeptWith(const QByteArray& changes) {
+    QList<QByteArray> lines = KeptEverything.split('\n');
+    for (const QByteArray& change : changes.split('\n')) {
+        const QByteArray key = change.left(change.indexOf('=') + 1);
+        for (QByteArray& line : lines) {
+            if (line.startsWith(key)) {
+                line = change;
+            }
+        }
     }
-    WriteFile(dir->filePath("config/pagelark/plkw.conf"),
-              "[ExportOptions]\nPageSize=dpi\nDpi=72\nUpright=true\n");
-    TExportSettings expected;
-    expected.PageSize = TExportSettings::TPageSize::Dpi;
-    expected.Dpi = QStringLiteral("72");
-    expected.Upright = true;
-    QCOMPARE(LoadExportSettings(), expected);
-    QCOMPARE(PageOptionsSummary(expected), QStringLiteral("Page options: upright, 72 dpi"));
+    return lines.join('\n');
+}
+
+} // namespace
+
+using TChange = std::function<void(TExportSettings&)>;
+Q_DECLARE_METATYPE(TChange)
+
+void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone_data() {
+    QTest::addColumn<QByteArray>("changes");
+    QTest::addColumn<TChange>("expected");
+    QTest::addColumn<QString>("problem");
+    using TS = TExportSettings;
+    static const TS defaults;
+    QTest::newRow("Upright") << QByteArray("Upright=yes")
+                             << TChange([](TS& s) { s.Upright = false; })
+                             << "Upright: 'yes' is not true or false";
+    QTest::newRow("PageSize") << QByteArray("PageSize=folio")
+                              << TChange([](TS& s) { s.PageSize = TS::TPageSize::Pixels; })
+                              << "PageSize: 'folio' is not pixels, resolution, dpi or paper";
+    QTest::newRow("Dpi exponent") << QByteArray("PageSize=dpi\nDpi=5e2") << TChange([](TS& s) {
+        s.PageSize = TS::TPageSize::Dpi;
+        s.Dpi = defaults.Dpi;
+    }) << "Dpi: '5e2' is not a number of dots per inch from 1 to 1000000";
+    QTest::newRow("Dpi zero") << QByteArray("PageSize=dpi\nDpi=0") << TChange([](TS& s) {
+        s.PageSize = TS::TPageSize::Dpi;
+        s.Dpi = defaults.Dpi;
+    }) << "Dpi: '0' is not a number of dots per inch from 1 to 1000000";
+    QTest::newRow("Paper") << QByteArray("Paper=B7") << TChange([](TS& s) { s.Paper = "A4"; })
+                           << "Paper: 'B7' is not A3, A4, A5, Letter, Legal or Custom";
+    QTest::newRow("PaperWidth two marks")
+        << QByteArray("PaperWidth=8,,5\nPaperUnit=mm") << TChange([](TS& s) {
+               s.PaperWidth = defaults.PaperWidth;
+               s.PaperUnit = "mm";
+           })
+        << "PaperWidth: '8,,5' is not a length from 3 points to 200 inches";
+    // 297 in does not fit: the paper goes back to the default one.
+    QTest::newRow("PaperHeight over 200 in") << QByteArray("PaperHeight=201") << TChange([](TS& s) {
+        s.PaperWidth = defaults.PaperWidth;
+        s.PaperHeight = defaults.PaperHeight;
+        s.PaperUnit = defaults.PaperUnit;
+    }) << "PaperHeight: '201' is not a length from 3 points to 200 inches";
+    QTest::newRow("PaperUnit") << QByteArray("PaperUnit=furlong\nMarginUnit=mm")
+                               << TChange([](TS& s) {
+                                      s.PaperUnit = "mm";
+                                      s.MarginUnit = "mm";
+                                  })
+                               << "PaperUnit: 'furlong' is not mm, cm, in or pt";
+    QTest::newRow("Fit") << QByteArray("Fit=stretch") << TChange([](TS& s) { s.Fill = false; })
+                         << "Fit: 'stretch' is not whole or fill";
+    QTest::newRow("Margin sign") << QByteArray("Margin=-1")
+                                 << TChange([](TS& s) { s.Margin = defaults.Margin; })
+                                 << "Margin: '-1' is not a number of 0 or more";
+    QTest::newRow("Margin too wide") << QByteArray("Margin=11") << TChange([](TS& s) {
+        s.Margin = defaults.Margin;
+        s.MarginUnit = defaults.MarginUnit;
+    }) << "Margin: '11 cm' is not less than half the paper's shorter side";
+    QTest::newRow("MarginUnit") << QByteArray("MarginUnit=furlong")
+                                << TChange([](TS& s) { s.MarginUnit = "mm"; })
+                                << "MarginUnit: 'furlong' is not mm, cm, in or pt";
+    QTest::newRow("AcceptGrey") << QByteArray("AcceptGrey=maybe")
+                                << TChange([](TS& s) { s.AcceptGrey = false; })
+                                << "AcceptGrey: 'maybe' is not true or false";
+    QTest::newRow("ColourProfiles")
+        << QByteArray("ColourProfiles=2") << TChange([](TS& s) { s.ColourProfiles = false; })
+        << "ColourProfiles: '2' is not true or false";
+    QTest::newRow("Date") << QByteArray("Date=tomorrow")
+                          << TChange([](TS& s) { s.Date = TS::TDate::None; })
+                          << "Date: 'tomorrow' is not none, exif or given";
+    QTest::newRow("DateText not a leap year")
+        << QByteArray("DateText=2023-02-29 10:30") << TChange([](TS& s) {
+               s.Date = TS::TDate::None;
+               s.DateText.clear();
+           })
+        << "DateText: '2023-02-29 10:30' is not a date "
+           "YYYY-MM-DD, optionally followed by HH:MM or "
+           "HH:MM:SS";
+}
+
+// A settings file edited by hand with one bad value: that option keeps its default, every
+// other is read, and the window names the key and why, once, at start.
+void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone() {
+    QFETCH(QByteArray, changes);
+    QFETCH(TChange, expected);
+    QFETCH(QString, problem);
+    const QString path = dir->filePath("config/pagelark/plkw.conf");
+    QVERIFY(QDir().mkpath(dir->filePath("config/pagelark")));
+
+    // The whole file, every value valid, is read as written, without a word.
+    WriteFile(path, KeptEverything);
+    // QSettings reads a file again only when its time or size has changed: the change below
+    // may keep the size.
+    QFile aged(path);
+    QVERIFY(aged.open(QIODevice::ReadWrite));
+    QVERIFY(aged.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    aged.close();
+    QStringList problems{QStringLiteral("left over")};
+    QCOMPARE(LoadExportSettings(&problems), EverythingKept());
+    QCOMPARE(problems, QStringList{});
+
+    WriteFile(path, KeptWith(changes));
+    TExportSettings wanted = EverythingKept();
+    expected(wanted);
+    QCOMPARE(LoadExportSettings(&problems), wanted);
+    QCOMPARE(problems, QStringList{problem});
+
+    auto form = NewWindow();
+    const TWindowParts ui = FindParts(form.get());
+    QCOMPARE(form->ExportSettings(), wanted);
+    QCOMPARE(ui.statusText->Text(),
+             QStringLiteral("Ignored in the kept export options: ") + problem);
+    // Loading does not rewrite the file: the value stays for the user to mend.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), KeptWith(changes));
 }
 
 // The window's export passes the kept options to the writer: poppler reads them back.

@@ -145,7 +145,8 @@ TMainWindow::TMainWindow(QWidget* parent)
     pageOptionsLabel->setObjectName(QStringLiteral("pageOptionsLabel"));
     pageOptionsLabel->setAccessibleName(QStringLiteral("Page options"));
     ui.statusBar->addPermanentWidget(pageOptionsLabel);
-    exportSettings = LoadExportSettings();
+    QStringList settingsProblems;
+    exportSettings = LoadExportSettings(&settingsProblems);
     pageOptionsLabel->setText(PageOptionsSummary(exportSettings));
     pageOptionsLabel->setVisible(!pageOptionsLabel->text().isEmpty());
 
@@ -171,7 +172,11 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     // The list is its own drag partner, so entries are dragged within it.
     ui.imageList->SetDragDropListBox(ui.imageList);
-    SetStatusText(QStringLiteral("Ready"));
+    // Kept options that were not valid (left at their defaults) are named once, at start.
+    SetStatusText(settingsProblems.isEmpty()
+                      ? QStringLiteral("Ready")
+                      : QStringLiteral("Ignored in the kept export options: ") +
+                            settingsProblems.join(QStringLiteral("; ")));
     UpdateCommands();
 }
 
