@@ -160,6 +160,20 @@ class TRunObserver final : public TPdfProgress {
     }
     bool StopRequested() override { return false; }
     void EntryFailed(int32_t index) override { failedEntry = index; }
+    // A refusal of --strip or --pdfa: an entry's is named with the entry once the run has
+    // ended; the whole document's is said at once.
+    void Refused(int32_t index, TPdfRefusal refusal) override {
+        if (index < 0) {
+            console.Err << "plkc: " << RefusalText(refusal) << '\n' << std::flush;
+            return;
+        }
+        refusedEntry = index;
+        entryRefusal = refusal;
+    }
+    // Why entry `index` was refused, when the writer said so; null otherwise.
+    const char* RefusalOf(int32_t index) const {
+        return index == refusedEntry ? RefusalText(entryRefusal) : nullptr;
+    }
     void Finish() {
         if (line) {
             line->Finish();
@@ -173,6 +187,8 @@ class TRunObserver final : public TPdfProgress {
     bool quiet;
     std::optional<TConsoleProgress> line;
     int32_t failedEntry = -1;
+    int32_t refusedEntry = -1;
+    TPdfRefusal entryRefusal{};
 };
 
 // Closes a list that plkc opened; standard input stays open.
@@ -426,8 +442,12 @@ int RunConversion(const TRunState& state, TConsole& console) {
     const int32_t named = result >= 0 ? result : observer.FailedEntry();
     if (named >= 0 && static_cast<size_t>(named) < images.Count()) {
         const std::string& entry = images.At(static_cast<size_t>(named));
-        const std::string reason = RejectionReason(
-            entry, images.IsKnownRegularFile(static_cast<size_t>(named)), state.Options.AcceptGrey);
+        const char* refusal = observer.RefusalOf(named);
+        const std::string reason =
+            refusal != nullptr
+                ? std::string(refusal)
+                : RejectionReason(entry, images.IsKnownRegularFile(static_cast<size_t>(named)),
+                                  state.Options.AcceptGrey);
         ReportOnName(console, entry, reason);
     }
     if (result != PdfWritten || !state.Quiet) {

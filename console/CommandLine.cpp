@@ -20,6 +20,8 @@ enum : int {
     SubjectOption,
     KeywordsOption,
     CreationDateOption,
+    StripOption,
+    PdfAOption,
 };
 
 // The leading '-' makes getopt_long hand over each name in its turn (as option 1), so
@@ -28,7 +30,7 @@ enum : int {
 // plkc's own, one line.
 constexpr char ShortOptions[] = "-:o:0aS:s:f:b:gqhV";
 
-constexpr std::array<option, 21> LongOptions{{
+constexpr std::array<option, 23> LongOptions{{
     {"output", required_argument, nullptr, 'o'},
     {"from-file", required_argument, nullptr, FromFileOption},
     {"null", no_argument, nullptr, '0'},
@@ -46,6 +48,8 @@ constexpr std::array<option, 21> LongOptions{{
     {"subject", required_argument, nullptr, SubjectOption},
     {"keywords", required_argument, nullptr, KeywordsOption},
     {"creationdate", required_argument, nullptr, CreationDateOption},
+    {"strip", no_argument, nullptr, StripOption},
+    {"pdfa", no_argument, nullptr, PdfAOption},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -280,6 +284,12 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         case IccOption:
             line.Options.ColourProfiles = true;
             break;
+        case StripOption:
+            line.Options.Strip = true;
+            break;
+        case PdfAOption:
+            line.Options.PdfA = true;
+            break;
         case 'q':
             line.Quiet = true;
             break;
@@ -340,6 +350,11 @@ std::string HelpText() {
            "  -b, --border=LENGTH    on a paper: margin on every side (10mm, 0.5in)\n"
            "  -g, --grey, --gray     accept greyscale JPEG files\n"
            "      --icc              keep the colour profiles embedded in the JPEG files\n"
+           "      --strip            leave out camera data (EXIF with GPS and serial\n"
+           "                           numbers, XMP, IPTC, comments) and attached videos\n"
+           "                           or pictures; the picture's own bytes stay unchanged\n"
+           "      --pdfa             write PDF/A-2b for archiving (JPEGs unchanged; a CMYK\n"
+           "                           JPEG needs its own colour profile)\n"
            "\n"
            "Document information:\n"
            "      --title=TEXT, --author=TEXT, --subject=TEXT, --keywords=TEXT\n"

@@ -4,7 +4,9 @@
 #include "FileIo.h"
 #include "ImageList.h"
 #include "JpegProbe.h"
+#include "JpegSegments.h"
 #include "PageGeometry.h"
+#include "PdfA.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -353,6 +356,62 @@ class TPdfWriter {
         return true;
     }
 
+    // Appends the `ranges` of `in` (`total` bytes in all, the first range from its start), as
+    // Copy does: gathered into the buffer when they are small enough (the frame header then
+    // checked in the bytes gathered), else checked at the file's start and copied range by
+    // range from file to file.
+    bool CopyRanges(int in, std::span<const TByteRange> ranges, int64_t total,
+                    const TFrame& frame) {
+        if (failed) {
+            return false;
+        }
+        if (total <= files.SmallCopyLimit() && static_cast<size_t>(total) <= OutputBufferSize) {
+            if (!Room(static_cast<size_t>(total))) {
+                return false;
+            }
+            const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used),
+                                  static_cast<size_t>(total));
+            size_t at = 0;
+            for (const TByteRange& range : ranges) {
+                const auto length = static_cast<size_t>(range.Length);
+                if (files.ReadAt(in, bytes.subspan(at, length), range.Offset) != range.Length) {
+                    return Fail();
+                }
+                at += length;
+            }
+            TMemoryReader reader(bytes);
+            if (!SameFrame(reader, frame)) {
+                return Fail();
+            }
+            Advance(static_cast<size_t>(total));
+            copied += total;
+            return true;
+        }
+        TProbeReader reader(files, in, ranges.back().Offset + ranges.back().Length);
+        if (!SameFrame(reader, frame)) {
+            return Fail();
+        }
+        if (!Flush()) {
+            return false;
+        }
+        for (const TByteRange& range : ranges) {
+            const int64_t piece = progress != nullptr ? ObservedCopyPiece : range.Length;
+            for (int64_t done = 0; done < range.Length; done += piece) {
+                if (StopRequested()) {
+                    return false;
+                }
+                if (!files.CopyAll(in, range.Offset + done, std::min(piece, range.Length - done),
+                                   output)) {
+                    failed = true;
+                    return false;
+                }
+            }
+        }
+        position += total;
+        copied += total;
+        return true;
+    }
+
     // Writes what the buffer holds.
     bool Flush() {
         if (failed) {
@@ -453,7 +512,7 @@ class TPlan {
     explicit TPlan(const TPdfOptions& options)
         : options(options),
           keepsFacts(options.AutoOrient || options.PageSize == TPageSize::Resolution ||
-                     options.ColourProfiles) {}
+                     options.ColourProfiles || options.PdfA) {}
 
     // An embedded profile that becomes an object of its own.
     struct TProfile {
@@ -469,12 +528,27 @@ class TPlan {
         return {.Grey = options.AcceptGrey,
                 .Exif = options.AutoOrient || (k == 0 && options.DateFromExif),
                 .Density = options.PageSize == TPageSize::Resolution,
-                .Profile = options.ColourProfiles};
+                .Profile = options.ColourProfiles || options.PdfA};
     }
 
-    // Notes what the page of entry k (just accepted) needs; warns the observer of what it
-    // leaves out.
-    void Note(size_t k, const TJpegFacts& facts, TPdfProgress* progress) {
+    // Whether the check pass walks each entry whole for the ranges a stripped copy keeps, and
+    // reads its profile's header for the archival checks.
+    bool WantsRanges() const { return options.Strip; }
+    bool WantsProfileHeader() const { return options.PdfA; }
+    // The block buffer of that walk, made once for the run.
+    std::span<std::byte> WalkBuffer() {
+        constexpr size_t WalkBlock = 256 * 1024;
+        if (walkBuffer.empty()) {
+            walkBuffer.resize(WalkBlock);
+        }
+        return walkBuffer;
+    }
+
+    // Notes what the page of entry k (just accepted; `size` bytes, `extras` as asked for)
+    // needs; warns the observer of what it leaves out. False, with `refusal` set, when Strip
+    // or PdfA cannot take the entry.
+    bool Note(size_t k, const TJpegFacts& facts, int64_t size, TEntryExtras& extras,
+              TPdfProgress* progress, TPdfRefusal& refusal) {
         const auto warn = [&](TPdfWarning warning) {
             if (progress != nullptr) {
                 progress->EntryWarning(static_cast<int32_t>(k), warning);
@@ -497,9 +571,16 @@ class TPlan {
             }
             entry.xDpi = static_cast<float>(facts.XDpi());
             entry.yDpi = static_cast<float>(facts.YDpi());
-            if (options.ColourProfiles && !facts.IccPieces.empty()) {
+            // PDF/A: a CMYK picture only under its own profile (the output intent is RGB);
+            // another picture's profile only when it is one that PDF/A allows.
+            const bool ownProfile = options.PdfA && facts.Components == 4;
+            if (ownProfile && !ArchivableProfile(facts, extras)) {
+                refusal = TPdfRefusal::CmykWithoutProfile;
+                return false;
+            }
+            if ((options.ColourProfiles || ownProfile) && !facts.IccPieces.empty()) {
                 const std::vector<TIccPiece> ordered = facts.ProfilePieces();
-                if (ordered.empty()) {
+                if (ordered.empty() || (options.PdfA && !ArchivableProfile(facts, extras))) {
                     warn(TPdfWarning::ProfileLeftOut);
                 } else {
                     TProfile profile{k, pieces.size(), ordered.size(), 0, facts.Components};
@@ -516,16 +597,54 @@ class TPlan {
             page.XDpi = entry.xDpi;
             page.YDpi = entry.yDpi;
         }
-        userUnit = userUnit || PageGeometry(options, page).UserUnit > 1;
+        const TPageGeometry geometry = PageGeometry(options, page);
+        userUnit = userUnit || geometry.UserUnit > 1;
+        int64_t streamLength = size;
+        if (options.Strip) {
+            if (extras.RangesUnfollowable) {
+                refusal = TPdfRefusal::SegmentsUnfollowable;
+                return false;
+            }
+            streamLength = 0;
+            keptFirst.push_back(static_cast<uint32_t>(kept.size()));
+            for (const TByteRange& range : extras.Kept) {
+                kept.push_back(range);
+                streamLength += range.Length;
+            }
+            keptLengths.push_back(streamLength);
+        }
+        if (options.PdfA) {
+            constexpr double MinSide = 3;
+            constexpr int64_t MaxInteger = 2'147'483'647;
+            if (geometry.UserUnit > 1) {
+                refusal = TPdfRefusal::PageTooLarge;
+                return false;
+            }
+            if (geometry.BoxWidth < MinSide || geometry.BoxHeight < MinSide) {
+                refusal = TPdfRefusal::PageTooSmall;
+                return false;
+            }
+            if (streamLength > MaxInteger) {
+                refusal = TPdfRefusal::StreamTooLong;
+                return false;
+            }
+            idSeed += std::to_string(streamLength) + ' ';
+        }
+        return true;
     }
 
-    // Builds the information dictionary once the check pass is done.
-    void Finish() {
+    // Builds the information dictionary (and for PDF/A the XMP packet and the identifier)
+    // once the check pass is done. False, with `refusal` set, when PDF/A cannot hold the
+    // document.
+    bool Finish(size_t pageCount, TPdfRefusal& refusal) {
         std::string date;
         if (!options.CreationDate.empty()) {
             (void)ParseDate(options.CreationDate, date);
         } else if (options.DateFromExif && !firstDate.empty()) {
             (void)ParseDate(firstDate, date);
+        }
+        if (options.PdfA) {
+            return FinishArchival(pageCount, date, refusal);
         }
         const std::pair<std::string_view, std::string_view> fields[] = {
             {"/Title ", options.Title},     {"/Author ", options.Author},
@@ -540,10 +659,16 @@ class TPlan {
         if (!info.empty()) {
             info = "<<\n" + info + ">>\nendobj\n";
         }
+        return true;
     }
 
-    // The header: PDF 1.6 for a page in user units, 1.3 for an ICC-based colour space.
+    // The header: for PDF/A, PDF 1.7 (ISO 32000-1, on which PDF/A-2 rests) and a comment of
+    // bytes above 127 that marks the file as binary; else PDF 1.6 for a page in user units,
+    // 1.3 for an ICC-based colour space.
     std::string_view Header() const {
+        if (options.PdfA) {
+            return "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+        }
         if (userUnit) {
             return "%PDF-1.6\n";
         }
@@ -566,6 +691,15 @@ class TPlan {
         return std::span(pieces).subspan(profile.firstPiece, profile.pieceCount);
     }
     const std::string& Info() const { return info; }
+    // PDF/A: the XMP packet and the trailer's identifier; empty otherwise.
+    const std::string& Xmp() const { return xmp; }
+    const std::string& Id() const { return id; }
+    // Strip: the ranges of entry k's file that its image keeps, and their length.
+    std::span<const TByteRange> KeptOf(size_t k) const {
+        const size_t end = k + 1 < keptFirst.size() ? keptFirst[k + 1] : kept.size();
+        return std::span(kept).subspan(keptFirst[k], end - keptFirst[k]);
+    }
+    int64_t KeptLength(size_t k) const { return keptLengths[k]; }
     const TPdfOptions& Options() const { return options; }
     void Reserve(size_t count) {
         if (keepsFacts) {
@@ -624,6 +758,71 @@ class TPlan {
         return hex + ">";
     }
 
+    // Whether the embedded profile of a picture (complete, its header read) may stand in a
+    // PDF/A document.
+    static bool ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extras) {
+        const std::vector<TIccPiece> ordered = facts.ProfilePieces();
+        int64_t length = 0;
+        for (const TIccPiece& piece : ordered) {
+            length += piece.Length;
+        }
+        return !ordered.empty() &&
+               ProfileFitsArchive(extras.ProfileHeader, facts.Components, length);
+    }
+
+    // The PDF/A information dictionary: the texts as XML can hold them too, the date with
+    // the local time zone, the producer; the XMP packet that says the same; the identifier.
+    bool FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal) {
+        constexpr int64_t MaxObject = 8'388'607;
+        constexpr size_t MaxStringBytes = 32767;
+        if (pageCount == 0) {
+            refusal = TPdfRefusal::NoPages;
+            return false;
+        }
+        // Objects: 3 per page, catalog, page tree, profiles, information, XMP, sRGB.
+        if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) + 3 >
+            MaxObject) {
+            refusal = TPdfRefusal::TooManyObjects;
+            return false;
+        }
+        const std::string title = ArchivableText(options.Title);
+        const std::string author = ArchivableText(options.Author);
+        const std::string subject = ArchivableText(options.Subject);
+        const std::string keywords = ArchivableText(options.Keywords);
+        std::string pdfDate;
+        std::string xmpDate;
+        if (!date.empty()) {
+            (void)ZonedDates(date, pdfDate, xmpDate);
+        }
+        constexpr std::string_view Producer = "Pagelark";
+        const std::pair<std::string_view, std::string_view> fields[] = {
+            {"/Title ", title},       {"/Author ", author},        {"/Subject ", subject},
+            {"/Keywords ", keywords}, {"/CreationDate ", pdfDate}, {"/Producer ", Producer},
+        };
+        for (const auto& [key, value] : fields) {
+            if (value.empty()) {
+                continue;
+            }
+            const std::string text = PdfString(value);
+            // A literal string holds its characters; a hexadecimal one two digits a byte.
+            const size_t bytes = text.front() == '(' ? value.size() : (text.size() - 2) / 2;
+            if (bytes > MaxStringBytes) {
+                refusal = TPdfRefusal::TextTooLong;
+                return false;
+            }
+            info += std::string(key) + text + "\n";
+        }
+        info = "<<\n" + info + ">>\nendobj\n";
+        xmp = XmpPacket({.Title = title,
+                         .Author = author,
+                         .Subject = subject,
+                         .Keywords = keywords,
+                         .Producer = Producer,
+                         .Created = xmpDate});
+        id = DocumentId(xmp + idSeed);
+        return true;
+    }
+
     // What a page needs beyond its frame (nine bytes and a profile index).
     struct TEntry {
         float xDpi = 0;
@@ -639,7 +838,14 @@ class TPlan {
     std::vector<TIccPiece> pieces;
     std::string firstDate;
     std::string info; // the information dictionary after its "obj" line; empty: none
+    std::string xmp;
+    std::string id;
+    std::string idSeed; // PDF/A: the stream lengths, for the identifier
     bool userUnit = false;
+    std::vector<std::byte> walkBuffer;
+    std::vector<TByteRange> kept;     // Strip: every entry's ranges, in order
+    std::vector<uint32_t> keptFirst;  // Strip: per entry, its first range in `kept`
+    std::vector<int64_t> keptLengths; // Strip: per entry, the length of its ranges
 };
 
 // One page as its three objects write it.
@@ -647,6 +853,10 @@ struct TPageSetup {
     TFrame frame;
     TPageGeometry geometry;
     int64_t profileObject = 0; // object number of its ICC profile; 0: none
+    // Strip: the ranges of the file its image keeps (none: the whole file), their length.
+    std::span<const TByteRange> kept;
+    int64_t keptLength = 0;
+    bool streamEol = false; // PdfA: a line feed between each stream's data and "endstream"
 };
 
 // The objects after the content streams: the profiles, then the information dictionary.
@@ -663,6 +873,11 @@ TPageSetup Setup(const TCheckedList& checked, const TPlan& plan, int64_t k) {
     if (profile >= 0) {
         setup.profileObject = FirstExtraObject(static_cast<int64_t>(checked.Count())) + profile;
     }
+    if (plan.Options().Strip) {
+        setup.kept = plan.KeptOf(index);
+        setup.keptLength = plan.KeptLength(index);
+    }
+    setup.streamEol = plan.Options().PdfA;
     return setup;
 }
 
@@ -726,7 +941,7 @@ void PutContents(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page
     out.Number(static_cast<int64_t>(content.View().size()));
     out.Text(" >>\nstream\n");
     out.Text(content.View());
-    out.Text("endstream\nendobj\n");
+    out.Text(page.streamEol ? "\nendstream\nendobj\n" : "endstream\nendobj\n");
 }
 
 template <class Put>
@@ -736,10 +951,31 @@ int64_t ObjectLength(Put put, int64_t pageCount, int64_t k, const TPageSetup& pa
     return counter.Length();
 }
 
-// Catalog and page tree root, objects 1 and 2; returns the page tree's offset.
-int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount) {
+// The object number of the XMP metadata stream of a PDF/A document (the sRGB profile
+// follows it): after the profiles and the information dictionary.
+int64_t MetadataObject(int64_t pageCount, const TPlan& plan) {
+    return FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()) + 1;
+}
+
+// Catalog and page tree root, objects 1 and 2; returns the page tree's offset. A PDF/A
+// catalog names its metadata and its output intent too.
+int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount, const TPlan& plan) {
     out.Text("1 0 obj\n<<\n/Type /Catalog\n/Pages 2 0 R\n"
-             "/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n>>\nendobj\n");
+             "/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n");
+    if (plan.Options().PdfA) {
+        const int64_t metadata = MetadataObject(pageCount, plan);
+        out.Text("/Metadata ");
+        out.Number(metadata);
+        out.Text(" 0 R\n/OutputIntents [ << /Type /OutputIntent /S /GTS_PDFA1 "
+                 "/OutputConditionIdentifier (");
+        out.Text(SrgbName);
+        out.Text(") /Info (");
+        out.Text(SrgbName);
+        out.Text(") /RegistryName (http://www.color.org) /DestOutputProfile ");
+        out.Number(metadata + 1);
+        out.Text(" 0 R >> ]\n");
+    }
+    out.Text(">>\nendobj\n");
     const int64_t pageTree = out.Position();
     out.Text("2 0 obj\n<<\n/Type /Pages\n/Kids [ ");
     for (int64_t k = 0; k < pageCount; ++k) {
@@ -799,13 +1035,14 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool 
         return false;
     }
     out.Text("/Length ");
-    out.Number(status.Size);
+    out.Number(page.kept.empty() ? status.Size : page.keptLength);
     out.Text(" >>\nstream\n");
-    if (!out.Copy(jpeg.Fd(), status.Size, frame)) {
+    if (page.kept.empty() ? !out.Copy(jpeg.Fd(), status.Size, frame)
+                          : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame)) {
         return false;
     }
     (void)jpeg.Close(); // only read: its close loses nothing
-    out.Text("endstream\nendobj\n");
+    out.Text(page.streamEol ? "\nendstream\nendobj\n" : "endstream\nendobj\n");
     return out.Ok();
 }
 
@@ -834,8 +1071,28 @@ bool PutProfile(TFileLayer& files, TPdfWriter& out, const std::string& path, boo
         out.Text({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
     (void)jpeg.Close(); // only read: its close loses nothing
-    out.Text("endstream\nendobj\n");
+    out.Text(plan.Options().PdfA ? "\nendstream\nendobj\n" : "endstream\nendobj\n");
     return out.Ok();
+}
+
+// PDF/A: the XMP metadata stream and the sRGB profile of the output intent, objects
+// `number` and `number` + 1.
+void PutArchivalObjects(TPdfWriter& out, const TPlan& plan, int64_t number,
+                        std::vector<int64_t>& offsets) {
+    offsets.push_back(out.Position());
+    out.Number(number);
+    out.Text(" 0 obj\n<< /Type /Metadata /Subtype /XML /Length ");
+    out.Number(static_cast<int64_t>(plan.Xmp().size()));
+    out.Text(" >>\nstream\n");
+    out.Text(plan.Xmp());
+    out.Text("\nendstream\nendobj\n");
+    offsets.push_back(out.Position());
+    out.Number(number + 1);
+    out.Text(" 0 obj\n<< /N 3 /Length ");
+    out.Number(static_cast<int64_t>(SrgbProfile().size()));
+    out.Text(" >>\nstream\n");
+    out.Text(SrgbProfile());
+    out.Text("\nendstream\nendobj\n");
 }
 
 // Where the next object starts; false once that offset no longer fits the cross-reference
@@ -888,8 +1145,14 @@ void PutXrefAndTrailer(TPdfWriter& out, const TCheckedList& checked, const TPlan
     out.Text("\n/Root 1 0 R\n");
     if (!plan.Info().empty()) {
         out.Text("/Info ");
-        out.Number(size - 1);
+        out.Number(FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()));
         out.Text(" 0 R\n");
+    }
+    if (!plan.Id().empty()) {
+        out.Text("/ID [");
+        out.Text(plan.Id());
+        out.Text(plan.Id());
+        out.Text("]\n");
     }
     out.Text(">>\nstartxref\n");
     out.Number(offsets.xref);
@@ -903,7 +1166,7 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
     const auto pageCount = static_cast<int64_t>(checked.Count());
     TOffsets offsets;
     out.Text(plan.Header());
-    offsets.pageTree = PutCatalogAndPageTree(out, pageCount);
+    offsets.pageTree = PutCatalogAndPageTree(out, pageCount, plan);
     offsets.firstPage = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
         if (!ObjectStartFits(out)) {
@@ -961,6 +1224,12 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         out.Text(" 0 obj\n");
         out.Text(plan.Info());
     }
+    if (plan.Options().PdfA) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        PutArchivalObjects(out, plan, MetadataObject(pageCount, plan), offsets.extras);
+    }
     offsets.xref = out.Position();
     if (offsets.xref > MaxXrefOffset) {
         return PdfFailedWriting;
@@ -983,16 +1252,34 @@ int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& che
     for (size_t k = 0; k < checkable; ++k) {
         TJpegFacts facts;
         TFileStatus status;
+        TEntryExtras extras;
         const std::string& path = images.At(k);
+        const bool whole = plan.WantsRanges() || plan.WantsProfileHeader();
         // The probe opens only regular files, so it is also the existence test.
-        if (path.empty() || ProbeJpeg(files, path, images.IsKnownRegularFile(k), plan.Wants(k),
-                                      facts, status) != TProbeOutcome::Accepted) {
+        if (path.empty() ||
+            (whole ? ProbeJpegWhole(files, path, images.IsKnownRegularFile(k), plan.Wants(k),
+                                    plan.WantsRanges(), plan.WantsProfileHeader(),
+                                    plan.WalkBuffer(), facts, status, extras)
+                   : ProbeJpeg(files, path, images.IsKnownRegularFile(k), plan.Wants(k), facts,
+                               status)) != TProbeOutcome::Accepted) {
             return static_cast<int32_t>(k);
         }
         checked.Append({facts.Width, facts.Height, facts.Components}, status);
-        plan.Note(k, facts, progress);
+        TPdfRefusal refusal{};
+        if (!plan.Note(k, facts, status.Size, extras, progress, refusal)) {
+            if (progress != nullptr) {
+                progress->Refused(static_cast<int32_t>(k), refusal);
+            }
+            return static_cast<int32_t>(k);
+        }
     }
-    plan.Finish();
+    TPdfRefusal refusal{};
+    if (!plan.Finish(checkable, refusal)) {
+        if (progress != nullptr) {
+            progress->Refused(-1, refusal);
+        }
+        return PdfFailedWriting;
+    }
     // No result code can name an entry beyond the last int32_t.
     return checkable < count ? static_cast<int32_t>(checkable) : AllPassed;
 }

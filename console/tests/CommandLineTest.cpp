@@ -176,6 +176,13 @@ const std::vector<ParseCase> ParseCases = {
                EXPECT_TRUE(l.Options.AcceptGrey);
                EXPECT_TRUE(l.Options.ColourProfiles);
            })},
+    {"StripAndPdfA",
+     {"--strip", "--pdfa", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_TRUE(l.Options.Strip);
+               EXPECT_TRUE(l.Options.PdfA);
+           })},
     {"UniqueAbbreviation",
      {"--gr", "--auto", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",
@@ -332,9 +339,10 @@ TEST(HelpText, EveryLineFitsEightyColumnsAndEveryOptionIsThere) {
     }
     EXPECT_GT(count, 20);
     for (const char* option :
-         {"--output", "--from-file", "--null", "--sort", "--quiet", "--auto-orient", "--pagesize",
-          "--imgsize", "--fit", "--border", "--grey", "--icc", "--title", "--author", "--subject",
-          "--keywords", "--creationdate", "--help", "--version"}) {
+         {"--output",   "--from-file", "--null",    "--sort",     "--quiet",        "--auto-orient",
+          "--pagesize", "--imgsize",   "--fit",     "--border",   "--grey",         "--icc",
+          "--title",    "--author",    "--subject", "--keywords", "--creationdate", "--strip",
+          "--pdfa",     "--help",      "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -68,8 +68,10 @@ expect "plkc --pa" "--pagesize="
 expect "plkc --gr" "--gray --grey"
 expect "plkc -o out.pdf --q" "--quiet"
 expect "plkc --cr" "--creationdate="
+expect "plkc --st" "--strip"
+expect "plkc --pd" "--pdfa"
 count=$(complete_line "plkc --" | wc -l)
-[[ $count -eq 21 ]] || fail "plkc --: expected 21 options, got $count"
+[[ $count -eq 23 ]] || fail "plkc --: expected 23 options, got $count"
 # Values, joined by "=" or in the next word.
 expect "plkc --sort=nat" "natural"
 expect "plkc --sort " "name natural none"

@@ -94,6 +94,10 @@ class TPdfProgress {
     // as the options asked (see TPdfWarning). Not called with default options.
     virtual void EntryWarning([[maybe_unused]] int32_t index,
                               [[maybe_unused]] TPdfWarning warning) {}
+    // Called once, in the check pass, before a run with Strip or PdfA refuses entry `index`
+    // (the result is then that index) or, with index -1, the whole document (the result is
+    // then PdfFailedWriting and nothing was created).
+    virtual void Refused([[maybe_unused]] int32_t index, [[maybe_unused]] TPdfRefusal refusal) {}
 };
 
 // CreatePdfFromImages with an observer: the same document, result codes and disk state,
