@@ -21,6 +21,7 @@ struct EncodeSpec {
     bool progressive = false;
     int restartRows = 0; // a restart marker every this many MCU rows; 0: none
     int quality = 95;
+    std::string profile{}; // an ICC profile to embed (APP2 pieces of libjpeg's making)
 };
 
 // A picture with smooth parts and noise, so the compressed data holds FF bytes (stuffed as
@@ -46,6 +47,10 @@ inline std::vector<uint8_t> Encode(const EncodeSpec& spec) {
     }
     cinfo.restart_in_rows = spec.restartRows;
     jpeg_start_compress(&cinfo, TRUE);
+    if (!spec.profile.empty()) {
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(spec.profile.data()),
+                               static_cast<unsigned int>(spec.profile.size()));
+    }
     std::vector<uint8_t> row(static_cast<size_t>(spec.width * spec.components));
     uint32_t noise = 12345;
     while (cinfo.next_scanline < cinfo.image_height) {
