@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -43,9 +46,99 @@ class TBlocks {
         }
     }
 
+    // In a scan's compressed data from `position`: the position of the first FF that, after
+    // any fill FFs, is followed by neither 00 (a stuffed FF) nor D0..D7 (a restart marker),
+    // with `code` the byte after the fill; -1 when the file ends first (or a read failed).
+    int64_t FindScanEnd(int64_t position, int& code) {
+        for (;;) {
+            const int64_t ff = FindCandidate(position);
+            if (ff < 0) {
+                return -1;
+            }
+            int64_t after = ff + 1;
+            int next = Byte(after);
+            while (next == 0xFF) {
+                next = Byte(++after);
+            }
+            if (next < 0) {
+                return -1;
+            }
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                position = after + 1;
+                continue;
+            }
+            code = next;
+            return ff;
+        }
+    }
+
     bool Failed() const { return failed; }
 
   private:
+    // The first FF at or after `position` that may end a scan: one whose next byte is
+    // neither 00 nor D0..D7, or that is the last byte of the block. A photograph's data
+    // holds an FF every hundred bytes or so, nearly all of them stuffed, so the block is
+    // searched 16 bytes at a time and the stuffed ones are passed over in place.
+    int64_t FindCandidate(int64_t position) {
+        for (;;) {
+            if (position < start || position >= start + length) {
+                if (!Load(position)) {
+                    return -1;
+                }
+            }
+            const auto* data = reinterpret_cast<const uint8_t*>(buffer.data());
+            const auto n = static_cast<size_t>(length);
+            size_t i = static_cast<size_t>(position - start);
+            const auto ends = [&](size_t at) {
+                if (at + 1 >= n) {
+                    return true;
+                }
+                const uint8_t next = data[at + 1];
+                return next != 0x00 && (next < 0xD0 || next > 0xD7);
+            };
+#if defined(__SSE2__)
+            const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+            const auto load = [&](size_t at) {
+                return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)),
+                                      all);
+            };
+            // 64 bytes at a time: a mask of their FFs, each looked at in turn.
+            for (; i + 64 <= n; i += 64) {
+                uint64_t mask = 0;
+                for (size_t part = 0; part < 4; ++part) {
+                    mask |= static_cast<uint64_t>(
+                                static_cast<uint32_t>(_mm_movemask_epi8(load(i + 16 * part))))
+                            << (16 * part);
+                }
+                while (mask != 0) {
+                    const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+                    if (ends(at)) {
+                        return start + static_cast<int64_t>(at);
+                    }
+                    mask &= mask - 1;
+                }
+            }
+            for (; i + 16 <= n; i += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+                auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, all)));
+                while (mask != 0) {
+                    const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+                    if (ends(at)) {
+                        return start + static_cast<int64_t>(at);
+                    }
+                    mask &= mask - 1;
+                }
+            }
+#endif
+            for (; i < n; ++i) {
+                if (data[i] == 0xFF && ends(i)) {
+                    return start + static_cast<int64_t>(i);
+                }
+            }
+            position = start + length;
+        }
+    }
+
     bool Load(int64_t position) {
         if (position < 0 || position >= size) {
             return false;
@@ -188,31 +281,17 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
         }
         // Compressed data of the scan.
         scanned = true;
-        int64_t search = position;
-        for (;;) {
-            const int64_t ff = blocks.FindFF(search);
-            int next = -1;
-            int64_t after = ff;
-            if (ff >= 0) {
-                do {
-                    next = blocks.Byte(++after);
-                } while (next == 0xFF);
+        int next = 0;
+        const int64_t end = blocks.FindScanEnd(position, next);
+        if (end < 0) {
+            if (blocks.Failed()) {
+                return false;
             }
-            if (next < 0) {
-                if (blocks.Failed()) {
-                    return false;
-                }
-                Keep(kept, position, size - position); // cut short: no EOI
-                return true;
-            }
-            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                search = after + 1;
-                continue;
-            }
-            Keep(kept, position, ff - position);
-            position = ff;
-            break;
+            Keep(kept, position, size - position); // cut short: no EOI
+            return true;
         }
+        Keep(kept, position, end - position);
+        position = end;
     }
 }
 

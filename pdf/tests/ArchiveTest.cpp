@@ -330,6 +330,68 @@ TEST_F(ArchiveDocuments, ClausesHoldOnAWrittenDocument) {
     EXPECT_EQ(ReadText(again), pdf);
 }
 
+// The whole document byte for byte against the independent model, here also with the
+// metadata and trailer of a picture left out.
+TEST_F(ArchiveDocuments, StrippedArchiveIsTheModelsDocument) {
+    const TTimeZone utc("UTC0");
+    const std::vector<uint8_t> rgb = testcodec::Encode({});
+    std::vector<uint8_t> withTrailer = rgb;
+    for (char c : std::string("motion photo")) {
+        withTrailer.push_back(static_cast<uint8_t>(c));
+    }
+    const std::string cmykProfile = ReadText(CmykProfilePath);
+    const std::vector<uint8_t> cmyk =
+        testcodec::Encode({.width = 30, .height = 20, .components = 4, .profile = cmykProfile});
+    const std::vector<std::string> images = {Jpeg("rgb.jpg", withTrailer), Jpeg("cmyk.jpg", cmyk)};
+    TPdfOptions options;
+    options.PdfA = true;
+    options.Strip = true;
+    options.Title = "Album";
+    options.Author = "Ann";
+    options.CreationDate = "2024-05-06 07:08:09";
+    const std::string out = Path("out.pdf");
+    ASSERT_EQ(CreatePdfFromImages(images, out, options), PdfWritten);
+    const std::string pdf = ReadText(out);
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(pdf, id, std::regex("/ID \\[(<[0-9A-F]{32}>)")));
+
+    documentmodel::TExtras extras;
+    extras.profiles = {{4, cmykProfile}};
+    extras.info = "/Title (Album)\n/Author (Ann)\n/CreationDate (D:20240506070809+00'00')\n"
+                  "/Producer (Pagelark)\n";
+    extras.archive = documentmodel::TArchive{
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "<rdf:Description rdf:about=\"\"\n"
+        " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"\n"
+        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+        " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+        " xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+        "<pdfaid:part>2</pdfaid:part>\n"
+        "<pdfaid:conformance>B</pdfaid:conformance>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Album</rdf:li></rdf:Alt></dc:title>\n"
+        "<dc:creator><rdf:Seq><rdf:li>Ann</rdf:li></rdf:Seq></dc:creator>\n"
+        "<pdf:Producer>Pagelark</pdf:Producer>\n"
+        "<xmp:CreateDate>2024-05-06T07:08:09+00:00</xmp:CreateDate>\n"
+        "</rdf:Description>\n"
+        "</rdf:RDF>\n"
+        "</x:xmpmeta>\n"
+        "<?xpacket end=\"r\"?>",
+        SrgbProfile(), id[1].str()};
+    const std::vector<TJpegFrameInfo> frames = {{false, 48, 32}, {true, 30, 20}};
+    std::vector<documentmodel::TPageText> pages = {documentmodel::PlainPage(frames[0]),
+                                                   documentmodel::PlainPage(frames[1])};
+    pages[1].colourSpace = "/ColorSpace [/ICCBased 9 0 R]\n/Decode[1 0 1 0 1 0 1 0]\n";
+    const std::vector<std::string> kept = {std::string(rgb.begin(), rgb.end()),
+                                           std::string(cmyk.begin(), cmyk.end())};
+    EXPECT_EQ(pdf, documentmodel::Layout(
+                       frames,
+                       {static_cast<int64_t>(kept[0].size()), static_cast<int64_t>(kept[1].size())},
+                       pages, extras)
+                       .Assemble(kept));
+}
+
 // The samples of page `page` (1-based) as `tool` renders it at 72 dpi, as a PPM file.
 std::string Render(const std::string& tool, const std::string& pdf, int page,
                    const std::string& prefix) {

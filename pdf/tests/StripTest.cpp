@@ -70,10 +70,32 @@ const Bytes Eoi = {0xFF, 0xD9};
 const Bytes Sof = Segment(0xC0, {8, 0, 2, 0, 2, 1, 1, 0x11, 0});
 const Bytes Sos = Segment(0xDA, {1, 1, 0, 0, 63, 0});
 
+// 300 bytes of compressed data with stuffed FFs and restart markers at every offset modulo
+// 16 and 64, where the walk searches many bytes at once.
+Bytes LongData() {
+    Bytes data;
+    for (size_t i = 0; data.size() < 300; ++i) {
+        if (i % 7 == 3) {
+            data.insert(data.end(), {0xFF, 0x00});
+        } else if (i % 50 == 10) {
+            data.insert(data.end(), {0xFF, static_cast<uint8_t>(0xD0 + i / 50 % 8)});
+        } else {
+            data.push_back(static_cast<uint8_t>(i & 0x7F));
+        }
+    }
+    return data;
+}
+
+const size_t LongLength = LongData().size();
+
+std::string Range(size_t offset, size_t length) {
+    return std::to_string(offset) + "+" + std::to_string(length) + " ";
+}
+
 struct WalkCase {
     const char* name;
     Bytes bytes;
-    const char* kept; // "offset+length ...", or "refused"
+    std::string kept; // "offset+length ...", or "refused"
 };
 
 // Offsets: SOI 0..1; SOF 2..14 (13 bytes); SOS 10 bytes, so its data starts at 25.
@@ -121,6 +143,11 @@ const std::vector<WalkCase> WalkCases = {
            Eoi}),
      "0+33 41+13 "},
     {"FileCutShortInsideAScanKeepsItsData", Join({Soi, Sof, Sos, {1, 0xFF, 0x00, 2}}), "0+29 "},
+    {"LongScanWholeTrailerLeftOut", Join({Soi, Sof, Sos, LongData(), Eoi, {0xFF, 0xD8}}),
+     Range(0, 25 + LongLength + 2)},
+    {"LongScansWithACommentBetween",
+     Join({Soi, Sof, Sos, LongData(), Segment(0xFE, Text("x")), Sos, LongData(), Eoi}),
+     Range(0, 25 + LongLength) + Range(25 + LongLength + 5, 10 + LongLength + 2)},
     {"NoFFWhereAMarkerMustStand", Join({Soi, Sof, {0x00, 0x11}, Sos, {1}, Eoi}), "refused"},
     {"LengthBelowTwo", Join({Soi, {0xFF, 0xE1, 0x00, 0x01}, Sof, Sos, {1}, Eoi}), "refused"},
     {"SegmentRunsPastTheEnd", Join({Soi, Sof, {0xFF, 0xFE, 0x10, 0x00, 1, 2}}), "refused"},
