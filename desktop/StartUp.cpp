@@ -1,10 +1,10 @@
 // StartUp.cpp - what plkw sets up before its window shows.
 #include "StartUp.h"
 
-#include "About.h"
-#include "ImageFiles.h"
 #include "ResultMessage.h"
 #include "jpeg2pdf.h"
+#include "list/ImageFiles.h"
+#include "window/About.h"
 
 #include <csignal>
 #include <cstdlib>

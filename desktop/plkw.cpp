@@ -1,12 +1,12 @@
 // plkw.cpp - program entry of the desktop window.
-#include "About.h"
-#include "Application.h"
-#include "ExportCommand.h"
-#include "ExportOptions.h"
 #include "PendingFiles.h"
 #include "StartUp.h"
 #include "WindowHandOver.h"
-#include "frmMain.h"
+#include "app/Application.h"
+#include "export/ExportCommand.h"
+#include "export/ExportOptions.h"
+#include "window/About.h"
+#include "window/MainWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     if (!line.NewWindow && HandToRunningWindow(socketPath, {entries.Entries, entries.LeftOut})) {
         return 0;
     }
-    TForm1 form;
-    Form1 = &form;
+    TMainWindow form;
     AboutBox = new TAboutBox(&form); // hidden until the About command; freed with the window
     if (!line.Names.isEmpty()) {
         form.AddEntries(entries.Entries, -1, entries.LeftOut);

@@ -1,5 +1,5 @@
 // tst_About.cpp - the About box: layout, pictures, hover feedback, links and closing.
-#include "About.h"
+#include "window/About.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -68,20 +68,20 @@ class tst_About : public QObject {
         QTest::addColumn<QRect>("geometry");
         QTest::newRow("image3") << "image3"
                                 << "AboutBox" << QRect(128, 233, 48, 48);
-        QTest::newRow("Panel1") << "Panel1"
-                                << "AboutBox" << QRect(9, 8, 281, 218);
+        QTest::newRow("previewPanel") << "previewPanel"
+                                      << "AboutBox" << QRect(9, 8, 281, 218);
         QTest::newRow("Copyright") << "Copyright"
-                                   << "Panel1" << QRect(3, 34, 273, 13);
+                                   << "previewPanel" << QRect(3, 34, 273, 13);
         QTest::newRow("Comments") << "Comments"
-                                  << "Panel1" << QRect(3, 69, 273, 13);
+                                  << "previewPanel" << QRect(3, 69, 273, 13);
         QTest::newRow("Image1") << "Image1"
-                                << "Panel1" << QRect(71, 95, 145, 105);
+                                << "previewPanel" << QRect(71, 95, 145, 105);
         QTest::newRow("sLabelFX1") << "sLabelFX1"
-                                   << "Panel1" << QRect(3, 0, 273, 32);
+                                   << "previewPanel" << QRect(3, 0, 273, 32);
         QTest::newRow("sLabel1") << "sLabel1"
-                                 << "Panel1" << QRect(3, 53, 273, 13);
+                                 << "previewPanel" << QRect(3, 53, 273, 13);
         QTest::newRow("image4") << "image4"
-                                << "Panel1" << QRect(59, 83, 168, 128);
+                                << "previewPanel" << QRect(59, 83, 168, 128);
     }
 
     void layout() {
@@ -114,8 +114,8 @@ class tst_About : public QObject {
     void stackingOrderPutsFrameOverLogoAndPanelOverClosePicture() {
         const QObjectList formChildren = box->children();
         QVERIFY(formChildren.indexOf(Child("image3")) <
-                formChildren.indexOf(Child<QFrame>("Panel1")));
-        const QObjectList panelChildren = Child<QFrame>("Panel1")->children();
+                formChildren.indexOf(Child<QFrame>("previewPanel")));
+        const QObjectList panelChildren = Child<QFrame>("previewPanel")->children();
         QStringList order;
         for (const QObject* child : panelChildren) {
             order.append(child->objectName());
@@ -125,7 +125,7 @@ class tst_About : public QObject {
     }
 
     void panelBevelIsFourPixels() {
-        const auto* panel = Child<QFrame>("Panel1");
+        const auto* panel = Child<QFrame>("previewPanel");
         QCOMPARE(panel->frameShape(), QFrame::Box);
         QCOMPARE(panel->frameShadow(), QFrame::Sunken);
         QCOMPARE(panel->frameWidth(), 4); // outer lowered 2 px, inner raised 2 px
@@ -223,9 +223,10 @@ class tst_About : public QObject {
     void titleIsWhiteOverShadowBelowRight() {
         ShowAndWait();
         auto* title = Child("sLabelFX1");
-        const QImage image = Child<QFrame>("Panel1")->grab(title->geometry()).toImage();
+        const QImage image = Child<QFrame>("previewPanel")->grab(title->geometry()).toImage();
         const QRgb background = image.pixel(1, image.height() - 1);
-        QCOMPARE(QColor(background), Child<QFrame>("Panel1")->palette().color(QPalette::Window));
+        QCOMPARE(QColor(background),
+                 Child<QFrame>("previewPanel")->palette().color(QPalette::Window));
 
         // Weighted centres of the white letters and of the visible shadow.
         double whiteX = 0, whiteY = 0, whiteCount = 0, darkX = 0, darkY = 0, darkWeight = 0;
@@ -278,7 +279,7 @@ class tst_About : public QObject {
 
     void logoShowsHandAlsoUnderFrameButNotOnFrameBorder() {
         ShowAndWait();
-        auto* panel = Child<QFrame>("Panel1");
+        auto* panel = Child<QFrame>("previewPanel");
         auto* logo = Child("Image1");
 
         // Under the frame's ring, inside the logo: the pointer reaches the logo.
@@ -314,7 +315,7 @@ class tst_About : public QObject {
 
     void otherClicksOpenNothing() {
         ShowAndWait();
-        auto* panel = Child<QFrame>("Panel1");
+        auto* panel = Child<QFrame>("previewPanel");
         ClickAt(panel, Child("image4")->pos() + QPoint(4, 60)); // the frame beside the logo
         ClickAt(Child("Copyright"), QPoint(136, 6));
         ClickAt(Child("Comments"), QPoint(136, 6), Qt::RightButton);

@@ -1,10 +1,10 @@
 // tst_AppIdentity.cpp - how plkw presents itself to the desktop: the desktop entry's name,
 // the application icon on both windows (the theme's when installed, our own otherwise),
 // and command pictures drawn for a scale factor of 2.
-#include "About.h"
-#include "Application.h"
-#include "CommandPictures.h"
-#include "frmMain.h"
+#include "app/Application.h"
+#include "window/About.h"
+#include "window/CommandPictures.h"
+#include "window/MainWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +82,7 @@ void tst_AppIdentity::IconHasEverySizeDrawnNotScaled() {
 }
 
 void tst_AppIdentity::BothWindowsShowTheIcon() {
-    TForm1 form;
+    TMainWindow form;
     TAboutBox about(&form);
     const QImage expected = Loaded(DataIcon(16));
     QCOMPARE(Pixels(form.windowIcon(), 16), expected);

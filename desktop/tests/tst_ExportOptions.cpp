@@ -1,14 +1,14 @@
 // tst_ExportOptions.cpp - the export's page options: the dialog and what each control gives
 // the writer, the kept settings and the status bar, upright previews, options reaching the
 // document, and plkw --export with its exit statuses.
-#include "ExportCommand.h"
-#include "ExportOptions.h"
 #include "ImageOrientation.h"
-#include "PictureLoader.h"
-#include "frmMain.h"
+#include "export/ExportCommand.h"
+#include "export/ExportOptions.h"
+#include "window/MainWindow.h"
+#include "window/PictureLoader.h"
 
-#include "About.h"
-#include "Application.h"
+#include "app/Application.h"
+#include "window/About.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -170,7 +170,7 @@ class tst_ExportOptions : public QObject {
 
   private:
     QString Path(const char* name) const { return dir->filePath(QString::fromLatin1(name)); }
-    std::unique_ptr<TForm1> NewWindow();
+    std::unique_ptr<TMainWindow> NewWindow();
     std::unique_ptr<QTemporaryDir> dir;
     QList<TRecordedError> errors;
 };
@@ -187,15 +187,13 @@ void tst_ExportOptions::init() {
 }
 
 void tst_ExportOptions::cleanup() {
-    Form1 = nullptr;
     AboutBox = nullptr;
     dir.reset();
     QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
-std::unique_ptr<TForm1> tst_ExportOptions::NewWindow() {
-    auto form = std::make_unique<TForm1>();
-    Form1 = form.get();
+std::unique_ptr<TMainWindow> tst_ExportOptions::NewWindow() {
+    auto form = std::make_unique<TMainWindow>();
     AboutBox = new TAboutBox(form.get());
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {
@@ -382,7 +380,7 @@ void tst_ExportOptions::InvalidValuesAreRefused() {
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
     QVERIFY(!box.Valid());
-    QVERIFY(!box.btnOk->isEnabled());
+    QVERIFY(!box.okButton->isEnabled());
     QCOMPARE(box.lblProblem->text(), problem);
     QVERIFY(box.lblProblem->isVisible());
     TPdfOptions options;
@@ -424,7 +422,7 @@ void tst_ExportOptions::DefaultsResetEveryControl() {
     box.SetSettings(changed);
     QCOMPARE(box.Settings(), changed);
     box.edtDpi->setText(QStringLiteral("bad")); // not in use: still valid
-    QTest::mouseClick(box.btnDefaults, Qt::LeftButton);
+    QTest::mouseClick(box.defaultsButton, Qt::LeftButton);
     QCOMPARE(box.Settings(), TExportSettings{});
     QVERIFY(box.Valid());
     QCOMPARE(PageOptionsSummary(box.Settings()), QString());
@@ -485,7 +483,7 @@ void tst_ExportOptions::EveryControlIsReachableAndNamed() {
 void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
     QCOMPARE(ExportSettingsPath(), dir->filePath("config/pagelark/plkw.conf"));
     auto form = NewWindow();
-    auto* label = form->findChild<QLabel*>(QStringLiteral("PageOptions"));
+    auto* label = form->findChild<QLabel*>(QStringLiteral("pageOptionsLabel"));
     QVERIFY(label != nullptr);
     QVERIFY(!label->isVisible());
     QCOMPARE(form->ExportSettings(), TExportSettings{});
@@ -517,23 +515,23 @@ void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
         box.chkUpright->setChecked(false);
         return false;
     };
-    form->Options1->trigger();
+    form->exportOptionsAction->trigger();
     QCOMPARE(form->ExportSettings(), kept);
 
     // A new run.
     form.reset();
     form = NewWindow();
     QCOMPARE(form->ExportSettings(), kept);
-    label = form->findChild<QLabel*>(QStringLiteral("PageOptions"));
+    label = form->findChild<QLabel*>(QStringLiteral("pageOptionsLabel"));
     QCOMPARE(label->text(), summary);
     QVERIFY(label->isVisible());
 
     // Back to the defaults: the label goes.
     form->RunOptionsBox = [](TExportOptionsBox& box) {
-        QTest::mouseClick(box.btnDefaults, Qt::LeftButton);
+        QTest::mouseClick(box.defaultsButton, Qt::LeftButton);
         return true;
     };
-    form->Options1->trigger();
+    form->exportOptionsAction->trigger();
     QCOMPARE(form->ExportSettings(), TExportSettings{});
     QVERIFY(!label->isVisible());
     form.reset();
@@ -588,13 +586,13 @@ void tst_ExportOptions::OptionsReachTheDocument() {
         TExportSettings settings;
         c.set(settings);
         form->SetExportSettings(settings);
-        form->ui.lst1->Items().SetStrings({QFile::encodeName(Path(c.entry))});
+        form->ui.imageList->Model().SetStrings({QFile::encodeName(Path(c.entry))});
         form->UpdateCommands();
         const QString output = dir->filePath(QStringLiteral("out%1.pdf").arg(++run));
-        form->dlgSave1.runFileDialog = [output](QFileDialog&) {
+        form->exportDialog.runFileDialog = [output](QFileDialog&) {
             return std::optional<QStringList>(QStringList{output});
         };
-        QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+        QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
         QCOMPARE(form->StatusText(), QStringLiteral("Done, PDF saved as: ") + output);
         const QMap<QString, QString> info = PdfInfo(output);
@@ -679,7 +677,7 @@ void tst_ExportOptions::UprightPictureFollowsExif() {
 void tst_ExportOptions::PreviewsStandUprightWithTheOption() {
     WriteFile(Path("turned.jpg"), MarkedJpeg({64, 32}, Qt::blue, 6));
     auto form = NewWindow();
-    form->ui.lst1->Items().SetStrings({QFile::encodeName(Path("turned.jpg"))});
+    form->ui.imageList->Model().SetStrings({QFile::encodeName(Path("turned.jpg"))});
     form->UpdateCommands();
     const auto markAt = [](const QImage& picture, double fx, double fy) {
         const QColor c =
@@ -687,13 +685,13 @@ void tst_ExportOptions::PreviewsStandUprightWithTheOption() {
         return c.red() > 200 && c.green() < 80 && c.blue() < 80;
     };
     const auto select = [&form] {
-        form->ui.lst1->SetItemIndex(0);
-        form->lst1Click();
+        form->ui.imageList->SelectIndex(0);
+        form->PreviewSelected();
         QTRY_VERIFY(!form->PreviewBusy());
     };
 
     select();
-    QImage picture = form->ui.img1->Picture();
+    QImage picture = form->ui.previewImage->Picture();
     QVERIFY(picture.width() > picture.height()); // as stored
     QVERIFY(markAt(picture, 0, 0));
 
@@ -702,17 +700,17 @@ void tst_ExportOptions::PreviewsStandUprightWithTheOption() {
     upright.Upright = true;
     form->SetExportSettings(upright);
     QTRY_VERIFY(!form->PreviewBusy());
-    picture = form->ui.img1->Picture();
+    picture = form->ui.previewImage->Picture();
     QCOMPARE(picture.width() * 2, picture.height());
     QVERIFY(markAt(picture, 1, 0));
     QVERIFY(!markAt(picture, 0, 0));
     // Fitted into the panel like any picture: the full height of the area is used.
-    QCOMPARE(form->ui.img1->PictureRect().height(), form->ui.img1->height());
+    QCOMPARE(form->ui.previewImage->PictureRect().height(), form->ui.previewImage->height());
 
     // The resting pointer's picture too.
-    emit form->ui.lst1->EntryHovered(0, form->mapToGlobal(QPoint(10, 100)));
-    QTRY_VERIFY(form->HoverPicture->isVisible());
-    const QImage hover = form->HoverPicture->pixmap().toImage();
+    emit form->ui.imageList->EntryHovered(0, form->mapToGlobal(QPoint(10, 100)));
+    QTRY_VERIFY(form->hoverPicture->isVisible());
+    const QImage hover = form->hoverPicture->pixmap().toImage();
     QCOMPARE(hover.size(), QSize(32, 64));
     QVERIFY(markAt(hover, 1, 0));
     QVERIFY(errors.isEmpty());
@@ -737,7 +735,7 @@ void tst_ExportOptions::ExportCommandWritesThePdf() {
     const int status = RunExportCommand(
         {QFile::encodeName(Path("photos")), QFile::encodeName(Path("single.jpg")), "gone.jpg"},
         [&](TExportCommand& command) {
-            command.dlgSave1.runFileDialog = [&](QFileDialog& dialog) {
+            command.exportDialog.runFileDialog = [&](QFileDialog& dialog) {
                 offeredFolder = dialog.directory().absolutePath();
                 offeredName = dialog.selectedFiles().value(0);
                 title = dialog.windowTitle();
@@ -761,7 +759,9 @@ void tst_ExportOptions::ExportCommandWritesThePdf() {
 void tst_ExportOptions::ExportCommandSaveCancelled() {
     WriteFile(Path("a.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
     const int status = RunExportCommand({QFile::encodeName(Path("a.jpg"))}, [](auto& command) {
-        command.dlgSave1.runFileDialog = [](QFileDialog&) { return std::optional<QStringList>(); };
+        command.exportDialog.runFileDialog = [](QFileDialog&) {
+            return std::optional<QStringList>();
+        };
     });
     QCOMPARE(status, ExportExitFailed);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.jpg"});
@@ -798,7 +798,7 @@ void tst_ExportOptions::ExportCommandFailures() {
         TStderrCapture capture(Path("stderr.txt"));
         status = RunExportCommand({QFile::encodeName(Path(badEntry ? "folder" : "a.jpg"))},
                                   [output](auto& command) {
-                                      command.dlgSave1.runFileDialog = [output](QFileDialog&) {
+                                      command.exportDialog.runFileDialog = [output](QFileDialog&) {
                                           return std::optional<QStringList>(QStringList{output});
                                       };
                                   });
@@ -824,7 +824,7 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
     bool progressSeen = false;
     QString pageText;
     const int status = RunExportCommand(names, [&](TExportCommand& command) {
-        command.dlgSave1.runFileDialog = [output](QFileDialog&) {
+        command.exportDialog.runFileDialog = [output](QFileDialog&) {
             return std::optional<QStringList>(QStringList{output});
         };
         // A writer slowed down at every page, so that the progress window shows.
@@ -844,8 +844,8 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
             return CreatePdfFromImages(images, out, options, &slow);
         };
         auto* box = command.ProgressBox;
-        auto* cancel = command.ExportCancel;
-        auto* page = command.ExportPage;
+        auto* cancel = command.cancelJobButton;
+        auto* page = command.progressText;
         // Once the window shows, Cancel is clicked.
         auto* poll = new QTimer(&command);
         QObject::connect(poll, &QTimer::timeout, poll, [=, &progressSeen, &pageText] {
@@ -883,7 +883,7 @@ void tst_ExportOptions::ExportCommandWithoutNames() {
     const int status = RunExportCommand(
         {QFile::encodeName(Path("notes.jpg")), QFile::encodeName(Path("empty")), "gone.jpg"},
         [&asked](auto& command) {
-            command.dlgSave1.runFileDialog = [&asked](QFileDialog&) {
+            command.exportDialog.runFileDialog = [&asked](QFileDialog&) {
                 asked = true;
                 return std::optional<QStringList>();
             };
@@ -912,7 +912,7 @@ void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption() {
     const QString output = Path("grey.pdf");
     QCOMPARE(RunExportCommand({QFile::encodeName(Path("grey.jpg"))},
                               [output](auto& command) {
-                                  command.dlgSave1.runFileDialog = [output](QFileDialog&) {
+                                  command.exportDialog.runFileDialog = [output](QFileDialog&) {
                                       return std::optional<QStringList>(QStringList{output});
                                   };
                               }),

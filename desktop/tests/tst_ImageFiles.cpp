@@ -1,7 +1,7 @@
 // tst_ImageFiles.cpp - the entries that the command line and dropped files give the list,
 // and the signals plkw ignores.
-#include "ImageFiles.h"
 #include "StartUp.h"
+#include "list/ImageFiles.h"
 
 #include <QBuffer>
 #include <QDir>

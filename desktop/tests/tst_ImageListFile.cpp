@@ -1,7 +1,7 @@
 // tst_ImageListFile.cpp - the image list text file: bytes on disk, the reading rules, errors.
-#include "ImageListFile.h"
+#include "list/ImageListFile.h"
 
-#include "PlatformError.h"
+#include "app/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // tst_Jobs.cpp - the window's jobs and the preview loader, without a window: results,
 // refusals, progress, and stops that take effect while the work is under way.
-#include "ImageListFile.h"
-#include "Jobs.h"
-#include "PictureLoader.h"
-#include "PlatformError.h"
-#include "PreviewLoader.h"
+#include "app/PlatformError.h"
+#include "export/Jobs.h"
+#include "list/ImageListFile.h"
+#include "window/PictureLoader.h"
+#include "window/PreviewLoader.h"
 
 #include <QBuffer>
 #include <QDir>

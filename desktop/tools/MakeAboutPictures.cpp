@@ -1,8 +1,8 @@
-// MakeAboutPictures.cpp - draws the About box's three pictures into desktop/about/.
+// MakeAboutPictures.cpp - draws the About box's three pictures into desktop/window/about/.
 //
 // The pictures are committed; run this again only to change them:
 //   cmake -S desktop/tools -B /tmp/pictures -G Ninja && cmake --build /tmp/pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/pictures/MakeAboutPictures desktop/about
+//   QT_QPA_PLATFORM=offscreen /tmp/pictures/MakeAboutPictures desktop/window/about
 //
 //   | file      | size      | format                                        |
 //   |-----------|-----------|-----------------------------------------------|

@@ -1,8 +1,8 @@
-// MakeCommandPictures.cpp - draws the main window's command pictures into desktop/pictures/.
+// MakeCommandPictures.cpp - draws the main window's command pictures into desktop/window/pictures/.
 //
 // The pictures are committed; run this again only to change them:
 //   cmake -S desktop/tools -B /tmp/pictures -G Ninja && cmake --build /tmp/pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/pictures/MakeCommandPictures desktop/pictures
+//   QT_QPA_PLATFORM=offscreen /tmp/pictures/MakeCommandPictures desktop/window/pictures
 //
 // Eight 32 x 32 pictures, 32 bits per pixel with alpha, one per command; a button and
 // its context-menu item show the same one. Each is drawn a second time at 64 x 64

@@ -1,7 +1,7 @@
-// tst_ListBoxOnChangeU.cpp - the reorderable list box: change events, partners, drops, drags.
-#include "ListBoxOnChangeU.h"
+// tst_ImageListView.cpp - the reorderable list box: change events, partners, drops, drags.
+#include "list/ImageListView.h"
 
-#include "PlatformError.h"
+#include "app/PlatformError.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,22 +15,22 @@
 
 namespace {
 
-QByteArrayList Texts(const TListBox& list) {
-    return list.Items().StringList();
+QByteArrayList Texts(const TImageListView& list) {
+    return list.Model().StringList();
 }
 
 // The entry's centre, or a point below the last entry for -1.
-QPoint PointOf(const TListBox& list, int index) {
+QPoint PointOf(const TImageListView& list, int index) {
     if (index >= 0) {
-        return list.ItemRect(index).center();
+        return list.RowRect(index).center();
     }
-    const QRect last = list.ItemRect(list.Items().Count() - 1);
+    const QRect last = list.RowRect(list.Model().Count() - 1);
     return QPoint(last.center().x(), last.bottom() + 20);
 }
 
 // Drives a drag with the left button from `from` on `source` to `to` on `target` (both in
 // viewport coordinates), in several movements, then releases.
-void DragWithMouse(TListBox& source, QPoint from, QWidget& target, QPoint to) {
+void DragWithMouse(TImageListView& source, QPoint from, QWidget& target, QPoint to) {
     QWidget* viewport = source.viewport();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     const QPoint end = viewport->mapFromGlobal(target.mapToGlobal(to));
@@ -42,7 +42,7 @@ void DragWithMouse(TListBox& source, QPoint from, QWidget& target, QPoint to) {
 
 } // namespace
 
-class tst_ListBoxOnChangeU : public QObject {
+class tst_ImageListView : public QObject {
     Q_OBJECT
 
   private slots:
@@ -85,88 +85,88 @@ class tst_ListBoxOnChangeU : public QObject {
 
   private:
     std::unique_ptr<QWidget> window;
-    TListBox* first = nullptr;
-    TListBox* second = nullptr;
+    TImageListView* first = nullptr;
+    TImageListView* second = nullptr;
     QLabel* other = nullptr;
 };
 
-void tst_ListBoxOnChangeU::init() {
+void tst_ImageListView::init() {
     window = std::make_unique<QWidget>();
     auto* layout = new QHBoxLayout(window.get());
-    first = new TListBox(window.get());
-    second = new TListBox(window.get());
+    first = new TImageListView(window.get());
+    second = new TImageListView(window.get());
     other = new QLabel(QStringLiteral("no drops here"), window.get());
     layout->addWidget(first);
     layout->addWidget(second);
     layout->addWidget(other);
-    first->Items().AddStrings({"A", "B", "C", "D"});
-    second->Items().AddStrings({"W", "X", "Y", "Z"});
+    first->Model().AddStrings({"A", "B", "C", "D"});
+    second->Model().AddStrings({"W", "X", "Y", "Z"});
     window->resize(600, 240);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
-void tst_ListBoxOnChangeU::cleanup() {
+void tst_ImageListView::cleanup() {
     window.reset();
     QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
-void tst_ListBoxOnChangeU::StartsWithoutPartnerInManualMode() {
-    TListBox list;
+void tst_ImageListView::StartsWithoutPartnerInManualMode() {
+    TImageListView list;
     QVERIFY(list.AllowInternalDrag());
     QCOMPARE(list.DragDropListBox(), nullptr);
-    QCOMPARE(list.DragMode(), TListBox::TDragMode::Manual);
-    QCOMPARE(list.ItemIndex(), -1);
+    QCOMPARE(list.DragMode(), TImageListView::TDragMode::Manual);
+    QCOMPARE(list.SelectedIndex(), -1);
 }
 
-void tst_ListBoxOnChangeU::ItemIndexWriteAlwaysRaisesChange() {
-    QSignalSpy changes(first, &TListBox::Change);
-    QSignalSpy clicks(first, &TListBox::Click);
+void tst_ImageListView::ItemIndexWriteAlwaysRaisesChange() {
+    QSignalSpy changes(first, &TImageListView::Change);
+    QSignalSpy clicks(first, &TImageListView::Click);
     const int writes[] = {2, 2, -1, -1, 7};
     const int expected[] = {2, 2, -1, -1, -1};
     for (size_t i = 0; i < std::size(writes); ++i) {
-        first->SetItemIndex(writes[i]);
-        QCOMPARE(first->ItemIndex(), expected[i]);
+        first->SelectIndex(writes[i]);
+        QCOMPARE(first->SelectedIndex(), expected[i]);
         QCOMPARE(changes.size(), int(i) + 1);
-        QCOMPARE(changes.last().at(0).value<TListBox*>(), first);
+        QCOMPARE(changes.last().at(0).value<TImageListView*>(), first);
     }
     QCOMPARE(clicks.size(), 0); // the program's writes are not the user's clicks
 }
 
-void tst_ListBoxOnChangeU::ActiveStringAndObjectFollowTheSelection() {
-    QCOMPARE(first->ActiveString(), QByteArray());
+void tst_ImageListView::ActiveStringAndObjectFollowTheSelection() {
+    QCOMPARE(first->SelectedEntry(), QByteArray());
     QVERIFY(!first->ActiveObject().isValid());
-    first->Items().Insert(1, "with object", QVariant(42));
-    first->SetItemIndex(1);
-    QCOMPARE(first->ActiveString(), QByteArray("with object"));
+    first->Model().Insert(1, "with object", QVariant(42));
+    first->SelectIndex(1);
+    QCOMPARE(first->SelectedEntry(), QByteArray("with object"));
     QCOMPARE(first->ActiveObject(), QVariant(42));
-    first->SetItemIndex(0);
-    QCOMPARE(first->ActiveString(), QByteArray("A"));
+    first->SelectIndex(0);
+    QCOMPARE(first->SelectedEntry(), QByteArray("A"));
     QVERIFY(!first->ActiveObject().isValid());
 }
 
-void tst_ListBoxOnChangeU::EntriesKeepTheirBytes() {
+void tst_ImageListView::EntriesKeepTheirBytes() {
     const QByteArray latin1Name("/tmp/caf\xe9 \xff.jpg"); // not UTF-8
-    first->Items().Clear();
-    first->Items().Add(latin1Name);
-    QCOMPARE(first->Items().Strings(0), latin1Name);
-    QCOMPARE(first->Items().StringList(), QByteArrayList{latin1Name});
+    first->Model().Clear();
+    first->Model().Add(latin1Name);
+    QCOMPARE(first->Model().Entry(0), latin1Name);
+    QCOMPARE(first->Model().StringList(), QByteArrayList{latin1Name});
     const QModelIndex row = first->model()->index(0, 0);
     QCOMPARE(row.data(Qt::DisplayRole).toString(), QFile::decodeName(latin1Name));
-    QCOMPARE(row.data(TListBoxItems::BytesRole).toByteArray(), latin1Name);
+    QCOMPARE(row.data(TImageListModel::BytesRole).toByteArray(), latin1Name);
 }
 
-void tst_ListBoxOnChangeU::InsertOutsideTheListIsRefused() {
-    QVERIFY_THROWS_EXCEPTION(EPlatformError, first->Items().Insert(5, "E"));
-    QVERIFY_THROWS_EXCEPTION(EPlatformError, first->Items().Insert(-1, "E"));
-    QVERIFY_THROWS_EXCEPTION(EPlatformError, first->Items().Strings(4));
-    first->Items().Insert(4, "E");
+void tst_ImageListView::InsertOutsideTheListIsRefused() {
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, first->Model().Insert(5, "E"));
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, first->Model().Insert(-1, "E"));
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, first->Model().Entry(4));
+    first->Model().Insert(4, "E");
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D", "E"}));
 }
 
-void tst_ListBoxOnChangeU::LinkingPartners() {
-    TListBox third(window.get());
-    using Mode = TListBox::TDragMode;
+void tst_ImageListView::LinkingPartners() {
+    TImageListView third(window.get());
+    using Mode = TImageListView::TDragMode;
 
     // Linking sets both sides and both drag modes.
     first->SetDragDropListBox(second);
@@ -195,15 +195,15 @@ void tst_ListBoxOnChangeU::LinkingPartners() {
     QCOMPARE(first->DragMode(), Mode::Automatic);
 }
 
-void tst_ListBoxOnChangeU::DestroyedPartnerLeavesNoLink() {
-    auto partner = std::make_unique<TListBox>();
+void tst_ImageListView::DestroyedPartnerLeavesNoLink() {
+    auto partner = std::make_unique<TImageListView>();
     first->SetDragDropListBox(partner.get());
     partner.reset();
     QCOMPARE(first->DragDropListBox(), nullptr);
     QVERIFY(!first->DragOver(first, {})); // no partner: the refused platform answer stands
 }
 
-void tst_ListBoxOnChangeU::DragOverAnswers_data() {
+void tst_ImageListView::DragOverAnswers_data() {
     QTest::addColumn<QString>("partner"); // "none", "self", "second"
     QTest::addColumn<bool>("allowInternal");
     QTest::addColumn<QString>("handler"); // "none", "accepts", "refuses"
@@ -232,7 +232,7 @@ void tst_ListBoxOnChangeU::DragOverAnswers_data() {
                                           << "other" << false;
 }
 
-void tst_ListBoxOnChangeU::DragOverAnswers() {
+void tst_ImageListView::DragOverAnswers() {
     QFETCH(QString, partner);
     QFETCH(bool, allowInternal);
     QFETCH(QString, handler);
@@ -247,7 +247,7 @@ void tst_ListBoxOnChangeU::DragOverAnswers() {
     first->SetAllowInternalDrag(allowInternal);
     if (handler != "none") {
         const bool answer = handler == "accepts";
-        first->OnDragOver = [answer](TListBox*, QObject*, QPoint) { return answer; };
+        first->OnDragOver = [answer](TImageListView*, QObject*, QPoint) { return answer; };
     }
     QObject* sourceObject = source == "first"    ? static_cast<QObject*>(first)
                             : source == "second" ? static_cast<QObject*>(second)
@@ -255,7 +255,7 @@ void tst_ListBoxOnChangeU::DragOverAnswers() {
     QCOMPARE(first->DragOver(sourceObject, PointOf(*first, 0)), accepted);
 }
 
-void tst_ListBoxOnChangeU::DropWithinOneList_data() {
+void tst_ImageListView::DropWithinOneList_data() {
     QTest::addColumn<int>("dragged");
     QTest::addColumn<int>("droppedOn"); // -1: below the last entry
     QTest::addColumn<QByteArrayList>("order");
@@ -268,42 +268,42 @@ void tst_ListBoxOnChangeU::DropWithinOneList_data() {
     QTest::newRow("D onto A, the first") << 3 << 0 << QByteArrayList{"D", "A", "B", "C"};
 }
 
-void tst_ListBoxOnChangeU::DropWithinOneList() {
+void tst_ImageListView::DropWithinOneList() {
     QFETCH(int, dragged);
     QFETCH(int, droppedOn);
     QFETCH(QByteArrayList, order);
 
     first->SetDragDropListBox(first);
-    first->SetItemIndex(dragged);
-    QSignalSpy changes(first, &TListBox::Change);
-    QSignalSpy drops(first, &TListBox::DragDropped);
+    first->SelectIndex(dragged);
+    QSignalSpy changes(first, &TImageListView::Change);
+    QSignalSpy drops(first, &TImageListView::DragDropped);
     const QPoint point = PointOf(*first, droppedOn);
     first->DragDrop(first, point.x(), point.y());
 
     QCOMPARE(Texts(*first), order);
-    QCOMPARE(first->ItemIndex(), -1);
+    QCOMPARE(first->SelectedIndex(), -1);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(drops.size(), 1);
 }
 
-void tst_ListBoxOnChangeU::DropCarriesTheObject() {
-    first->Items().Clear();
+void tst_ImageListView::DropCarriesTheObject() {
+    first->Model().Clear();
     const QByteArrayList names{"A", "B", "C", "D"};
     for (int i = 0; i < 4; ++i) {
-        first->Items().Add(names[i], QVariant(100 + i));
+        first->Model().Add(names[i], QVariant(100 + i));
     }
-    first->SetItemIndex(0);
+    first->SelectIndex(0);
     const QPoint point = PointOf(*first, 2);
     first->DragDrop(first, point.x(), point.y());
     const QByteArrayList order{"B", "C", "A", "D"};
     const int objects[] = {101, 102, 100, 103};
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(first->Items().Strings(i), order[i]);
-        QCOMPARE(first->Items().Objects(i), QVariant(objects[i]));
+        QCOMPARE(first->Model().Entry(i), order[i]);
+        QCOMPARE(first->Model().Objects(i), QVariant(objects[i]));
     }
 }
 
-void tst_ListBoxOnChangeU::DropBetweenTwoLists_data() {
+void tst_ImageListView::DropBetweenTwoLists_data() {
     QTest::addColumn<int>("droppedOn");
     QTest::addColumn<QByteArrayList>("target");
 
@@ -312,134 +312,134 @@ void tst_ListBoxOnChangeU::DropBetweenTwoLists_data() {
     QTest::newRow("below the last") << -1 << QByteArrayList{"W", "X", "Y", "Z", "B"};
 }
 
-void tst_ListBoxOnChangeU::DropBetweenTwoLists() {
+void tst_ImageListView::DropBetweenTwoLists() {
     QFETCH(int, droppedOn);
     QFETCH(QByteArrayList, target);
 
     first->SetDragDropListBox(second);
-    first->SetItemIndex(1);  // B
-    second->SetItemIndex(3); // Z keeps the selection wherever it moves
-    QSignalSpy sourceChanges(first, &TListBox::Change);
-    QSignalSpy targetChanges(second, &TListBox::Change);
+    first->SelectIndex(1);  // B
+    second->SelectIndex(3); // Z keeps the selection wherever it moves
+    QSignalSpy sourceChanges(first, &TImageListView::Change);
+    QSignalSpy targetChanges(second, &TImageListView::Change);
     QVERIFY(second->DragOver(first, PointOf(*second, droppedOn)));
     const QPoint point = PointOf(*second, droppedOn);
     second->DragDrop(first, point.x(), point.y());
 
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "C", "D"}));
     QCOMPARE(Texts(*second), target);
-    QCOMPARE(first->ItemIndex(), -1);
-    QCOMPARE(second->ActiveString(), QByteArray("Z"));
+    QCOMPARE(first->SelectedIndex(), -1);
+    QCOMPARE(second->SelectedEntry(), QByteArray("Z"));
     QCOMPARE(sourceChanges.size(), 0);
     QCOMPARE(targetChanges.size(), 1);
 }
 
-void tst_ListBoxOnChangeU::DropFromEmptyListMovesNothing() {
-    first->Items().Clear();
+void tst_ImageListView::DropFromEmptyListMovesNothing() {
+    first->Model().Clear();
     first->SetDragDropListBox(first);
-    QSignalSpy changes(first, &TListBox::Change);
-    QSignalSpy drops(first, &TListBox::DragDropped);
+    QSignalSpy changes(first, &TImageListView::Change);
+    QSignalSpy drops(first, &TImageListView::DragDropped);
     DragWithMouse(*first, QPoint(20, 20), *first->viewport(), QPoint(20, 60));
-    QCOMPARE(first->Items().Count(), 0);
+    QCOMPARE(first->Model().Count(), 0);
     QCOMPARE(drops.size(), 1);
     QCOMPARE(changes.size(), 1);
 }
 
-void tst_ListBoxOnChangeU::PressRaisesChangeOnlyWhenSelectionMoves() {
+void tst_ImageListView::PressRaisesChangeOnlyWhenSelectionMoves() {
     for (bool automatic : {false, true}) {
         first->SetDragDropListBox(automatic ? first : nullptr);
-        first->SetItemIndex(1);
-        QSignalSpy changes(first, &TListBox::Change);
-        QSignalSpy clicks(first, &TListBox::Click);
+        first->SelectIndex(1);
+        QSignalSpy changes(first, &TImageListView::Change);
+        QSignalSpy clicks(first, &TImageListView::Click);
         QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, 1));
         QCOMPARE(changes.size(), 0);
         QCOMPARE(clicks.size(), 0);
         QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, 3));
-        QCOMPARE(first->ItemIndex(), 3);
+        QCOMPARE(first->SelectedIndex(), 3);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(clicks.size(), 1);
         // Below the last entry there is none to select.
         QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, -1));
-        QCOMPARE(first->ItemIndex(), 3);
+        QCOMPARE(first->SelectedIndex(), 3);
         QCOMPARE(changes.size(), 1);
     }
 }
 
-void tst_ListBoxOnChangeU::KeysRaiseChangeOnlyWhenSelectionMoves() {
+void tst_ImageListView::KeysRaiseChangeOnlyWhenSelectionMoves() {
     first->setFocus();
-    first->SetItemIndex(0);
-    QSignalSpy changes(first, &TListBox::Change);
-    QSignalSpy clicks(first, &TListBox::Click);
+    first->SelectIndex(0);
+    QSignalSpy changes(first, &TImageListView::Change);
+    QSignalSpy clicks(first, &TImageListView::Click);
     QTest::keyClick(first, Qt::Key_Up);
-    QCOMPARE(first->ItemIndex(), 0);
+    QCOMPARE(first->SelectedIndex(), 0);
     QCOMPARE(changes.size(), 0);
     QTest::keyClick(first, Qt::Key_Down);
-    QCOMPARE(first->ItemIndex(), 1);
+    QCOMPARE(first->SelectedIndex(), 1);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(clicks.size(), 1);
     QTest::keyClick(first, Qt::Key_End);
-    QCOMPARE(first->ItemIndex(), 3);
+    QCOMPARE(first->SelectedIndex(), 3);
     QCOMPARE(changes.size(), 2);
     QTest::keyClick(first, Qt::Key_Down);
     QCOMPARE(changes.size(), 2);
 }
 
-void tst_ListBoxOnChangeU::ManualModeSweepRaisesChangeOnEveryMovement() {
-    QCOMPARE(first->DragMode(), TListBox::TDragMode::Manual);
+void tst_ImageListView::ManualModeSweepRaisesChangeOnEveryMovement() {
+    QCOMPARE(first->DragMode(), TImageListView::TDragMode::Manual);
     QWidget* viewport = first->viewport();
-    QSignalSpy changes(first, &TListBox::Change);
+    QSignalSpy changes(first, &TImageListView::Change);
     QTest::mousePress(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
     QCOMPARE(changes.size(), 1);
     QTest::mouseMove(viewport, PointOf(*first, 0) + QPoint(3, 0)); // same entry
     QCOMPARE(changes.size(), 2);
     QTest::mouseMove(viewport, PointOf(*first, 2));
-    QCOMPARE(first->ItemIndex(), 2); // the selection follows the held button
+    QCOMPARE(first->SelectedIndex(), 2); // the selection follows the held button
     QCOMPARE(changes.size(), 3);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, PointOf(*first, 2));
     QCOMPARE(changes.size(), 3);
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"})); // no drag in manual mode
 }
 
-void tst_ListBoxOnChangeU::AutomaticModeMovementsRaiseNothing() {
+void tst_ImageListView::AutomaticModeMovementsRaiseNothing() {
     first->SetDragDropListBox(first);
     QWidget* viewport = first->viewport();
-    QSignalSpy changes(first, &TListBox::Change);
+    QSignalSpy changes(first, &TImageListView::Change);
     QTest::mousePress(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
     QCOMPARE(changes.size(), 1);
     QTest::mouseMove(viewport, PointOf(*first, 0) + QPoint(2, 1));
     QTest::mouseMove(viewport, PointOf(*first, 0) + QPoint(40, 1));
     QCOMPARE(changes.size(), 1);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, PointOf(*first, 0) + QPoint(40, 1));
-    QCOMPARE(first->ItemIndex(), -1); // dropped onto itself: same order, nothing selected
+    QCOMPARE(first->SelectedIndex(), -1); // dropped onto itself: same order, nothing selected
     QCOMPARE(changes.size(), 2);
 }
 
-void tst_ListBoxOnChangeU::ClickWithinThresholdOnlySelects() {
+void tst_ImageListView::ClickWithinThresholdOnlySelects() {
     first->SetDragDropListBox(first);
-    QSignalSpy drops(first, &TListBox::DragDropped);
+    QSignalSpy drops(first, &TImageListView::DragDropped);
     const QPoint from = PointOf(*first, 0);
     DragWithMouse(*first, from, *first->viewport(), from + QPoint(4, 4));
     QCOMPARE(drops.size(), 0);
-    QCOMPARE(first->ItemIndex(), 0);
+    QCOMPARE(first->SelectedIndex(), 0);
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"}));
     // Five pixels in one direction are enough.
     DragWithMouse(*first, from, *first->viewport(), from + QPoint(0, 5));
     QCOMPARE(drops.size(), 1);
 }
 
-void tst_ListBoxOnChangeU::MouseDragReordersTheList() {
+void tst_ImageListView::MouseDragReordersTheList() {
     first->SetDragDropListBox(first);
     DragWithMouse(*first, PointOf(*first, 0), *first->viewport(), PointOf(*first, 2));
     QCOMPARE(Texts(*first), (QByteArrayList{"B", "C", "A", "D"}));
-    QCOMPARE(first->ItemIndex(), -1);
+    QCOMPARE(first->SelectedIndex(), -1);
     QVERIFY(!first->Dragging());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     DragWithMouse(*first, PointOf(*first, 1), *first->viewport(), PointOf(*first, -1));
     QCOMPARE(Texts(*first), (QByteArrayList{"B", "A", "D", "C"}));
 }
 
-void tst_ListBoxOnChangeU::MouseDragIntoPartnerList() {
+void tst_ImageListView::MouseDragIntoPartnerList() {
     first->SetDragDropListBox(second);
-    QSignalSpy targetChanges(second, &TListBox::Change);
+    QSignalSpy targetChanges(second, &TImageListView::Change);
     DragWithMouse(*first, PointOf(*first, 1), *second->viewport(), PointOf(*second, 2));
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "C", "D"}));
     QCOMPARE(Texts(*second), (QByteArrayList{"W", "X", "B", "Y", "Z"}));
@@ -449,14 +449,14 @@ void tst_ListBoxOnChangeU::MouseDragIntoPartnerList() {
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "C", "D", "B"}));
 }
 
-void tst_ListBoxOnChangeU::ReleaseOverRefusingControlChangesNothing() {
+void tst_ImageListView::ReleaseOverRefusingControlChangesNothing() {
     // An unpaired second list and a label refuse; with a different partner and no
     // internal drags, the list refuses itself.
     first->SetDragDropListBox(first);
-    QSignalSpy changes(second, &TListBox::Change);
+    QSignalSpy changes(second, &TImageListView::Change);
     DragWithMouse(*first, PointOf(*first, 0), *second->viewport(), PointOf(*second, 1));
     DragWithMouse(*first, PointOf(*first, 0), *other, other->rect().center());
-    TListBox third(window.get());
+    TImageListView third(window.get());
     first->SetDragDropListBox(&third);
     first->SetAllowInternalDrag(false);
     DragWithMouse(*first, PointOf(*first, 0), *first->viewport(), PointOf(*first, 2));
@@ -466,7 +466,7 @@ void tst_ListBoxOnChangeU::ReleaseOverRefusingControlChangesNothing() {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
-void tst_ListBoxOnChangeU::EscapeCancelsTheDrag() {
+void tst_ImageListView::EscapeCancelsTheDrag() {
     first->SetDragDropListBox(first);
     QWidget* viewport = first->viewport();
     first->setFocus();
@@ -482,12 +482,12 @@ void tst_ListBoxOnChangeU::EscapeCancelsTheDrag() {
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"}));
 }
 
-void tst_ListBoxOnChangeU::DragScrollsALongListAtItsEdge() {
+void tst_ImageListView::DragScrollsALongListAtItsEdge() {
     QByteArrayList many;
     for (int i = 0; i < 500; ++i) {
         many.append(QByteArray::number(i));
     }
-    first->Items().SetStrings(many);
+    first->Model().SetStrings(many);
     first->SetDragDropListBox(first);
     QWidget* viewport = first->viewport();
     const QPoint from = PointOf(*first, 0);
@@ -501,20 +501,20 @@ void tst_ListBoxOnChangeU::DragScrollsALongListAtItsEdge() {
     const int value = first->verticalScrollBar()->value();
     QTest::qWait(200);
     QCOMPARE(first->verticalScrollBar()->value(), value); // away from the edges it stops
-    const int target = first->ItemAtPos(middle);
+    const int target = first->RowAt(middle);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, middle);
-    QCOMPARE(first->Items().Strings(target), QByteArray("0"));
-    QCOMPARE(first->Items().Strings(0), QByteArray("1"));
+    QCOMPARE(first->Model().Entry(target), QByteArray("0"));
+    QCOMPARE(first->Model().Entry(0), QByteArray("1"));
 }
 
 // The selected entries moved by Alt+Up, Alt+Down, Alt+Home and Alt+End (each with the list
 // focused, as the window binds them) on A B C D E F.
-void tst_ListBoxOnChangeU::MovesFromTheKeyboard_data() {
+void tst_ImageListView::MovesFromTheKeyboard_data() {
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<int>("move");
     QTest::addColumn<QByteArray>("order");
     QTest::addColumn<QList<int>>("after"); // selected rows afterwards
-    using M = TListBox::TMove;
+    using M = TImageListView::TMove;
     QTest::newRow("first up: stays")
         << QList<int>{0} << int(M::Up) << QByteArray("ABCDEF") << QList<int>{0};
     QTest::newRow("first down") << QList<int>{0} << int(M::Down) << QByteArray("BACDEF")
@@ -541,14 +541,14 @@ void tst_ListBoxOnChangeU::MovesFromTheKeyboard_data() {
         << QList<int>{0, 2, 4} << int(M::Bottom) << QByteArray("BDFACE") << QList<int>{3, 4, 5};
 }
 
-void tst_ListBoxOnChangeU::MovesFromTheKeyboard() {
+void tst_ImageListView::MovesFromTheKeyboard() {
     QFETCH(QList<int>, selected);
     QFETCH(int, move);
     QFETCH(QByteArray, order);
     QFETCH(QList<int>, after);
-    first->Items().SetStrings({"A", "B", "C", "D", "E", "F"});
+    first->Model().SetStrings({"A", "B", "C", "D", "E", "F"});
     first->SelectRows(selected);
-    const bool moves = first->MoveSelected(TListBox::TMove(move));
+    const bool moves = first->MoveSelected(TImageListView::TMove(move));
     QByteArray shown;
     for (const QByteArray& entry : Texts(*first)) {
         shown += entry;
@@ -566,7 +566,7 @@ void tst_ListBoxOnChangeU::MovesFromTheKeyboard() {
 
 // Clicks and keys on A B C D E F, starting with `start` selected: Shift extends from the
 // anchor, Ctrl toggles or moves the current entry alone; a plain click or key selects one.
-void tst_ListBoxOnChangeU::SelectionWithShiftAndCtrl_data() {
+void tst_ImageListView::SelectionWithShiftAndCtrl_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("steps"); // c<row> click, s<row> Shift+click, t<row> Ctrl+click,
                                         // D Down, S Shift+Down, U Shift+Up, C Ctrl+Down,
@@ -590,15 +590,15 @@ void tst_ListBoxOnChangeU::SelectionWithShiftAndCtrl_data() {
         << 1 << "s3c2" << QList<int>{2} << 2;
 }
 
-void tst_ListBoxOnChangeU::SelectionWithShiftAndCtrl() {
+void tst_ImageListView::SelectionWithShiftAndCtrl() {
     QFETCH(int, start);
     QFETCH(QString, steps);
     QFETCH(QList<int>, rows);
     QFETCH(int, index);
-    first->Items().SetStrings({"A", "B", "C", "D", "E", "F"});
+    first->Model().SetStrings({"A", "B", "C", "D", "E", "F"});
     first->SetDragDropListBox(first);
     first->setFocus();
-    first->SetItemIndex(start);
+    first->SelectIndex(start);
     QWidget* viewport = first->viewport();
     for (qsizetype k = 0; k < steps.size(); ++k) {
         const QChar step = steps[k];
@@ -623,12 +623,12 @@ void tst_ListBoxOnChangeU::SelectionWithShiftAndCtrl() {
         }
     }
     QCOMPARE(first->SelectedRows(), rows);
-    QCOMPARE(first->ItemIndex(), index);
+    QCOMPARE(first->SelectedIndex(), index);
 }
 
 // Every kind of change is one step: Undo gives the list back entry by entry, Redo the
 // changed one, and a new change after an Undo forgets what was undone.
-void tst_ListBoxOnChangeU::UndoAndRedoEveryKindOfChange_data() {
+void tst_ImageListView::UndoAndRedoEveryKindOfChange_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QByteArrayList>("changed");
     QTest::addColumn<QList<int>>("undoSelects"); // the rows selected after Undo
@@ -642,13 +642,13 @@ void tst_ListBoxOnChangeU::UndoAndRedoEveryKindOfChange_data() {
     QTest::newRow("move") << "move" << QByteArrayList{"A", "C", "D", "B"} << QList<int>{1};
 }
 
-void tst_ListBoxOnChangeU::UndoAndRedoEveryKindOfChange() {
+void tst_ImageListView::UndoAndRedoEveryKindOfChange() {
     QFETCH(QString, change);
     QFETCH(QByteArrayList, changed);
     QFETCH(QList<int>, undoSelects);
-    TListBoxItems& items = first->Items();
+    TImageListModel& items = first->Model();
     const QByteArrayList before = Texts(*first);
-    QSignalSpy history(&items, &TListBoxItems::HistoryChanged);
+    QSignalSpy history(&items, &TImageListModel::HistoryChanged);
     if (change == "add") {
         items.AddStrings({"x", "y"});
     } else if (change == "insert") {
@@ -661,12 +661,12 @@ void tst_ListBoxOnChangeU::UndoAndRedoEveryKindOfChange() {
     } else if (change == "load") {
         items.SetEntries(TEntryList::FromLines("p\r\nq\r\nr\r\n"));
     } else if (change == "drag") {
-        first->SetItemIndex(0);
+        first->SelectIndex(0);
         const QPoint point = PointOf(*first, 2);
         first->DragDrop(first, point.x(), point.y());
     } else if (change == "move") {
         first->SelectRows({1});
-        first->MoveSelected(TListBox::TMove::Bottom);
+        first->MoveSelected(TImageListView::TMove::Bottom);
     }
     QCOMPARE(Texts(*first), changed);
     QCOMPARE(history.size(), 1);
@@ -692,14 +692,14 @@ void tst_ListBoxOnChangeU::UndoAndRedoEveryKindOfChange() {
 
 // A drag of several selected entries moves them as one block, in their order, to the
 // entry dropped on; they stay selected.
-void tst_ListBoxOnChangeU::MouseDragMovesSeveralAsOneBlock() {
-    first->Items().SetStrings({"A", "B", "C", "D", "E", "F"});
+void tst_ImageListView::MouseDragMovesSeveralAsOneBlock() {
+    first->Model().SetStrings({"A", "B", "C", "D", "E", "F"});
     first->SetDragDropListBox(first);
     QWidget* viewport = first->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, PointOf(*first, 2));
     QCOMPARE(first->SelectedRows(), (QList<int>{0, 2}));
-    QSignalSpy changes(first, &TListBox::Change);
+    QSignalSpy changes(first, &TImageListView::Change);
     DragWithMouse(*first, PointOf(*first, 2), *viewport, PointOf(*first, 4));
     QCOMPARE(Texts(*first), (QByteArrayList{"B", "D", "E", "A", "C", "F"}));
     QCOMPARE(first->SelectedRows(), (QList<int>{3, 4}));
@@ -714,7 +714,7 @@ void tst_ListBoxOnChangeU::MouseDragMovesSeveralAsOneBlock() {
 
 // The compact list against a plain list of byte arrays, through many random takes, puts
 // and moves of entries of every length, empty ones included.
-void tst_ListBoxOnChangeU::EntryListEditsMatchAPlainList() {
+void tst_ImageListView::EntryListEditsMatchAPlainList() {
     std::mt19937 random(7);
     const auto pick = [&](int count, int of) {
         QList<int> rows(of);
@@ -777,5 +777,5 @@ void tst_ListBoxOnChangeU::EntryListEditsMatchAPlainList() {
     QCOMPARE(TEntryList::FromLines("x\r\n\r\n").ToList(), (QByteArrayList{"x", ""}));
 }
 
-QTEST_MAIN(tst_ListBoxOnChangeU)
-#include "tst_ListBoxOnChangeU.moc"
+QTEST_MAIN(tst_ImageListView)
+#include "tst_ImageListView.moc"

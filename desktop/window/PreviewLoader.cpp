@@ -1,8 +1,8 @@
 // PreviewLoader.cpp - decodes the preview's pictures on a worker thread of its own.
-#include "PreviewLoader.h"
+#include "window/PreviewLoader.h"
 
 #include "ImageOrientation.h"
-#include "PictureLoader.h"
+#include "window/PictureLoader.h"
 
 #include <utility>
 

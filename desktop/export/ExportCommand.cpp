@@ -1,12 +1,12 @@
 // ExportCommand.cpp - plkw --export: the Save dialog, the export with its progress window,
 // the exit status.
-#include "ExportCommand.h"
+#include "export/ExportCommand.h"
 
-#include "Application.h"
-#include "ExportOptions.h"
-#include "ImageFiles.h"
 #include "StartUp.h"
-#include "frmMain.h"
+#include "app/Application.h"
+#include "export/ExportOptions.h"
+#include "list/ImageFiles.h"
+#include "window/MainWindow.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -62,13 +62,13 @@ void ConfigurePdfSaveDialog(TFileDialog& dialog) {
 }
 
 TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, QObject* parent)
-    : QObject(parent), dlgSave1(nullptr, TFileDialog::TKind::Save), entries(std::move(entries)),
+    : QObject(parent), exportDialog(nullptr, TFileDialog::TKind::Save), entries(std::move(entries)),
       options(std::move(options)) {
     // The window's Save dialog, proposing the PDF beside the first picture.
-    ConfigurePdfSaveDialog(dlgSave1);
+    ConfigurePdfSaveDialog(exportDialog);
     if (!this->entries.isEmpty()) {
         const QFileInfo first(QFile::decodeName(this->entries.first()));
-        dlgSave1.FileName = first.absolutePath() + QStringLiteral("/Image.pdf");
+        exportDialog.FileName = first.absolutePath() + QStringLiteral("/Image.pdf");
     }
 
     // The progress: a small window of its own, shown only for a long export.
@@ -77,29 +77,29 @@ TExportCommand::TExportCommand(QList<QByteArray> entries, TPdfOptions options, Q
     ProgressBox->setObjectName(QStringLiteral("ProgressBox"));
     ProgressBox->setWindowTitle(QStringLiteral("Exporting to PDF"));
     ProgressBox->setAccessibleName(QStringLiteral("Export progress"));
-    ExportPage = new QLabel(ProgressBox);
-    ExportPage->setObjectName(QStringLiteral("ExportPage"));
-    ExportPage->setAccessibleName(QStringLiteral("Progress text"));
-    ExportBar = new QProgressBar(ProgressBox);
-    ExportBar->setObjectName(QStringLiteral("ExportBar"));
-    ExportBar->setAccessibleName(QStringLiteral("Progress bar"));
-    ExportBar->setMinimumWidth(300);
-    ExportCancel = new QPushButton(QStringLiteral("Cancel"), ProgressBox);
-    ExportCancel->setObjectName(QStringLiteral("ExportCancel"));
-    ExportCancel->setAccessibleName(QStringLiteral("Cancel"));
+    progressText = new QLabel(ProgressBox);
+    progressText->setObjectName(QStringLiteral("progressText"));
+    progressText->setAccessibleName(QStringLiteral("Progress text"));
+    progressBar = new QProgressBar(ProgressBox);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setAccessibleName(QStringLiteral("Progress bar"));
+    progressBar->setMinimumWidth(300);
+    cancelJobButton = new QPushButton(QStringLiteral("Cancel"), ProgressBox);
+    cancelJobButton->setObjectName(QStringLiteral("cancelJobButton"));
+    cancelJobButton->setAccessibleName(QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(ProgressBox);
-    layout->addWidget(ExportPage);
-    layout->addWidget(ExportBar);
+    layout->addWidget(progressText);
+    layout->addWidget(progressBar);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ExportCancel);
+    buttons->addWidget(cancelJobButton);
     layout->addLayout(buttons);
-    connect(ExportCancel, &QPushButton::clicked, ProgressBox, &QDialog::reject);
+    connect(cancelJobButton, &QPushButton::clicked, ProgressBox, &QDialog::reject);
     // Cancel, Escape and the window's close button all stop the export.
     connect(ProgressBox, &QDialog::rejected, this, [this] {
         if (exportJob.Running()) {
             exportJob.Stop();
-            ExportCancel->setEnabled(false);
+            cancelJobButton->setEnabled(false);
         }
     });
 
@@ -114,7 +114,7 @@ TExportCommand::~TExportCommand() {
 }
 
 void TExportCommand::Start() {
-    if (!dlgSave1.Execute()) {
+    if (!exportDialog.Execute()) {
         statusText.clear();
         End(ExportExitFailed);
         return;
@@ -124,7 +124,7 @@ void TExportCommand::Start() {
     for (const QByteArray& entry : entries) {
         images.push_back(entry.toStdString());
     }
-    if (!exportJob.Start(std::move(images), QFile::encodeName(dlgSave1.FileName).toStdString(),
+    if (!exportJob.Start(std::move(images), QFile::encodeName(exportDialog.FileName).toStdString(),
                          options)) {
         End(ExportExitFailed);
         return;
@@ -140,9 +140,10 @@ void TExportCommand::Tick() {
     }
     const int count = std::max(int(exportJob.Total()), int(entries.size()));
     const int done = std::min(int(exportJob.Done()), count);
-    ExportBar->setRange(0, count);
-    ExportBar->setValue(done);
-    ExportPage->setText(QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
+    progressBar->setRange(0, count);
+    progressBar->setValue(done);
+    progressText->setText(
+        QStringLiteral("Page %1 of %2").arg(std::min(done + 1, count)).arg(count));
     if (!ProgressBox->isVisible()) {
         ProgressBox->show();
     }
@@ -169,7 +170,7 @@ void TExportCommand::JobFinished() {
         named = -1;
     }
     statusText = ExportOutcomeText(result, named, named >= 0 ? entries[named] : QByteArray(),
-                                   dlgSave1.FileName, options.AcceptGrey);
+                                   exportDialog.FileName, options.AcceptGrey);
     if (result == PdfWritten) {
         PrintLine(stdout, statusText);
         End(ExportExitWritten);

@@ -1,8 +1,8 @@
 // PictureLoader.cpp - loads a picture file for the window's preview, decoder by extension.
-#include "PictureLoader.h"
+#include "window/PictureLoader.h"
 
 #include "FileIo.h"
-#include "PlatformError.h"
+#include "app/PlatformError.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -72,7 +72,7 @@ class TAboutBox : public QDialog {
 
   private:
     // The controls, created by the form description with the box and freed with it.
-    QFrame* Panel1 = nullptr;
+    QFrame* previewPanel = nullptr;
     QLabel* Copyright = nullptr;
     QLabel* Comments = nullptr;
     QLabel* Image1 = nullptr;

@@ -1,6 +1,6 @@
 // ExportOptions.cpp - the page options of plkw's export: kept choices, the writer's options,
 // the summary and the dialog.
-#include "ExportOptions.h"
+#include "export/ExportOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -293,15 +293,15 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     lblProblem = Named(new QLabel, "lblProblem", QStringLiteral("Problem"));
     lblProblem->setWordWrap(true);
 
-    btnBox = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                        QDialogButtonBox::RestoreDefaults),
-                   "btnBox", QStringLiteral("Buttons"));
-    btnOk = btnBox->button(QDialogButtonBox::Ok);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnBox->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    btnDefaults = btnBox->button(QDialogButtonBox::RestoreDefaults);
-    btnDefaults->setObjectName(QStringLiteral("btnDefaults"));
-    btnDefaults->setText(QStringLiteral("&Defaults"));
+    buttonBox = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                           QDialogButtonBox::RestoreDefaults),
+                      "buttonBox", QStringLiteral("Buttons"));
+    okButton = buttonBox->button(QDialogButtonBox::Ok);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    buttonBox->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+    defaultsButton = buttonBox->button(QDialogButtonBox::RestoreDefaults);
+    defaultsButton->setObjectName(QStringLiteral("defaultsButton"));
+    defaultsButton->setText(QStringLiteral("&Defaults"));
 
     // Layout: the page, the picture's kinds, the document's information.
     auto* page = new QFormLayout;
@@ -347,11 +347,11 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(pageGroup);
     layout->addWidget(infoGroup);
     layout->addWidget(lblProblem);
-    layout->addWidget(btnBox);
+    layout->addWidget(buttonBox);
 
-    connect(btnBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(btnBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(btnDefaults, &QPushButton::clicked, this, [this] { SetSettings({}); });
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(defaultsButton, &QPushButton::clicked, this, [this] { SetSettings({}); });
     for (QComboBox* box : {cmbPageSize, cmbPaper, cmbPaperUnit, cmbFit, cmbMarginUnit, cmbDate}) {
         connect(box, &QComboBox::currentIndexChanged, this, &TExportOptionsBox::Update);
     }
@@ -410,7 +410,7 @@ TExportSettings TExportOptionsBox::Settings() const {
 }
 
 bool TExportOptionsBox::Valid() const {
-    return btnOk->isEnabled();
+    return okButton->isEnabled();
 }
 
 void TExportOptionsBox::Update() {
@@ -435,5 +435,5 @@ void TExportOptionsBox::Update() {
     const bool valid = ExportPdfOptions(settings, options, problem);
     lblProblem->setText(problem);
     lblProblem->setVisible(!valid);
-    btnOk->setEnabled(valid);
+    okButton->setEnabled(valid);
 }

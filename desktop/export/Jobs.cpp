@@ -1,7 +1,7 @@
 // Jobs.cpp - the window's long work, each run on a thread of its own.
-#include "Jobs.h"
+#include "export/Jobs.h"
 
-#include "ImageListFile.h"
+#include "list/ImageListFile.h"
 
 #include <QMetaObject>
 #include <utility>

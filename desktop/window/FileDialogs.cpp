@@ -1,5 +1,5 @@
 // FileDialogs.cpp - open and save dialogs that keep their settings and last file name.
-#include "FileDialogs.h"
+#include "window/FileDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
-// frmMain.h - the main window of plkw: the image list, its commands and the preview.
+// MainWindow.h - the main window of plkw: the image list, its commands and the preview.
 #pragma once
 
-#include "Controls.h"
-#include "ExportOptions.h"
-#include "FileDialogs.h"
-#include "Jobs.h"
-#include "ListBoxOnChangeU.h"
+#include "export/ExportOptions.h"
+#include "export/Jobs.h"
+#include "list/ImageListView.h"
+#include "window/Controls.h"
+#include "window/FileDialogs.h"
 
-#include "PreviewLoader.h"
 #include "jpeg2pdf.h"
+#include "window/PreviewLoader.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@
 #include <span>
 #include <string>
 
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 class QLabel;
 class QMenu;
@@ -35,55 +35,56 @@ QString ExportStatusText(int32_t result, const QString& outputPath);
 // one entry and " Images are ready to export" for any other count.
 QString ImageCountText(int count);
 
-// The main window. The image list is lst1's entries, in page order; every command works on
+// The main window. The image list is imageList's entries, in page order; every command works on
 // that one list. Outcomes go to one line of status text; errors that a handler meets end
 // it and go to the application's error report.
-class TForm1 : public QWidget {
+class TMainWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override; // a job still running is stopped and waited for
+    explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override; // a job still running is stopped and waited for
 
-    Ui::TForm1 ui; // pnl1, btn1..btn8, Panel1, img1, pnl2, lst1, stat1, Add1..Load1
-    // The list's context menu: Add1, Remove1, Create1, Clear1, Save1, Load1, then the moves
-    // Up1, Down1, Top1, Bottom1 and Undo1, Redo1 (with separators between the groups).
-    QMenu* pm1;
-    QAction* Up1;      // Alt+Up: the selected entries one place up
-    QAction* Down1;    // Alt+Down
-    QAction* Top1;     // Alt+Home: to the top, as one block
-    QAction* Bottom1;  // Alt+End
-    QAction* Undo1;    // Ctrl+Z
-    QAction* Redo1;    // Ctrl+Shift+Z
-    QAction* Options1; // Ctrl+E: "Export options...", after Load1
-    TBalloonHint* jvblnhnt1;
-    TFileDialog dlgOpen1; // Add
-    TFileDialog dlgSave1; // Create (export)
-    TFileDialog dlgSave2; // Save list
-    TFileDialog dlgOpen2; // Load list
+    Ui::TMainWindow ui; // commandPanel, addButton..loadListButton, previewPanel, previewImage,
+                        // listPanel, imageList, statusBar, addAction..loadListAction
+    // The list's context menu: addAction, removeAction, exportAction, clearAction, saveListAction,
+    // loadListAction, then the moves moveUpAction, moveDownAction, moveToTopAction,
+    // moveToBottomAction and undoAction, redoAction (with separators between the groups).
+    QMenu* contextMenu;
+    QAction* moveUpAction;        // Alt+Up: the selected entries one place up
+    QAction* moveDownAction;      // Alt+Down
+    QAction* moveToTopAction;     // Alt+Home: to the top, as one block
+    QAction* moveToBottomAction;  // Alt+End
+    QAction* undoAction;          // Ctrl+Z
+    QAction* redoAction;          // Ctrl+Shift+Z
+    QAction* exportOptionsAction; // Ctrl+E: "Export options...", after loadListAction
+    TBalloonHint* balloonHints;
+    TFileDialog addDialog;      // Add
+    TFileDialog exportDialog;   // Create (export)
+    TFileDialog saveListDialog; // Save list
+    TFileDialog loadListDialog; // Load list
 
-    QString StatusText() const; // stat1's simple text
+    QString StatusText() const; // statusBar's simple text
 
     // Handlers; each button and its context-menu twin run the same one.
-    void btn1Click();    // Add
-    void btn2Click();    // Remove
-    void btn3Click();    // Create (export to PDF)
-    void FormCreate();   // runs once, at the end of construction
-    void lst1Click();    // preview of the entry the user selected
-    void btn4Click();    // Exit
-    void btn6Click();    // Clear
-    void btn5Click();    // About
-    void Remove1Click(); // Remove, when an entry is selected
-    void btn7Click();    // Save list
-    void btn8Click();    // Load list
-    void lst1Change(TListBox* sender);
-    void MoveClick(TListBox::TMove move); // Up1, Down1, Top1, Bottom1
-    void Undo1Click();
-    void Redo1Click();
+    void AddImages();                                     // Add
+    void RemoveSelected();                                // Remove
+    void StartExport();                                   // Create (export to PDF)
+    void PreviewSelected();                               // preview of the entry the user selected
+    void CloseWindow();                                   // Exit
+    void ClearList();                                     // Clear
+    void ShowAbout();                                     // About
+    void RemoveFromMenu();                                // Remove, when an entry is selected
+    void SaveList();                                      // Save list
+    void LoadList();                                      // Load list
+    void MoveSelectedEntries(TImageListView::TMove move); // moveUpAction, moveDownAction,
+                                                          // moveToTopAction, moveToBottomAction
+    void UndoChange();
+    void RedoChange();
     // Opens entry `index` in the desktop's default viewer (double-click, Enter).
-    void lst1EntryOpened(int index);
-    void Options1Click();   // the export options dialog; OK keeps the choices
-    void OpenPdfClick();    // the PDF just exported, in the default viewer
-    void ShowFolderClick(); // its folder, in the file manager
+    void OpenEntry(int index);
+    void EditExportOptions();  // the export options dialog; OK keeps the choices
+    void OpenExportedPdf();    // the PDF just exported, in the default viewer
+    void ShowExportedFolder(); // its folder, in the file manager
 
     // Opens a file or a folder with the desktop's default application without waiting for
     // it; a failure is ignored. Tests put a recorder in its place.
@@ -92,12 +93,12 @@ class TForm1 : public QWidget {
     };
 
     // The export's page options: loaded from the kept settings when the window is created,
-    // used by every export, named in the status bar (PageOptions) while they differ from the
+    // used by every export, named in the status bar (pageOptionsLabel) while they differ from the
     // defaults; with Upright the previews show pictures as they will stand on the page.
     // Setting them keeps them (SaveExportSettings).
     const TExportSettings& ExportSettings() const { return exportSettings; }
     void SetExportSettings(const TExportSettings& settings);
-    QLabel* PageOptions; // PageOptionsSummary, at the status bar's right end
+    QLabel* pageOptionsLabel; // PageOptionsSummary, at the status bar's right end
     // Runs the options dialog modally; true when the user confirmed. Tests answer it.
     std::function<bool(TExportOptionsBox& box)> RunOptionsBox = [](TExportOptionsBox& box) {
         return box.exec() == QDialog::Accepted;
@@ -144,14 +145,14 @@ class TForm1 : public QWidget {
     // was open. A list load is stopped without asking. Tests put their answers in place.
     std::function<bool()> ConfirmCancelExport;
     std::function<bool()> ConfirmCancelSave;
-    QWidget* ExportBox; // the progress in the status bar: shown late, and only while a job runs
-    QProgressBar* ExportBar;   // pages written of all pages, or bytes of the list
-    QLabel* ExportPage;        // "Page k of N", "Saving the list", "Loading the list"
-    QPushButton* ExportCancel; // "Cancel"
-    QPushButton* OpenPdf;      // "Open": shown after an export has written its PDF
-    QPushButton* ShowFolder;   // "Show folder"
+    QWidget* progressBox; // the progress in the status bar: shown late, and only while a job runs
+    QProgressBar* progressBar;     // pages written of all pages, or bytes of the list
+    QLabel* progressText;          // "Page k of N", "Saving the list", "Loading the list"
+    QPushButton* cancelJobButton;  // "Cancel"
+    QPushButton* openPdfButton;    // "Open": shown after an export has written its PDF
+    QPushButton* showFolderButton; // "Show folder"
     // The picture of the entry under the resting pointer, at up to HoverPictureSize pixels.
-    QLabel* HoverPicture;
+    QLabel* hoverPicture;
     static constexpr int HoverPictureSize = 256;
     bool HoverBusy() const { return hoverLoader.Busy(); }
 
@@ -165,7 +166,7 @@ class TForm1 : public QWidget {
     void CreateExportBox();
     void SetStatusText(const QString& text);
     void ShowPreview(const QImage& picture);
-    void ClearPreview(); // empties img1 once the selection it showed is gone
+    void ClearPreview(); // empties previewImage once the selection it showed is gone
     void SetBusy(bool busy);
     void StartJob(bool started);
     void JobTick();
@@ -197,6 +198,3 @@ class TForm1 : public QWidget {
     QList<bool> enabledBeforeJob; // the list and its commands, while a job runs
     bool closeAfterJob = false;   // the user asked to close; the window closes when the job ends
 };
-
-// The main window, once created.
-extern TForm1* Form1;

@@ -1,8 +1,7 @@
-// ListBoxOnChangeU.cpp - reorderable single-selection list box with its change event.
-#include "ListBoxOnChangeU.h"
+// ImageListView.cpp - the image list on screen: selection, keys, drag and drop, hover.
+#include "list/ImageListView.h"
 
-#include "ImageFiles.h"
-#include "PlatformError.h"
+#include "list/ImageFiles.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -21,19 +20,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
-#include <string>
 #include <utility>
 
 namespace {
 
 constexpr int AutoScrollMilliseconds = 50;
-
-// Refuses an index outside 0..count-1.
-void CheckIndex(int index, int count) {
-    if (index < 0 || index >= count) {
-        throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
-    }
-}
 
 // Runs `timer` while `run` holds: a running timer is left to keep its pace.
 void RunWhile(QTimer& timer, bool run) {
@@ -44,326 +35,9 @@ void RunWhile(QTimer& timer, bool run) {
     }
 }
 
-// Whether `c` is a character that would steer or hide the text instead of showing itself:
-// the C0 and C1 controls, DEL, and the marks and embeddings that change the direction of
-// what follows.
-bool IsHiddenControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-// Where the entry at `row` is after the entries at `from` moved to `to` (TEntryList::Move).
-int MovedRow(int row, const QList<int>& from, const QList<int>& to) {
-    const auto moved = std::lower_bound(from.begin(), from.end(), row);
-    if (moved != from.end() && *moved == row) {
-        return to[moved - from.begin()];
-    }
-    // An entry that stays keeps its rank among the others: it takes the rank-th row that
-    // no moved entry takes. Each pass counts the moved rows up to the guess; it settles.
-    const int rank = row - int(moved - from.begin());
-    int guess = rank;
-    for (;;) {
-        const int taken = int(std::upper_bound(to.begin(), to.end(), guess) - to.begin());
-        if (rank + taken == guess) {
-            return guess;
-        }
-        guess = rank + taken;
-    }
-}
-
 } // namespace
 
-QString ShownText(const QByteArray& entry) {
-    // Very long entries show their start and their end (where the file name is).
-    QString text;
-    if (entry.size() <= 2 * ShownEndBytes) {
-        text = QFile::decodeName(entry);
-    } else {
-        text = QFile::decodeName(entry.first(ShownEndBytes)) + QChar(0x2026) +
-               QFile::decodeName(entry.last(ShownEndBytes));
-    }
-    QString shown;
-    shown.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x20) {
-            shown.append(QChar(char16_t(0x2400 + c))); // the control pictures: U+2400 for NUL
-        } else if (c == 0x7F) {
-            shown.append(QChar(char16_t(0x2421)));
-        } else if (IsHiddenControl(c)) {
-            shown.append(QStringLiteral("<U+%1>").arg(
-                QString::number(uint(c), 16).toUpper().rightJustified(4, u'0')));
-        } else {
-            shown.append(QString::fromUcs4(&c, 1));
-        }
-    }
-    return shown;
-}
-
-// ---- Entries -------------------------------------------------------------------------
-
-QByteArray TListBoxItems::Strings(int index) const {
-    CheckIndex(index, Count());
-    return entries.Bytes(index);
-}
-
-QVariant TListBoxItems::Objects(int index) const {
-    CheckIndex(index, Count());
-    return objects.isEmpty() ? QVariant() : objects[index];
-}
-
-void TListBoxItems::Add(const QByteArray& text, const QVariant& object) {
-    Insert(Count(), text, object);
-}
-
-void TListBoxItems::AddStrings(const QList<QByteArray>& texts) {
-    InsertEntries(Count(), TEntryList(texts));
-}
-
-void TListBoxItems::Insert(int index, const QByteArray& text, const QVariant& object) {
-    if (index < 0 || index > Count()) {
-        throw EPlatformError("Unable to insert a line");
-    }
-    TStep step{TStep::TKind::Put, {index}, {}, TEntryList(QList<QByteArray>{text}), {}};
-    if (object.isValid()) {
-        step.objects = {object};
-    }
-    Do(std::move(step));
-}
-
-void TListBoxItems::InsertEntries(int index, const TEntryList& added,
-                                  const QList<QVariant>& addedObjects) {
-    if (index < 0 || index > Count()) {
-        throw EPlatformError("Unable to insert a line");
-    }
-    if (added.IsEmpty()) {
-        return;
-    }
-    QList<int> rows(added.Count());
-    std::iota(rows.begin(), rows.end(), index);
-    const bool anyObject = std::any_of(addedObjects.begin(), addedObjects.end(),
-                                       [](const QVariant& object) { return object.isValid(); });
-    Do(TStep{TStep::TKind::Put,
-             std::move(rows),
-             {},
-             added,
-             anyObject ? addedObjects : QList<QVariant>()});
-}
-
-void TListBoxItems::Delete(int index) {
-    DeleteRows({index});
-}
-
-void TListBoxItems::DeleteRows(QList<int> rows) {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.removeIf([this](int row) { return row < 0 || row >= Count(); });
-    if (!rows.isEmpty()) {
-        Do(TStep{TStep::TKind::Take, std::move(rows), {}, {}, {}});
-    }
-}
-
-void TListBoxItems::MoveRows(const QList<int>& from, const QList<int>& to) {
-    if (from != to) {
-        Do(TStep{TStep::TKind::Move, from, to, {}, {}});
-    }
-}
-
-void TListBoxItems::Clear() {
-    SetEntries({});
-}
-
-void TListBoxItems::SetStrings(const QList<QByteArray>& texts) {
-    SetEntries(TEntryList(texts));
-}
-
-void TListBoxItems::SetEntries(TEntryList replacement) {
-    // Clearing an empty list changes nothing, and is no step.
-    if (replacement.IsEmpty() && entries.IsEmpty()) {
-        return;
-    }
-    Do(TStep{TStep::TKind::Replace, {}, {}, std::move(replacement), {}});
-}
-
-QList<int> TListBoxItems::Undo() {
-    if (undoSteps.empty()) {
-        return {};
-    }
-    TStep step = std::move(undoSteps.back());
-    undoSteps.pop_back();
-    const QList<int> rows = Apply(step);
-    redoSteps.push_back(std::move(step));
-    emit HistoryChanged();
-    return rows;
-}
-
-QList<int> TListBoxItems::Redo() {
-    if (redoSteps.empty()) {
-        return {};
-    }
-    TStep step = std::move(redoSteps.back());
-    redoSteps.pop_back();
-    const QList<int> rows = Apply(step);
-    undoSteps.push_back(std::move(step));
-    emit HistoryChanged();
-    return rows;
-}
-
-void TListBoxItems::Do(TStep step) {
-    Apply(step);
-    undoSteps.push_back(std::move(step));
-    if (undoSteps.size() > size_t(MaxHistory)) {
-        undoSteps.pop_front();
-    }
-    redoSteps.clear();
-    emit HistoryChanged();
-}
-
-// Makes the step's change and turns the step into its inverse: a Put becomes the Take of
-// the same rows and the other way round, a Move goes back from `to` to `rows`, and a
-// Replace keeps the list it replaced.
-QList<int> TListBoxItems::Apply(TStep& step) {
-    switch (step.kind) {
-    case TStep::TKind::Put:
-        PutRows(step.rows, step.taken, step.objects);
-        step.kind = TStep::TKind::Take;
-        step.taken = {};
-        step.objects = {};
-        return step.rows;
-    case TStep::TKind::Take:
-        TakeRows(step.rows, step.taken, step.objects);
-        step.kind = TStep::TKind::Put;
-        return {};
-    case TStep::TKind::Move:
-        MoveEntries(step.rows, step.to);
-        std::swap(step.rows, step.to);
-        return step.rows;
-    case TStep::TKind::Replace:
-        beginResetModel();
-        std::swap(entries, step.taken);
-        std::swap(objects, step.objects);
-        endResetModel();
-        return {};
-    }
-    return {};
-}
-
-void TListBoxItems::PutRows(const QList<int>& rows, const TEntryList& added,
-                            const QList<QVariant>& addedObjects) {
-    // One block of rows is told to the views as such; scattered rows as a new list.
-    const bool block = rows.last() - rows.first() + 1 == rows.size();
-    if (block) {
-        beginInsertRows({}, rows.first(), rows.last());
-    } else {
-        beginResetModel();
-    }
-    // Objects are kept only once some entry has one.
-    const bool keepObjects = !objects.isEmpty() || !addedObjects.isEmpty();
-    if (keepObjects) {
-        objects.resize(Count());
-    }
-    entries.Put(rows, added);
-    if (keepObjects) {
-        QList<QVariant> put = addedObjects;
-        put.resize(rows.size());
-        QList<QVariant> merged;
-        merged.reserve(Count());
-        qsizetype next = 0;
-        qsizetype old = 0;
-        for (int row = 0; row < Count(); ++row) {
-            merged.append(next < rows.size() && rows[next] == row ? put[next++] : objects[old++]);
-        }
-        objects = std::move(merged);
-    }
-    if (block) {
-        endInsertRows();
-    } else {
-        endResetModel();
-    }
-}
-
-void TListBoxItems::TakeRows(const QList<int>& rows, TEntryList& taken,
-                             QList<QVariant>& takenObjects) {
-    const bool block = rows.last() - rows.first() + 1 == rows.size();
-    if (block) {
-        beginRemoveRows({}, rows.first(), rows.last());
-    } else {
-        beginResetModel();
-    }
-    taken = entries.Take(rows);
-    takenObjects.clear();
-    if (!objects.isEmpty()) {
-        QList<QVariant> kept;
-        kept.reserve(Count());
-        qsizetype next = 0;
-        for (int row = 0; row < objects.size(); ++row) {
-            if (next < rows.size() && rows[next] == row) {
-                takenObjects.append(objects[row]);
-                ++next;
-            } else {
-                kept.append(objects[row]);
-            }
-        }
-        objects = std::move(kept);
-    }
-    if (block) {
-        endRemoveRows();
-    } else {
-        endResetModel();
-    }
-}
-
-// A move keeps the number of rows: the views keep their place, and the selection and the
-// current entry follow the entries they were on.
-void TListBoxItems::MoveEntries(const QList<int>& from, const QList<int>& to) {
-    emit layoutAboutToBeChanged();
-    entries.Move(from, to);
-    if (!objects.isEmpty()) {
-        ::MoveRows(objects, from, to);
-    }
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& index : before) {
-        after.append(this->index(MovedRow(index.row(), from, to)));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
-}
-
-int TListBoxItems::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Count();
-}
-
-QVariant TListBoxItems::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= Count()) {
-        return {};
-    }
-    switch (role) {
-    case Qt::DisplayRole:
-        return ShownText(entries.Bytes(index.row()));
-    case Qt::ToolTipRole:
-        return {}; // the list's own hint, or the picture (see TListBox::HoverEntry)
-    case BytesRole:
-        return entries.Bytes(index.row());
-    case ObjectRole:
-        return objects.isEmpty() ? QVariant() : objects[index.row()];
-    case Qt::SizeHintRole:
-        return QSize(0, itemHeight);
-    default:
-        return {};
-    }
-}
-
-Qt::ItemFlags TListBoxItems::flags(const QModelIndex& index) const {
-    if (!index.isValid()) {
-        return Qt::NoItemFlags;
-    }
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-}
-
-// ---- The list box --------------------------------------------------------------------
-
-TListBox::TListBox(QWidget* parent) : QListView(parent), items(this) {
+TImageListView::TImageListView(QWidget* parent) : QListView(parent), items(this) {
     setModel(&items);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -374,11 +48,11 @@ TListBox::TListBox(QWidget* parent) : QListView(parent), items(this) {
     setTextElideMode(Qt::ElideMiddle);
     // Deliberate: no hover highlight; the list reacts to the pointer only through presses.
     viewport()->setAttribute(Qt::WA_Hover, false);
-    items.SetItemHeight(itemHeight);
+    items.SetRowHeight(rowHeight);
     scrollTimer.setInterval(AutoScrollMilliseconds);
-    connect(&scrollTimer, &QTimer::timeout, this, &TListBox::AutoScroll);
+    connect(&scrollTimer, &QTimer::timeout, this, &TImageListView::AutoScroll);
     fileScrollTimer.setInterval(AutoScrollMilliseconds);
-    connect(&fileScrollTimer, &QTimer::timeout, this, &TListBox::FileDragScroll);
+    connect(&fileScrollTimer, &QTimer::timeout, this, &TImageListView::FileDragScroll);
     // The pointer resting on an entry is followed without a button held.
     viewport()->setMouseTracking(true);
     hoverTimer.setSingleShot(true);
@@ -391,13 +65,13 @@ TListBox::TListBox(QWidget* parent) : QListView(parent), items(this) {
     });
 }
 
-TListBox::~TListBox() {
+TImageListView::~TImageListView() {
     if (dragState != TDragState::None) {
         CancelDrag();
     }
 }
 
-int TListBox::ItemIndex() const {
+int TImageListView::SelectedIndex() const {
     const QModelIndex current = currentIndex();
     if (current.isValid() && selectionModel()->isSelected(current)) {
         return current.row();
@@ -412,7 +86,7 @@ int TListBox::ItemIndex() const {
     return first;
 }
 
-QList<int> TListBox::SelectedRows() const {
+QList<int> TImageListView::SelectedRows() const {
     QList<int> rows;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
@@ -424,11 +98,11 @@ QList<int> TListBox::SelectedRows() const {
     return rows;
 }
 
-TListBox::TSelectionState TListBox::SelectionState() const {
-    return {ItemIndex(), selectionModel()->selection()};
+TImageListView::TSelectionState TImageListView::SelectionState() const {
+    return {SelectedIndex(), selectionModel()->selection()};
 }
 
-void TListBox::Select(int index) {
+void TImageListView::Select(int index) {
     anchor = index;
     if (index >= 0 && index < items.Count()) {
         const QModelIndex row = items.index(index);
@@ -440,7 +114,7 @@ void TListBox::Select(int index) {
     selectionModel()->clearCurrentIndex();
 }
 
-void TListBox::SelectRows(const QList<int>& rows, int current) {
+void TImageListView::SelectRows(const QList<int>& rows, int current) {
     // Runs of neighbouring rows are one range each.
     QItemSelection selection;
     int first = -1;
@@ -470,7 +144,7 @@ void TListBox::SelectRows(const QList<int>& rows, int current) {
     anchor = current;
 }
 
-void TListBox::SelectRange(int from, int to) {
+void TImageListView::SelectRange(int from, int to) {
     const int first = std::min(from, to);
     const int last = std::max(from, to);
     selectionModel()->select(QItemSelection(items.index(first), items.index(last)),
@@ -479,17 +153,17 @@ void TListBox::SelectRange(int from, int to) {
     scrollTo(items.index(to));
 }
 
-void TListBox::ToggleRow(int row) {
+void TImageListView::ToggleRow(int row) {
     selectionModel()->setCurrentIndex(items.index(row), QItemSelectionModel::Toggle);
     anchor = row;
 }
 
-void TListBox::SetItemIndex(int index) {
+void TImageListView::SelectIndex(int index) {
     Select(index);
     RaiseChange();
 }
 
-int TListBox::DeleteSelected() {
+int TImageListView::DeleteSelected() {
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()) {
         return -1;
@@ -500,7 +174,7 @@ int TListBox::DeleteSelected() {
     return rows.first();
 }
 
-bool TListBox::MoveSelected(TMove move) {
+bool TImageListView::MoveSelected(TMove move) {
     const QList<int> from = SelectedRows();
     if (from.isEmpty()) {
         return false;
@@ -543,7 +217,7 @@ bool TListBox::MoveSelected(TMove move) {
     return true;
 }
 
-bool TListBox::Undo() {
+bool TImageListView::Undo() {
     if (!items.CanUndo()) {
         return false;
     }
@@ -551,7 +225,7 @@ bool TListBox::Undo() {
     return true;
 }
 
-bool TListBox::Redo() {
+bool TImageListView::Redo() {
     if (!items.CanRedo()) {
         return false;
     }
@@ -559,7 +233,7 @@ bool TListBox::Redo() {
     return true;
 }
 
-int TListBox::ItemAtPos(QPoint point) const {
+int TImageListView::RowAt(QPoint point) const {
     if (!viewport()->rect().contains(point)) {
         return -1;
     }
@@ -567,24 +241,24 @@ int TListBox::ItemAtPos(QPoint point) const {
     return index.isValid() ? index.row() : -1;
 }
 
-QRect TListBox::ItemRect(int index) const {
+QRect TImageListView::RowRect(int index) const {
     if (index < 0 || index >= items.Count()) {
         return {};
     }
     return visualRect(items.index(index));
 }
 
-QByteArray TListBox::ActiveString() const {
-    const int index = ItemIndex();
-    return index >= 0 ? items.Strings(index) : QByteArray();
+QByteArray TImageListView::SelectedEntry() const {
+    const int index = SelectedIndex();
+    return index >= 0 ? items.Entry(index) : QByteArray();
 }
 
-QVariant TListBox::ActiveObject() const {
-    const int index = ItemIndex();
+QVariant TImageListView::ActiveObject() const {
+    const int index = SelectedIndex();
     return index >= 0 ? items.Objects(index) : QVariant();
 }
 
-void TListBox::SetDragDropListBox(TListBox* list) {
+void TImageListView::SetDragDropListBox(TImageListView* list) {
     partner = list;
     if (list == nullptr) {
         dragMode = TDragMode::Manual;
@@ -595,17 +269,17 @@ void TListBox::SetDragDropListBox(TListBox* list) {
     list->dragMode = TDragMode::Automatic;
 }
 
-void TListBox::SetItemHeight(int height) {
-    itemHeight = height;
-    items.SetItemHeight(height);
+void TImageListView::SetRowHeight(int height) {
+    rowHeight = height;
+    items.SetRowHeight(height);
     doItemsLayout();
 }
 
-void TListBox::RaiseChange() {
+void TImageListView::RaiseChange() {
     emit Change(this);
 }
 
-bool TListBox::DragOver(QObject* source, QPoint point) {
+bool TImageListView::DragOver(QObject* source, QPoint point) {
     const bool answer = OnDragOver ? OnDragOver(this, source, point) : false;
     if (partner == nullptr) {
         return answer;
@@ -616,10 +290,10 @@ bool TListBox::DragOver(QObject* source, QPoint point) {
     return source != nullptr && source == partner.data();
 }
 
-void TListBox::DragDrop(TListBox* source, int x, int y) {
+void TImageListView::DragDrop(TImageListView* source, int x, int y) {
     // The target index comes first, before the deletion below can shift the entries.
     const QPoint point(x, y);
-    const int target = ItemAtPos(point);
+    const int target = RowAt(point);
     const QList<int> rows = source != nullptr ? source->SelectedRows() : QList<int>();
     if (!rows.isEmpty() && source == this) {
         // Within this list: the block takes the target's place (see the header).
@@ -637,7 +311,7 @@ void TListBox::DragDrop(TListBox* source, int x, int y) {
         TEntryList block;
         QList<QVariant> objects;
         for (const int row : rows) {
-            block.Append(source->items.Strings(row));
+            block.Append(source->items.Entry(row));
             objects.append(source->items.Objects(row));
         }
         source->items.DeleteRows(rows);
@@ -650,7 +324,7 @@ void TListBox::DragDrop(TListBox* source, int x, int y) {
 
 // Deleting the selected entry leaves no entry selected. Qt's view would select the next
 // entry instead when it is the current one, so the current entry is let go first.
-void TListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+void TImageListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.row() >= start && current.row() <= end) {
         selectionModel()->clearCurrentIndex();
@@ -660,7 +334,7 @@ void TListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int en
 
 // ---- Keyboard and mouse ----------------------------------------------------------------
 
-void TListBox::keyPressEvent(QKeyEvent* event) {
+void TImageListView::keyPressEvent(QKeyEvent* event) {
     EndHover();
     if (dragState != TDragState::None && event->key() == Qt::Key_Escape) {
         CancelDrag();
@@ -675,8 +349,8 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == 0) {
-        if (ItemIndex() >= 0) {
-            emit EntryOpened(ItemIndex());
+        if (SelectedIndex() >= 0) {
+            emit EntryOpened(SelectedIndex());
         }
         return;
     }
@@ -692,7 +366,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
 
 // The arrow, page, Home and End keys, with Shift or Ctrl as the header describes, and
 // Ctrl+Space. False for any other key, which Qt's view handles.
-bool TListBox::KeyNavigation(QKeyEvent* event) {
+bool TImageListView::KeyNavigation(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (modifiers & Qt::AltModifier) {
@@ -748,8 +422,8 @@ bool TListBox::KeyNavigation(QKeyEvent* event) {
     return true;
 }
 
-void TListBox::OpenPopupAtCurrent() {
-    if (popupMenu == nullptr) {
+void TImageListView::OpenPopupAtCurrent() {
+    if (contextMenu == nullptr) {
         return;
     }
     // Under the current entry when it shows, else at the list's top-left corner.
@@ -758,18 +432,18 @@ void TListBox::OpenPopupAtCurrent() {
     if (entry.isValid() && viewport()->rect().intersects(entry)) {
         point = entry.bottomLeft();
     }
-    popupMenu->popup(viewport()->mapToGlobal(point));
+    contextMenu->popup(viewport()->mapToGlobal(point));
 }
 
 // The press selects the entry under the pointer; Ctrl toggles it, Shift extends the
 // selection to it. In automatic drag mode it also arms a drag, which ends the press at
 // once: the mouse-down flag is cleared as by a release, so later movements over this list
 // do nothing but drive the drag.
-void TListBox::LeftButtonDown(QPoint point, Qt::KeyboardModifiers modifiers) {
+void TImageListView::LeftButtonDown(QPoint point, Qt::KeyboardModifiers modifiers) {
     mouseDown = true;
     pressedAlone = -1;
     const TSelectionState before = SelectionState();
-    const int hit = ItemAtPos(point);
+    const int hit = RowAt(point);
     if (hit >= 0) {
         if (modifiers & Qt::ControlModifier) {
             ToggleRow(hit);
@@ -798,7 +472,7 @@ void TListBox::LeftButtonDown(QPoint point, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-void TListBox::mousePressEvent(QMouseEvent* event) {
+void TImageListView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     EndHover();
     if (event->button() == Qt::LeftButton) {
@@ -806,15 +480,15 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void TImageListView::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
-    const int hit = ItemAtPos(event->position().toPoint());
+    const int hit = RowAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && hit >= 0) {
         emit EntryOpened(hit);
     }
 }
 
-void TListBox::mouseMoveEvent(QMouseEvent* event) {
+void TImageListView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (dragState != TDragState::None) {
         if (!(event->buttons() & Qt::LeftButton)) {
@@ -831,15 +505,15 @@ void TListBox::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     // Manual drag mode: the selection follows the pointer while the button is held.
-    const int hit = ItemAtPos(event->position().toPoint());
-    if (hit >= 0 && hit != ItemIndex()) {
+    const int hit = RowAt(event->position().toPoint());
+    if (hit >= 0 && hit != SelectedIndex()) {
         Select(hit);
         emit Click();
     }
     RaiseChange();
 }
 
-void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+void TImageListView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton) {
         return;
@@ -860,8 +534,8 @@ void TListBox::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- The resting pointer -----------------------------------------------------------------
 
-void TListBox::TrackHover(QPoint point, QPoint globalPoint) {
-    const int hit = ItemAtPos(point);
+void TImageListView::TrackHover(QPoint point, QPoint globalPoint) {
+    const int hit = RowAt(point);
     if (hit != hoverRow) {
         EndHover();
         hoverRow = hit;
@@ -872,7 +546,7 @@ void TListBox::TrackHover(QPoint point, QPoint globalPoint) {
     }
 }
 
-void TListBox::EndHover() {
+void TImageListView::EndHover() {
     hoverTimer.stop();
     hoverRow = -1;
     if (std::exchange(hoverShown, false)) {
@@ -880,20 +554,19 @@ void TListBox::EndHover() {
     }
 }
 
-void TListBox::leaveEvent(QEvent* event) {
+void TImageListView::leaveEvent(QEvent* event) {
     EndHover();
     QListView::leaveEvent(event);
 }
 
-void TListBox::wheelEvent(QWheelEvent* event) {
+void TImageListView::wheelEvent(QWheelEvent* event) {
     EndHover();
     QListView::wheelEvent(event);
 }
 
 // Over an entry the list's own hint gives way to the entry's picture (EntryHovered).
-bool TListBox::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip &&
-        ItemAtPos(static_cast<QHelpEvent*>(event)->pos()) >= 0) {
+bool TImageListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && RowAt(static_cast<QHelpEvent*>(event)->pos()) >= 0) {
         event->accept();
         return true;
     }
@@ -903,22 +576,22 @@ bool TListBox::viewportEvent(QEvent* event) {
     return QListView::viewportEvent(event);
 }
 
-void TListBox::contextMenuEvent(QContextMenuEvent* event) {
+void TImageListView::contextMenuEvent(QContextMenuEvent* event) {
     EndHover();
-    if (popupMenu == nullptr) {
+    if (contextMenu == nullptr) {
         return;
     }
     event->accept();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         OpenPopupAtCurrent();
     } else {
-        popupMenu->popup(event->globalPos());
+        contextMenu->popup(event->globalPos());
     }
 }
 
 // ---- Files from other programs ---------------------------------------------------------
 
-void TListBox::SetAcceptFileDrops(bool accept) {
+void TImageListView::SetAcceptFileDrops(bool accept) {
     acceptFileDrops = accept;
     // The window system hands a drop to the innermost widget under the pointer that accepts
     // drops: the viewport, whose drag events reach this list's handlers.
@@ -926,7 +599,7 @@ void TListBox::SetAcceptFileDrops(bool accept) {
     viewport()->setAcceptDrops(accept);
 }
 
-bool TListBox::AcceptsFiles(const QDropEvent* event) const {
+bool TImageListView::AcceptsFiles(const QDropEvent* event) const {
     if (!acceptFileDrops || !event->mimeData()->hasUrls()) {
         return false;
     }
@@ -939,7 +612,7 @@ bool TListBox::AcceptsFiles(const QDropEvent* event) const {
 }
 
 // Accepts a drag or drop of files as a copy when this list takes them; ignores it otherwise.
-bool TListBox::AnswerFileDrag(QDropEvent* event) const {
+bool TImageListView::AnswerFileDrag(QDropEvent* event) const {
     if (!AcceptsFiles(event)) {
         event->ignore();
         return false;
@@ -949,55 +622,55 @@ bool TListBox::AnswerFileDrag(QDropEvent* event) const {
     return true;
 }
 
-void TListBox::dragEnterEvent(QDragEnterEvent* event) {
+void TImageListView::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
-void TListBox::dragMoveEvent(QDragMoveEvent* event) {
+void TImageListView::dragMoveEvent(QDragMoveEvent* event) {
     if (!AnswerFileDrag(event)) {
         SetDropMark(-2);
         return;
     }
     fileDragPoint = event->position().toPoint();
-    SetDropMark(ItemAtPos(fileDragPoint));
+    SetDropMark(RowAt(fileDragPoint));
     // Within an entry's height of the top or bottom edge the list scrolls, as for a dragged
     // entry, and goes on scrolling while the pointer stays there.
     const int height = viewport()->height();
-    fileScrollStep = fileDragPoint.y() < itemHeight             ? -1
-                     : fileDragPoint.y() >= height - itemHeight ? 1
-                                                                : 0;
+    fileScrollStep = fileDragPoint.y() < rowHeight             ? -1
+                     : fileDragPoint.y() >= height - rowHeight ? 1
+                                                               : 0;
     RunWhile(fileScrollTimer, fileScrollStep != 0);
 }
 
-void TListBox::FileDragScroll() {
+void TImageListView::FileDragScroll() {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + fileScrollStep * bar->singleStep());
-    SetDropMark(ItemAtPos(fileDragPoint));
+    SetDropMark(RowAt(fileDragPoint));
 }
 
-void TListBox::dragLeaveEvent(QDragLeaveEvent* event) {
+void TImageListView::dragLeaveEvent(QDragLeaveEvent* event) {
     EndFileDrag();
     event->accept();
 }
 
-void TListBox::EndFileDrag() {
+void TImageListView::EndFileDrag() {
     SetDropMark(-2);
     fileScrollTimer.stop();
 }
 
-void TListBox::dropEvent(QDropEvent* event) {
+void TImageListView::dropEvent(QDropEvent* event) {
     EndFileDrag();
     if (AnswerFileDrag(event)) {
-        emit FilesDropped(event->mimeData()->urls(), ItemAtPos(event->position().toPoint()));
+        emit FilesDropped(event->mimeData()->urls(), RowAt(event->position().toPoint()));
     }
 }
 
 // ---- The drag --------------------------------------------------------------------------
 
-TListBox* TListBox::ListAt(QPoint globalPoint) {
+TImageListView* TImageListView::ListAt(QPoint globalPoint) {
     for (QWidget* widget = QApplication::widgetAt(globalPoint); widget != nullptr;
          widget = widget->parentWidget()) {
-        if (auto* list = qobject_cast<TListBox*>(widget)) {
+        if (auto* list = qobject_cast<TImageListView*>(widget)) {
             return list;
         }
         if (widget->isWindow()) {
@@ -1007,7 +680,7 @@ TListBox* TListBox::ListAt(QPoint globalPoint) {
     return nullptr;
 }
 
-void TListBox::TrackDrag(QPoint globalPoint) {
+void TImageListView::TrackDrag(QPoint globalPoint) {
     dragPoint = globalPoint;
     if (dragState == TDragState::Armed) {
         const QPoint moved = viewport()->mapFromGlobal(globalPoint) - dragStart;
@@ -1018,7 +691,7 @@ void TListBox::TrackDrag(QPoint globalPoint) {
     }
 
     // Ask the list under the pointer.
-    TListBox* target = ListAt(globalPoint);
+    TImageListView* target = ListAt(globalPoint);
     QPoint point;
     bool accepted = false;
     if (target != nullptr) {
@@ -1031,7 +704,7 @@ void TListBox::TrackDrag(QPoint globalPoint) {
 
 // The answer of `target` (the list under the pointer, if any) in the pointer's shape and
 // in the drop mark, at `point` in the target's viewport.
-void TListBox::ShowDragAnswer(TListBox* target, QPoint point, bool accepted) {
+void TImageListView::ShowDragAnswer(TImageListView* target, QPoint point, bool accepted) {
     const Qt::CursorShape shape = accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
     if (!cursorOverridden) {
         QGuiApplication::setOverrideCursor(shape);
@@ -1044,13 +717,13 @@ void TListBox::ShowDragAnswer(TListBox* target, QPoint point, bool accepted) {
     }
     markedList = accepted ? target : nullptr;
     if (markedList != nullptr) {
-        markedList->SetDropMark(markedList->ItemAtPos(point));
+        markedList->SetDropMark(markedList->RowAt(point));
     }
 }
 
 // Near the top or bottom edge of an accepting list, or above or below it, scroll that
 // list; the farther out the pointer, the faster.
-void TListBox::FollowDragScroll(TListBox* target, QPoint globalPoint, bool accepted) {
+void TImageListView::FollowDragScroll(TImageListView* target, QPoint globalPoint, bool accepted) {
     if (accepted) {
         scrollList = target;
     } else if (scrollList != nullptr) {
@@ -1065,12 +738,12 @@ void TListBox::FollowDragScroll(TListBox* target, QPoint globalPoint, bool accep
     RunWhile(scrollTimer, ScrollStep(globalPoint) != 0);
 }
 
-int TListBox::ScrollStep(QPoint globalPoint) const {
+int TImageListView::ScrollStep(QPoint globalPoint) const {
     if (scrollList == nullptr) {
         return 0;
     }
     constexpr int MaxStep = 40;
-    const int band = scrollList->itemHeight;
+    const int band = scrollList->rowHeight;
     const int y = scrollList->viewport()->mapFromGlobal(globalPoint).y();
     const int height = scrollList->viewport()->height();
     if (y < band) {
@@ -1082,7 +755,7 @@ int TListBox::ScrollStep(QPoint globalPoint) const {
     return 0;
 }
 
-void TListBox::AutoScroll() {
+void TImageListView::AutoScroll() {
     const int step = ScrollStep(dragPoint);
     if (step == 0 || dragState != TDragState::Active) {
         scrollTimer.stop();
@@ -1093,9 +766,9 @@ void TListBox::AutoScroll() {
     TrackDrag(dragPoint);
 }
 
-void TListBox::EndDrag(QPoint globalPoint) {
+void TImageListView::EndDrag(QPoint globalPoint) {
     CancelDrag();
-    TListBox* target = ListAt(globalPoint);
+    TImageListView* target = ListAt(globalPoint);
     if (target == nullptr) {
         return;
     }
@@ -1105,7 +778,7 @@ void TListBox::EndDrag(QPoint globalPoint) {
     }
 }
 
-void TListBox::CancelDrag() {
+void TImageListView::CancelDrag() {
     dragState = TDragState::None;
     scrollTimer.stop();
     scrollList = nullptr;
@@ -1119,14 +792,14 @@ void TListBox::CancelDrag() {
     }
 }
 
-void TListBox::SetDropMark(int row) {
+void TImageListView::SetDropMark(int row) {
     if (row != dropMark) {
         dropMark = row;
         viewport()->update();
     }
 }
 
-void TListBox::paintEvent(QPaintEvent* event) {
+void TImageListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
     if (dropMark == -2) {
         return;
@@ -1136,9 +809,9 @@ void TListBox::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     if (dropMark >= 0) {
-        painter.drawRect(ItemRect(dropMark).adjusted(1, 1, -1, -1));
+        painter.drawRect(RowRect(dropMark).adjusted(1, 1, -1, -1));
     } else if (items.Count() > 0) {
-        const QRect last = ItemRect(items.Count() - 1);
+        const QRect last = RowRect(items.Count() - 1);
         painter.drawLine(last.left(), last.bottom() + 1, last.right(), last.bottom() + 1);
     } else {
         painter.drawLine(0, 1, viewport()->width(), 1);

@@ -1,5 +1,5 @@
 // About.cpp - the About box and its shadowed title label.
-#include "About.h"
+#include "window/About.h"
 
 #include "ui_About.h"
 
@@ -157,7 +157,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Q_INIT_RESOURCE(about);
     Ui::TAboutBox form;
     form.setupUi(this);
-    Panel1 = form.Panel1;
+    previewPanel = form.previewPanel;
     Copyright = form.Copyright;
     Comments = form.Comments;
     Image1 = form.Image1;

@@ -2,8 +2,8 @@
 // save and the list load. The window only starts a job, shows its progress and its end.
 #pragma once
 
-#include "EntryList.h"
 #include "jpeg2pdf.h"
+#include "list/EntryList.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
 // ImageFiles.cpp - the entries that named files and folders give the image list.
-#include "ImageFiles.h"
+#include "list/ImageFiles.h"
 
 #include "FileIo.h"
 #include "PageOrder.h"

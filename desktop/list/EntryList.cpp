@@ -1,5 +1,5 @@
 // EntryList.cpp - the image list's entries in one byte buffer.
-#include "EntryList.h"
+#include "list/EntryList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,127 +1,23 @@
-// ListBoxOnChangeU.h - single-selection list box whose selected entry can be dragged to a
-// new place, within the list or into a partner list, and which tells of selection changes.
+// ImageListView.h - the image list on screen: selection with the mouse and the keys, entries
+// dragged to a new place, files dropped from other programs, the entry under the pointer.
 #pragma once
 
-#include "EntryList.h"
+#include "list/ImageListModel.h"
 
-#include <QAbstractListModel>
 #include <QByteArray>
+#include <QItemSelection>
 #include <QList>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QVariant>
-#include <deque>
 #include <functional>
-#include <vector>
-
-#include <QItemSelection>
-#include <QMenu>
-
-// How the list shows an entry: QFile::decodeName of its bytes, with the first and the last
-// ShownEndBytes bytes joined by an ellipsis when the entry is longer than twice that, and
-// every character that would steer or hide text made visible: C0 controls as their control
-// pictures (U+2400 to U+241F), DEL as U+2421, C1 controls and bidirectional marks, embeddings,
-// overrides and isolates as "<U+XXXX>". Only the shown text changes; the entry keeps its bytes.
-constexpr qsizetype ShownEndBytes = 512;
-QString ShownText(const QByteArray& entry);
-
-// The entries of a TListBox: 8-bit strings, kept as the exact bytes they were given (up to
-// a NUL, which no path holds) in one compact TEntryList, each with an optional associated
-// object that travels with it. The list shows each entry as ShownText gives it.
-//
-// The model owns the list's history: every change below is one step, which Undo takes back
-// and Redo makes again. A step holds only what it needs to be turned round: the rows and
-// the entries that a removal took out, the rows of a move, or the whole list that a
-// replacement (Clear, Load) put aside, which it keeps without copying. A new change
-// forgets the steps that were undone; the oldest steps go beyond MaxHistory.
-class TListBoxItems : public QAbstractListModel {
-    Q_OBJECT
-  public:
-    static constexpr int BytesRole = Qt::UserRole;      // the entry's bytes (QByteArray)
-    static constexpr int ObjectRole = Qt::UserRole + 1; // its associated object
-    static constexpr int MaxHistory = 100;              // steps kept for Undo
-
-    explicit TListBoxItems(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-
-    int Count() const { return int(entries.Count()); }
-    // Throws EPlatformError("List index out of bounds (<index>)") for an index outside 0..Count-1.
-    QByteArray Strings(int index) const;
-    QVariant Objects(int index) const;
-    const TEntryList& Entries() const { return entries; }
-    QList<QByteArray> StringList() const { return entries.ToList(); }
-
-    // Each of these is one step of the history.
-    void Add(const QByteArray& text, const QVariant& object = {});
-    void AddStrings(const QList<QByteArray>& texts); // appended in one step
-    // Inserts before `index`; index Count appends. Throws EPlatformError("Unable to insert a
-    // line") for an index outside 0..Count, with the list unchanged.
-    void Insert(int index, const QByteArray& text, const QVariant& object = {});
-    // As Insert, several in one step; `addedObjects` empty or one for each entry.
-    void InsertEntries(int index, const TEntryList& added,
-                       const QList<QVariant>& addedObjects = {});
-    void Delete(int index); // an index outside 0..Count-1 is ignored
-    // Deletes the entries at `rows` (any order; rows outside the list are ignored).
-    void DeleteRows(QList<int> rows);
-    // Moves the entries at `from` so that from[j] ends at row to[j]; both ascending and of
-    // the same length, inside the list. The other entries keep their order.
-    void MoveRows(const QList<int>& from, const QList<int>& to);
-    void Clear();
-    void SetStrings(const QList<QByteArray>& texts); // replaces every entry in one step
-    void SetEntries(TEntryList replacement);         // the same, taking the list as it is
-
-    bool CanUndo() const { return !undoSteps.empty(); }
-    bool CanRedo() const { return !redoSteps.empty(); }
-    // Take back the latest step, or make the latest undone one again. Both return the rows
-    // of the entries that the step put in place (inserted or moved; none for a removal or a
-    // replacement), and nothing when there is no step.
-    QList<int> Undo();
-    QList<int> Redo();
-
-    void SetItemHeight(int height) { itemHeight = height; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-  signals:
-    void HistoryChanged(); // CanUndo or CanRedo may have changed
-
-  private:
-    // One change, kept in the form that makes it: Apply makes it and leaves its inverse.
-    struct TStep {
-        enum class TKind {
-            Put,     // put `taken` in at `rows`
-            Take,    // take the entries at `rows` out (into `taken`)
-            Move,    // move the entries at `rows` to `to`
-            Replace, // swap the whole list with `taken`
-        };
-        TKind kind = TKind::Put;
-        QList<int> rows;
-        QList<int> to;
-        TEntryList taken;
-        QList<QVariant> objects; // the taken entries' objects; empty when none has one
-    };
-
-    void Do(TStep step);
-    QList<int> Apply(TStep& step);
-    void PutRows(const QList<int>& rows, const TEntryList& added,
-                 const QList<QVariant>& addedObjects);
-    void TakeRows(const QList<int>& rows, TEntryList& taken, QList<QVariant>& takenObjects);
-    void MoveEntries(const QList<int>& from, const QList<int>& to);
-
-    TEntryList entries;
-    QList<QVariant> objects; // parallel to the entries once any entry has an object
-    std::deque<TStep> undoSteps;
-    std::vector<TStep> redoSteps;
-    int itemHeight = 13;
-};
 
 // The list box. Shift and Ctrl extend the selection, with the mouse and the arrow keys
 // (Shift: from the anchor, the entry last clicked or reached without Shift, to the
 // pointer's or the new current entry; Ctrl: a click toggles one entry, the arrows move the
-// current entry only, Ctrl+Space toggles it). ItemIndex is the current entry while it is
+// current entry only, Ctrl+Space toggles it). SelectedIndex is the current entry while it is
 // selected, else the first selected one, -1 for none. Entries are dragged with the left
 // button once the pointer has moved 5 pixels from the press point; the drop moves the
 // source list's selected entries, as one block in their order, to the entry under the
@@ -130,28 +26,28 @@ class TListBoxItems : public QAbstractListModel {
 //
 // Change (the OnChange event) is emitted at exactly these points and nowhere else:
 //   | trigger                        | condition                                          |
-//   | SetItemIndex                   | always, after the selection change                 |
+//   | SelectIndex                   | always, after the selection change                 |
 //   | key press reaching the list    | the selection differs after the key's handling     |
 //   | left-button press or release   | the selection differs after its handling           |
 //   | pointer movement over the list | the mouse-down flag is set (manual drag mode only) |
 //   | drop accepted by this list     | last step of DragDrop, on the target list only     |
 // Click is emitted when the user changes the selection with the mouse or the keyboard.
-class TListBox : public QListView {
+class TImageListView : public QListView {
     Q_OBJECT
   public:
     enum class TDragMode { Manual, Automatic };
     static constexpr int DragThreshold = 5; // pixels, horizontally or vertically
 
-    explicit TListBox(QWidget* parent = nullptr);
-    ~TListBox() override;
+    explicit TImageListView(QWidget* parent = nullptr);
+    ~TImageListView() override;
 
-    TListBoxItems& Items() { return items; }
-    const TListBoxItems& Items() const { return items; }
+    TImageListModel& Model() { return items; }
+    const TImageListModel& Model() const { return items; }
 
-    int ItemIndex() const;
+    int SelectedIndex() const;
     // Selects entry `index` (-1, or any index outside the list, selects none), then raises
     // Change, also when the index was already selected.
-    virtual void SetItemIndex(int index);
+    virtual void SelectIndex(int index);
     QList<int> SelectedRows() const; // ascending
     // Selects exactly `rows` (rows outside the list are left out), with `current` as the
     // current entry and the anchor (-1: the first of the rows), and shows it; no event.
@@ -176,11 +72,11 @@ class TListBox : public QListView {
 
     // The entry whose area contains `point` (viewport coordinates), counting only existing
     // entries; -1 below the last entry or outside every entry.
-    int ItemAtPos(QPoint point) const;
-    QRect ItemRect(int index) const;
+    int RowAt(QPoint point) const;
+    QRect RowRect(int index) const;
 
-    QByteArray ActiveString() const; // the selected entry's text; empty with no selection
-    QVariant ActiveObject() const;   // the selected entry's object; none with no selection
+    QByteArray SelectedEntry() const; // the selected entry's text; empty with no selection
+    QVariant ActiveObject() const;    // the selected entry's object; none with no selection
 
     bool AllowInternalDrag() const { return allowInternalDrag; }
     void SetAllowInternalDrag(bool allow) { allowInternalDrag = allow; }
@@ -190,17 +86,17 @@ class TListBox : public QListView {
     // partner (without touching X's former partner) and puts X in automatic drag mode.
     // Setting none puts this list in manual drag mode and changes nothing else. A partner
     // that is destroyed leaves no partner behind.
-    TListBox* DragDropListBox() const { return partner.data(); }
-    void SetDragDropListBox(TListBox* list);
+    TImageListView* DragDropListBox() const { return partner.data(); }
+    void SetDragDropListBox(TImageListView* list);
 
     TDragMode DragMode() const { return dragMode; }
     void SetDragMode(TDragMode mode) { dragMode = mode; }
 
-    int ItemHeight() const { return itemHeight; }
-    void SetItemHeight(int height);
+    int RowHeight() const { return rowHeight; }
+    void SetRowHeight(int height);
 
-    void SetPopupMenu(QMenu* menu) { popupMenu = menu; }
-    QMenu* PopupMenu() const { return popupMenu.data(); }
+    void SetContextMenu(QMenu* menu) { contextMenu = menu; }
+    QMenu* ContextMenu() const { return contextMenu.data(); }
 
     bool Dragging() const { return dragState == TDragState::Active; }
     // Where the drop mark shows: -2 nowhere, -1 below the last entry, else on that entry.
@@ -230,15 +126,15 @@ class TListBox : public QListView {
     // selected entry in the source nothing moves. Then DragDropped and Change are raised on
     // this list. A single entry dropped leaves nothing selected in the source; several stay
     // selected where they landed.
-    virtual void DragDrop(TListBox* source, int x, int y);
+    virtual void DragDrop(TImageListView* source, int x, int y);
 
     // The drag-over question for a list without partner (OnDragOver): true accepts.
-    std::function<bool(TListBox* sender, QObject* source, QPoint point)> OnDragOver;
+    std::function<bool(TImageListView* sender, QObject* source, QPoint point)> OnDragOver;
 
   signals:
-    void Change(TListBox* sender);
+    void Change(TImageListView* sender);
     void Click();
-    void DragDropped(TListBox* sender, TListBox* source, QPoint point); // OnDragDrop
+    void DragDropped(TImageListView* sender, TImageListView* source, QPoint point); // OnDragDrop
     // Files dropped from another program: their URLs in the order given, and the entry under
     // the drop point (-1 below the last entry). The list itself changes nothing.
     void FilesDropped(const QList<QUrl>& urls, int index);
@@ -269,7 +165,7 @@ class TListBox : public QListView {
   private:
     enum class TDragState { None, Armed, Active };
 
-    // What the user sees as the selection: ItemIndex and the selected rows.
+    // What the user sees as the selection: SelectedIndex and the selected rows.
     struct TSelectionState {
         int index = -1;
         QItemSelection rows;
@@ -286,27 +182,27 @@ class TListBox : public QListView {
     void EndHover();
     void LeftButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
     void TrackDrag(QPoint globalPoint);
-    void ShowDragAnswer(TListBox* target, QPoint point, bool accepted);
-    void FollowDragScroll(TListBox* target, QPoint globalPoint, bool accepted);
+    void ShowDragAnswer(TImageListView* target, QPoint point, bool accepted);
+    void FollowDragScroll(TImageListView* target, QPoint globalPoint, bool accepted);
     void EndDrag(QPoint globalPoint);
     void CancelDrag();
     void AutoScroll();
     int ScrollStep(QPoint globalPoint) const; // entries per tick for scrollList, signed
     void SetDropMark(int row);                // -2 none, -1 below the last entry, else that entry
-    static TListBox* ListAt(QPoint globalPoint);
+    static TImageListView* ListAt(QPoint globalPoint);
     bool AcceptsFiles(const QDropEvent* event) const;
     bool AnswerFileDrag(QDropEvent* event) const;
     void EndFileDrag();
     void FileDragScroll();
 
-    TListBoxItems items;
-    QPointer<TListBox> partner;
+    TImageListModel items;
+    QPointer<TImageListView> partner;
     bool allowInternalDrag = true;
     bool acceptFileDrops = false;
     bool mouseDown = false;
     TDragMode dragMode = TDragMode::Manual;
-    int itemHeight = 13;
-    QPointer<QMenu> popupMenu;
+    int rowHeight = 13;
+    QPointer<QMenu> contextMenu;
     int anchor = -1;       // where Shift extends the selection from
     int pressedAlone = -1; // a press on one of several selected entries, until its release
 
@@ -321,8 +217,8 @@ class TListBox : public QListView {
     QPoint dragStart; // viewport coordinates of the press
     QPoint dragPoint; // last pointer position, global
     bool cursorOverridden = false;
-    QPointer<TListBox> markedList; // the list showing the drop mark
-    QPointer<TListBox> scrollList; // the accepting list that scrolls near or past its edges
+    QPointer<TImageListView> markedList; // the list showing the drop mark
+    QPointer<TImageListView> scrollList; // the accepting list that scrolls near or past its edges
     QTimer scrollTimer;
     int dropMark = -2; // on this list, as a drop target
 

@@ -1,8 +1,8 @@
 // CommandPictures.cpp - the 32 x 32 pictures of the main window's commands, and the
 // application icon.
-#include "CommandPictures.h"
+#include "window/CommandPictures.h"
 
-#include "Application.h"
+#include "app/Application.h"
 
 #include <QPixmap>
 #include <array>

@@ -2,9 +2,9 @@
 // window, and the exit status, with no main window.
 #pragma once
 
-#include "FileDialogs.h"
-#include "Jobs.h"
 #include "PdfOptions.h"
+#include "export/Jobs.h"
+#include "window/FileDialogs.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -42,7 +42,7 @@ constexpr int ExportExitFailed = 1;  // the export failed or was cancelled, or t
 constexpr int ExportExitUsage = 2;   // a bad command line, or no JPEG file to export
 
 // One run of plkw --export over `entries` (full paths, pages in order) with `options`.
-// Start shows the Save dialog (dlgSave1, "Save as", proposing Image.pdf in the first
+// Start shows the Save dialog (exportDialog, "Save as", proposing Image.pdf in the first
 // entry's folder); a cancel ends the run at once with ExportExitFailed. Otherwise the
 // export runs as a job; after JobProgressDelay a small window (ProgressBox) shows
 // "Page k of N", a bar and Cancel, which stops it (closing the window or Escape does the
@@ -60,12 +60,12 @@ class TExportCommand : public QObject {
     QString StatusText() const { return statusText; } // after Finished
 
     static constexpr int JobProgressDelay = 500; // milliseconds
-    TFileDialog dlgSave1;
+    TFileDialog exportDialog;
     TExportJob& ExportJob() { return exportJob; }
     QDialog* ProgressBox; // a top-level window of its own, owned by the run
-    QLabel* ExportPage;   // "Page k of N"
-    QProgressBar* ExportBar;
-    QPushButton* ExportCancel;
+    QLabel* progressText; // "Page k of N"
+    QProgressBar* progressBar;
+    QPushButton* cancelJobButton;
 
   signals:
     void Finished(int exitStatus);

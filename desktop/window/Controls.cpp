@@ -1,5 +1,5 @@
 // Controls.cpp - panel with caption, picture control, balloon tool tips, menu picture size.
-#include "Controls.h"
+#include "window/Controls.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -33,7 +33,7 @@ class TBalloonWindow : public QWidget {
   public:
     explicit TBalloonWindow(QWidget* owner)
         : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
-        setObjectName(QStringLiteral("jvblnhnt1Balloon"));
+        setObjectName(QStringLiteral("balloon"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFont(QToolTip::font());
         setPalette(QToolTip::palette());
@@ -170,7 +170,7 @@ void TImage::paintEvent(QPaintEvent* /*event*/) {
 }
 
 TBalloonHint::TBalloonHint(QWidget* window) : QObject(window), window(window) {
-    setObjectName(QStringLiteral("jvblnhnt1"));
+    setObjectName(QStringLiteral("balloonHints"));
     hideTimer.setSingleShot(true);
     hideTimer.setInterval(BalloonShowMilliseconds);
     connect(&hideTimer, &QTimer::timeout, this, &TBalloonHint::HideBalloon);

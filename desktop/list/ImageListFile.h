@@ -8,7 +8,7 @@
 // so names that are not valid UTF-8 are written and read back unchanged.
 #pragma once
 
-#include "EntryList.h"
+#include "list/EntryList.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

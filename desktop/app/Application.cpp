@@ -1,7 +1,7 @@
 // Application.cpp - the application object of plkw and its default error report.
-#include "Application.h"
+#include "app/Application.h"
 
-#include "CommandPictures.h"
+#include "window/CommandPictures.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -1,10 +1,10 @@
 // ImageListFile.cpp - saving and loading the image list text file through the core's file
 // layer, which also writes the PDF: the same locks, the same way of replacing a file.
-#include "ImageListFile.h"
+#include "list/ImageListFile.h"
 
 #include "FileIo.h"
-#include "ListBoxOnChangeU.h"
-#include "PlatformError.h"
+#include "app/PlatformError.h"
+#include "list/ImageListView.h"
 
 #include <QFile>
 #include <algorithm>

@@ -105,9 +105,9 @@ class TExportOptionsBox : public QDialog {
     QComboBox* cmbDate; // none, from EXIF, given
     QLineEdit* edtDate;
     QLabel* lblProblem;
-    QDialogButtonBox* btnBox;
-    QPushButton* btnOk;
-    QPushButton* btnDefaults;
+    QDialogButtonBox* buttonBox;
+    QPushButton* okButton;
+    QPushButton* defaultsButton;
 
   private:
     void Update(); // enables what the page size and date use; validates

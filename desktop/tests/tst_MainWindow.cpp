@@ -1,12 +1,12 @@
-// tst_frmMain.cpp - the main window: start state, commands, preview, export, list file,
+// tst_MainWindow.cpp - the main window: start state, commands, preview, export, list file,
 // About and the application's error report.
-#include "frmMain.h"
+#include "window/MainWindow.h"
 
-#include "About.h"
-#include "Application.h"
-#include "PlatformError.h"
 #include "StartUp.h"
 #include "WindowHandOver.h"
+#include "app/Application.h"
+#include "app/PlatformError.h"
+#include "window/About.h"
 
 #include <QAccessible>
 #include <QBitmap>
@@ -173,7 +173,7 @@ std::function<std::optional<QStringList>(QFileDialog&)> Answer(const QStringList
 
 } // namespace
 
-class tst_frmMain : public QObject {
+class tst_MainWindow : public QObject {
     Q_OBJECT
 
   private slots:
@@ -244,8 +244,8 @@ class tst_frmMain : public QObject {
         return child;
     }
     QByteArray Path(const char* name) const { return QFile::encodeName(dir->filePath(name)); }
-    TListBox* List() const { return form->ui.lst1; }
-    QByteArrayList Entries() const { return List()->Items().StringList(); }
+    TImageListView* List() const { return form->ui.imageList; }
+    QByteArrayList Entries() const { return List()->Model().StringList(); }
     void SetEntries(const QByteArrayList& entries);
     void AddThroughDialog(const QStringList& files);
     void ClickEntry(int index); // and waits for the preview
@@ -260,11 +260,11 @@ class tst_frmMain : public QObject {
     int ListCommands() const;
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
     QList<TRecordedError> errors;
 };
 
-void tst_frmMain::init() {
+void tst_MainWindow::init() {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     // The kept export options of this test only: every window starts with the defaults.
@@ -273,52 +273,54 @@ void tst_frmMain::init() {
     TApplication::Instance()->ShowErrorBox = [this](const QString& caption, const QString& text) {
         errors.append({caption, text});
     };
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
+    form = std::make_unique<TMainWindow>();
     AboutBox = new TAboutBox(form.get());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
-void tst_frmMain::cleanup() {
+void tst_MainWindow::cleanup() {
     form.reset();
-    Form1 = nullptr;
     AboutBox = nullptr;
     dir.reset();
     QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
-void tst_frmMain::SetEntries(const QByteArrayList& entries) {
-    List()->Items().SetStrings(entries);
+void tst_MainWindow::SetEntries(const QByteArrayList& entries) {
+    List()->Model().SetStrings(entries);
     form->UpdateCommands();
 }
 
-void tst_frmMain::AddThroughDialog(const QStringList& files) {
-    form->dlgOpen1.runFileDialog = Answer(files);
-    QTest::mouseClick(form->ui.btn1, Qt::LeftButton);
+void tst_MainWindow::AddThroughDialog(const QStringList& files) {
+    form->addDialog.runFileDialog = Answer(files);
+    QTest::mouseClick(form->ui.addButton, Qt::LeftButton);
 }
 
-void tst_frmMain::ClickEntry(int index) {
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(index).center());
+void tst_MainWindow::ClickEntry(int index) {
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->RowRect(index).center());
     QTRY_VERIFY(!form->PreviewBusy());
 }
 
-void tst_frmMain::WaitForExport() {
+void tst_MainWindow::WaitForExport() {
     QTRY_VERIFY_WITH_TIMEOUT(!form->Exporting(), 20000);
 }
 
-void tst_frmMain::WaitForJob() {
+void tst_MainWindow::WaitForJob() {
     QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
 }
 
-int tst_frmMain::ListCommands() const {
-    const QList<QAction*> items = form->pm1->actions();
-    const bool states[] = {form->ui.btn2->isEnabled(), form->ui.btn3->isEnabled(),
-                           form->ui.btn6->isEnabled(), form->ui.btn7->isEnabled(),
-                           items[1]->isEnabled(),      items[2]->isEnabled(),
-                           items[3]->isEnabled(),      items[4]->isEnabled()};
-    const bool alwaysOn = form->ui.btn1->isEnabled() && form->ui.btn8->isEnabled() &&
-                          form->ui.btn4->isEnabled() && form->ui.btn5->isEnabled() &&
+int tst_MainWindow::ListCommands() const {
+    const QList<QAction*> items = form->contextMenu->actions();
+    const bool states[] = {form->ui.removeButton->isEnabled(),
+                           form->ui.exportButton->isEnabled(),
+                           form->ui.clearButton->isEnabled(),
+                           form->ui.saveListButton->isEnabled(),
+                           items[1]->isEnabled(),
+                           items[2]->isEnabled(),
+                           items[3]->isEnabled(),
+                           items[4]->isEnabled()};
+    const bool alwaysOn = form->ui.addButton->isEnabled() && form->ui.loadListButton->isEnabled() &&
+                          form->ui.exitButton->isEnabled() && form->ui.aboutButton->isEnabled() &&
                           items[0]->isEnabled() && items[5]->isEnabled();
     for (bool state : states) {
         if (state != states[0] || !alwaysOn) {
@@ -328,23 +330,35 @@ int tst_frmMain::ListCommands() const {
     return states[0] ? 1 : 0;
 }
 
-void tst_frmMain::StartState() {
+void tst_MainWindow::StartState() {
     QCOMPARE(form->windowTitle(), QStringLiteral("Pagelark 1.0"));
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
     QCOMPARE(ListCommands(), 0);
-    QCOMPARE(List()->Items().Count(), 0);
+    QCOMPARE(List()->Model().Count(), 0);
     QCOMPARE(List()->DragDropListBox(), List());
-    QCOMPARE(List()->DragMode(), TListBox::TDragMode::Automatic);
+    QCOMPARE(List()->DragMode(), TImageListView::TDragMode::Automatic);
     QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(List()->PopupMenu(), form->pm1);
-    QVERIFY(form->ui.img1->Picture().isNull());
+    QCOMPARE(List()->ContextMenu(), form->contextMenu);
+    QVERIFY(form->ui.previewImage->Picture().isNull());
     QVERIFY(!AboutBox->isVisible());
 
     // The context menu's items, in order, with their captions and keys; none has an
     // accelerator. Separators stand between the list's commands, the moves and the history.
-    const QStringList names{"Add1",  "Remove1",  "Create1", "Clear1", "Save1",
-                            "Load1", "Options1", "",        "Up1",    "Down1",
-                            "Top1",  "Bottom1",  "",        "Undo1",  "Redo1"};
+    const QStringList names{"addAction",
+                            "removeAction",
+                            "exportAction",
+                            "clearAction",
+                            "saveListAction",
+                            "loadListAction",
+                            "exportOptionsAction",
+                            "",
+                            "moveUpAction",
+                            "moveDownAction",
+                            "moveToTopAction",
+                            "moveToBottomAction",
+                            "",
+                            "undoAction",
+                            "redoAction"};
     const QStringList captions{"Add...",
                                "Remove",
                                "Create...",
@@ -363,7 +377,7 @@ void tst_frmMain::StartState() {
     const QStringList keys{"",         "Del",     "", "",       "",
                            "",         "Ctrl+E",  "", "Alt+Up", "Alt+Down",
                            "Alt+Home", "Alt+End", "", "Ctrl+Z", "Ctrl+Shift+Z"};
-    const QList<QAction*> items = form->pm1->actions();
+    const QList<QAction*> items = form->contextMenu->actions();
     QCOMPARE(items.size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(items[i]->isSeparator(), names[i].isEmpty());
@@ -377,7 +391,7 @@ void tst_frmMain::StartState() {
     for (int i = 8; i < names.size(); ++i) {
         QVERIFY(items[i]->isSeparator() || !items[i]->isEnabled());
     }
-    for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
+    for (QToolButton* button : form->ui.commandPanel->findChildren<QToolButton*>()) {
         QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
         QVERIFY(button->shortcut().isEmpty());
     }
@@ -386,14 +400,16 @@ void tst_frmMain::StartState() {
     // then round to the first button (the status bar's buttons show only after an export).
     SetEntries({"a", "b"});
     form->activateWindow();
-    form->ui.btn1->setFocus();
-    QTRY_VERIFY(form->ui.btn1->hasFocus());
-    const QStringList order{"btn2", "btn3", "btn6", "btn7", "btn8", "btn5", "btn4", "lst1", "btn1"};
-    int left = form->ui.btn1->mapTo(form.get(), QPoint(0, 0)).x();
+    form->ui.addButton->setFocus();
+    QTRY_VERIFY(form->ui.addButton->hasFocus());
+    const QStringList order{"removeButton",   "exportButton",   "clearButton",
+                            "saveListButton", "loadListButton", "aboutButton",
+                            "exitButton",     "imageList",      "addButton"};
+    int left = form->ui.addButton->mapTo(form.get(), QPoint(0, 0)).x();
     for (const QString& name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
-        if (name.startsWith("btn") && name != "btn1") {
+        if (name.startsWith("btn") && name != "addButton") {
             const int x = QApplication::focusWidget()->mapTo(form.get(), QPoint(0, 0)).x();
             QVERIFY2(x > left, qPrintable(name));
             left = x;
@@ -401,19 +417,20 @@ void tst_frmMain::StartState() {
     }
 }
 
-void tst_frmMain::LayoutAtDefaultSizeAndResized() {
+void tst_MainWindow::LayoutAtDefaultSizeAndResized() {
     QCOMPARE(form->size(), QSize(617, 310));
     QCOMPARE(form->minimumWidth(), 617);
     QCOMPARE(form->minimumHeight(), form->minimumSizeHint().height());
-    QCOMPARE(form->ui.pnl1->height(), 73);
-    QCOMPARE(form->ui.stat1->height(), 19);
-    QCOMPARE(form->ui.stat1->geometry().bottom(), form->height() - 1);
-    QCOMPARE(form->ui.Panel1->size(), QSize(82, 65));
-    QCOMPARE(form->ui.img1->geometry(), QRect(1, 1, 80, 63));
-    QCOMPARE(form->ui.Panel1->Caption(), QStringLiteral("Image Preview"));
-    QCOMPARE(List()->ItemHeight(), 13);
+    QCOMPARE(form->ui.commandPanel->height(), 73);
+    QCOMPARE(form->ui.statusBar->height(), 19);
+    QCOMPARE(form->ui.statusBar->geometry().bottom(), form->height() - 1);
+    QCOMPARE(form->ui.previewPanel->size(), QSize(82, 65));
+    QCOMPARE(form->ui.previewImage->geometry(), QRect(1, 1, 80, 63));
+    QCOMPARE(form->ui.previewPanel->Caption(), QStringLiteral("Image Preview"));
+    QCOMPARE(List()->RowHeight(), 13);
 
-    const char* left[] = {"btn1", "btn2", "btn3", "btn6", "btn7", "btn8"};
+    const char* left[] = {"addButton",   "removeButton",   "exportButton",
+                          "clearButton", "saveListButton", "loadListButton"};
     for (int width : {617, 900}) {
         form->resize(width, 400);
         QCoreApplication::processEvents();
@@ -427,31 +444,38 @@ void tst_frmMain::LayoutAtDefaultSizeAndResized() {
             QCOMPARE(button->x(), x);
             x += 66;
         }
-        QCOMPARE(form->ui.Panel1->x(), x);
-        QCOMPARE(form->ui.btn4->geometry().right(), width - 4); // 3 px margin at the edge
-        QCOMPARE(form->ui.btn5->geometry().right(), form->ui.btn4->x() - 7);
+        QCOMPARE(form->ui.previewPanel->x(), x);
+        QCOMPARE(form->ui.exitButton->geometry().right(), width - 4); // 3 px margin at the edge
+        QCOMPARE(form->ui.aboutButton->geometry().right(), form->ui.exitButton->x() - 7);
         QCOMPARE(List()->geometry().width(), width);
-        QCOMPARE(form->ui.pnl2->geometry().bottom() + 1, form->ui.stat1->y());
+        QCOMPARE(form->ui.listPanel->geometry().bottom() + 1, form->ui.statusBar->y());
     }
 }
 
-void tst_frmMain::PicturesOnEveryCommand() {
-    for (QToolButton* button : form->ui.pnl1->findChildren<QToolButton*>()) {
+void tst_MainWindow::PicturesOnEveryCommand() {
+    for (QToolButton* button : form->ui.commandPanel->findChildren<QToolButton*>()) {
         QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->objectName()));
     }
-    for (QAction* item : form->pm1->actions().first(6)) {
+    for (QAction* item : form->contextMenu->actions().first(6)) {
         QVERIFY2(!item->icon().pixmap(32, 32).isNull(), qPrintable(item->objectName()));
     }
-    QCOMPARE(form->pm1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form->pm1), 32);
+    QCOMPARE(form->contextMenu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr,
+                                                     form->contextMenu),
+             32);
 }
 
-void tst_frmMain::HintsOnExactlyTheListedControls() {
+void tst_MainWindow::HintsOnExactlyTheListedControls() {
     const std::pair<const char*, const char*> hints[] = {
-        {"btn1", "Add JPG images to list"}, {"btn2", "Remove selected image from list"},
-        {"btn3", "Export images to PDF"},   {"btn6", "Clear all fields"},
-        {"btn7", "Save images list"},       {"btn8", "Load images list"},
-        {"btn5", "About Pagelark"},         {"btn4", "Exit Pagelark"},
-        {"img1", "Image preview"},          {"lst1", "Images list, drag and drop to set order"}};
+        {"addButton", "Add JPG images to list"},
+        {"removeButton", "Remove selected image from list"},
+        {"exportButton", "Export images to PDF"},
+        {"clearButton", "Clear all fields"},
+        {"saveListButton", "Save images list"},
+        {"loadListButton", "Load images list"},
+        {"aboutButton", "About Pagelark"},
+        {"exitButton", "Exit Pagelark"},
+        {"previewImage", "Image preview"},
+        {"imageList", "Images list, drag and drop to set order"}};
     int withHint = 0;
     for (QWidget* widget : form->findChildren<QWidget*>()) {
         withHint += widget->toolTip().isEmpty() ? 0 : 1;
@@ -464,27 +488,28 @@ void tst_frmMain::HintsOnExactlyTheListedControls() {
         QWidget* target = control == List() ? List()->viewport() : control;
         QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(target, &help);
-        QVERIFY2(form->jvblnhnt1->Balloon() != nullptr, name);
-        QCOMPARE(form->jvblnhnt1->BalloonText(), QString::fromLatin1(text));
-        form->jvblnhnt1->HideBalloon();
-        QCOMPARE(form->jvblnhnt1->Balloon(), nullptr);
+        QVERIFY2(form->balloonHints->Balloon() != nullptr, name);
+        QCOMPARE(form->balloonHints->BalloonText(), QString::fromLatin1(text));
+        form->balloonHints->HideBalloon();
+        QCOMPARE(form->balloonHints->Balloon(), nullptr);
     }
     // The status bar, the panels and the form itself show none.
-    for (const char* name : {"stat1", "pnl1", "Panel1"}) {
+    for (const char* name : {"statusBar", "commandPanel", "previewPanel"}) {
         QWidget* control = Child(name);
         QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), control->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(control, &help);
-        QVERIFY2(form->jvblnhnt1->Balloon() == nullptr, name);
+        QVERIFY2(form->balloonHints->Balloon() == nullptr, name);
     }
     // Menu items carry their hints but do not show them.
-    QVERIFY(!form->pm1->toolTipsVisible());
-    QCOMPARE(form->ui.Save1->toolTip(), QStringLiteral("Save images list to a text file"));
+    QVERIFY(!form->contextMenu->toolTipsVisible());
+    QCOMPARE(form->ui.saveListAction->toolTip(), QStringLiteral("Save images list to a text file"));
 }
 
-void tst_frmMain::BalloonHasAPointer() {
-    const QPoint target = form->ui.btn1->mapToGlobal(QPoint(20, 20));
-    form->jvblnhnt1->ShowBalloon(form->ui.btn1, QStringLiteral("Add JPG images to list"), target);
-    QWidget* balloon = form->jvblnhnt1->Balloon();
+void tst_MainWindow::BalloonHasAPointer() {
+    const QPoint target = form->ui.addButton->mapToGlobal(QPoint(20, 20));
+    form->balloonHints->ShowBalloon(form->ui.addButton, QStringLiteral("Add JPG images to list"),
+                                    target);
+    QWidget* balloon = form->balloonHints->Balloon();
     QVERIFY(balloon != nullptr);
     QVERIFY(balloon->windowFlags() & Qt::ToolTip);
     const QRegion shape = balloon->mask();
@@ -504,7 +529,7 @@ void tst_frmMain::BalloonHasAPointer() {
     QVERIFY(balloon->width() > 60);
 }
 
-void tst_frmMain::Commands_data() {
+void tst_MainWindow::Commands_data() {
     QTest::addColumn<QByteArrayList>("before"); // entries added through Add first
     QTest::addColumn<int>("selected");          // -1: none
     QTest::addColumn<QString>("command");       // a button or a menu item
@@ -516,40 +541,43 @@ void tst_frmMain::Commands_data() {
     const QByteArrayList none;
     const QByteArrayList abc{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
     QTest::newRow("add one to empty")
-        << none << -1 << "btn1" << QStringList{"/p/a.jpg"} << QByteArrayList{"/p/a.jpg"}
+        << none << -1 << "addButton" << QStringList{"/p/a.jpg"} << QByteArrayList{"/p/a.jpg"}
         << "1 Image is ready to export" << true;
-    QTest::newRow("Add1 one to empty")
-        << none << -1 << "Add1" << QStringList{"/p/a.jpg"} << QByteArrayList{"/p/a.jpg"}
+    QTest::newRow("addAction one to empty")
+        << none << -1 << "addAction" << QStringList{"/p/a.jpg"} << QByteArrayList{"/p/a.jpg"}
         << "1 Image is ready to export" << true;
-    QTest::newRow("add cancelled on empty")
-        << none << -1 << "btn1" << QStringList{} << none << "0 Images are ready to export" << false;
-    QTest::newRow("add cancelled on three")
-        << abc << 1 << "btn1" << QStringList{} << abc << "3 Images are ready to export" << true;
+    QTest::newRow("add cancelled on empty") << none << -1 << "addButton" << QStringList{} << none
+                                            << "0 Images are ready to export" << false;
+    QTest::newRow("add cancelled on three") << abc << 1 << "addButton" << QStringList{} << abc
+                                            << "3 Images are ready to export" << true;
     QTest::newRow("add two after one")
-        << QByteArrayList{"/p/z.jpg"} << -1 << "btn1" << QStringList{"/p/b.jpg", "/p/a.jpg"}
+        << QByteArrayList{"/p/z.jpg"} << -1 << "addButton" << QStringList{"/p/b.jpg", "/p/a.jpg"}
         << QByteArrayList{"/p/z.jpg", "/p/b.jpg", "/p/a.jpg"} << "3 Images are ready to export"
         << true;
     QTest::newRow("add the same file twice")
-        << QByteArrayList{"/p/a.jpg"} << -1 << "Add1" << QStringList{"/p/a.jpg"}
+        << QByteArrayList{"/p/a.jpg"} << -1 << "addAction" << QStringList{"/p/a.jpg"}
         << QByteArrayList{"/p/a.jpg", "/p/a.jpg"} << "2 Images are ready to export" << true;
     QTest::newRow("remove selected")
-        << abc << 1 << "btn2" << QStringList{} << QByteArrayList{"/p/a.jpg", "/p/c.jpg"}
+        << abc << 1 << "removeButton" << QStringList{} << QByteArrayList{"/p/a.jpg", "/p/c.jpg"}
         << "Image removed from list" << true;
-    QTest::newRow("Remove1 selected")
-        << abc << 2 << "Remove1" << QStringList{} << QByteArrayList{"/p/a.jpg", "/p/b.jpg"}
+    QTest::newRow("removeAction selected")
+        << abc << 2 << "removeAction" << QStringList{} << QByteArrayList{"/p/a.jpg", "/p/b.jpg"}
         << "Image removed from list" << true;
     QTest::newRow("remove the only entry")
-        << QByteArrayList{"/p/a.jpg"} << 0 << "btn2" << QStringList{} << none
+        << QByteArrayList{"/p/a.jpg"} << 0 << "removeButton" << QStringList{} << none
         << "Image removed from list" << false;
-    QTest::newRow("remove with nothing selected")
-        << abc << -1 << "btn2" << QStringList{} << abc << "3 Images are ready to export" << true;
-    QTest::newRow("Remove1 with nothing selected")
-        << abc << -1 << "Remove1" << QStringList{} << abc << "3 Images are ready to export" << true;
-    QTest::newRow("clear") << abc << 1 << "btn6" << QStringList{} << none << "Ready" << false;
-    QTest::newRow("Clear1") << abc << -1 << "Clear1" << QStringList{} << none << "Ready" << false;
+    QTest::newRow("remove with nothing selected") << abc << -1 << "removeButton" << QStringList{}
+                                                  << abc << "3 Images are ready to export" << true;
+    QTest::newRow("removeAction with nothing selected")
+        << abc << -1 << "removeAction" << QStringList{} << abc << "3 Images are ready to export"
+        << true;
+    QTest::newRow("clear") << abc << 1 << "clearButton" << QStringList{} << none << "Ready"
+                           << false;
+    QTest::newRow("clearAction") << abc << -1 << "clearAction" << QStringList{} << none << "Ready"
+                                 << false;
 }
 
-void tst_frmMain::Commands() {
+void tst_MainWindow::Commands() {
     QFETCH(QByteArrayList, before);
     QFETCH(int, selected);
     QFETCH(QString, command);
@@ -565,8 +593,8 @@ void tst_frmMain::Commands() {
         }
         AddThroughDialog(files);
     }
-    List()->SetItemIndex(selected);
-    form->dlgOpen1.runFileDialog = Answer(answer);
+    List()->SelectIndex(selected);
+    form->addDialog.runFileDialog = Answer(answer);
 
     if (auto* button = form->findChild<QToolButton*>(command)) {
         QVERIFY(button->isEnabled());
@@ -582,14 +610,14 @@ void tst_frmMain::Commands() {
     QCOMPARE(ListCommands(), enabled ? 1 : 0);
     // Add keeps the selection; after Remove the entry that took the removed one's place is
     // selected (the new last one at the end); Clear leaves none.
-    const bool adds = command == "btn1" || command == "Add1";
+    const bool adds = command == "addButton" || command == "addAction";
     const bool removed = after.size() < before.size();
     const int next = after.isEmpty() ? -1 : std::min<int>(selected, int(after.size()) - 1);
-    QCOMPARE(List()->ItemIndex(), adds || !removed ? selected : next);
+    QCOMPARE(List()->SelectedIndex(), adds || !removed ? selected : next);
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::FileDialogSettings() {
+void tst_MainWindow::FileDialogSettings() {
     struct TExpected {
         TFileDialog* dialog;
         QToolButton* button;
@@ -604,14 +632,16 @@ void tst_frmMain::FileDialogSettings() {
     };
     SetEntries({"/p/a.jpg"});
     const TExpected expected[] = {
-        {&form->dlgOpen1, form->ui.btn1, "Select images", "JPEG Files *.jpeg, *.jpg (*.jpg *.jpeg)",
-         "jpg", QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, false, true, ""},
-        {&form->dlgSave1, form->ui.btn3, "Save as", "Acrobat Reader File *.pdf (*.pdf)", "pdf",
-         QFileDialog::AcceptSave, QFileDialog::AnyFile, true, false, "Image.pdf"},
-        {&form->dlgSave2, form->ui.btn7, "Save List as", "Text Files *.txt (*.txt)", "txt",
-         QFileDialog::AcceptSave, QFileDialog::AnyFile, true, true, "ImagesList.txt"},
-        {&form->dlgOpen2, form->ui.btn8, "Load images list", "Text Files *.txt (*.txt)", "txt",
-         QFileDialog::AcceptOpen, QFileDialog::AnyFile, false, true, ""},
+        {&form->addDialog, form->ui.addButton, "Select images",
+         "JPEG Files *.jpeg, *.jpg (*.jpg *.jpeg)", "jpg", QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFiles, false, true, ""},
+        {&form->exportDialog, form->ui.exportButton, "Save as", "Acrobat Reader File *.pdf (*.pdf)",
+         "pdf", QFileDialog::AcceptSave, QFileDialog::AnyFile, true, false, "Image.pdf"},
+        {&form->saveListDialog, form->ui.saveListButton, "Save List as", "Text Files *.txt (*.txt)",
+         "txt", QFileDialog::AcceptSave, QFileDialog::AnyFile, true, true, "ImagesList.txt"},
+        {&form->loadListDialog, form->ui.loadListButton, "Load images list",
+         "Text Files *.txt (*.txt)", "txt", QFileDialog::AcceptOpen, QFileDialog::AnyFile, false,
+         true, ""},
     };
     for (const TExpected& want : expected) {
         bool ran = false;
@@ -641,25 +671,25 @@ void tst_frmMain::FileDialogSettings() {
     }
 }
 
-void tst_frmMain::AddDialogRemembersFirstFile() {
+void tst_MainWindow::AddDialogRemembersFirstFile() {
     const QString first = dir->filePath("first.jpg");
     WriteJpeg(first, {4, 4}, Qt::red);
     WriteJpeg(dir->filePath("second.jpg"), {4, 4}, Qt::red);
     AddThroughDialog({first, dir->filePath("second.jpg")});
-    QCOMPARE(form->dlgOpen1.FileName, first);
+    QCOMPARE(form->addDialog.FileName, first);
     QString offeredDirectory;
     QStringList offered;
-    form->dlgOpen1.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+    form->addDialog.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
         offeredDirectory = dialog.directory().absolutePath();
         offered = dialog.selectedFiles();
         return std::nullopt;
     };
-    QTest::mouseClick(form->ui.btn1, Qt::LeftButton);
+    QTest::mouseClick(form->ui.addButton, Qt::LeftButton);
     QCOMPARE(offeredDirectory, QDir(dir->path()).absolutePath());
     QCOMPARE(offered, QStringList{first});
 }
 
-void tst_frmMain::PreviewShowsSelectedPicture_data() {
+void tst_MainWindow::PreviewShowsSelectedPicture_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QColor>("colour"); // expected at the picture's centre
     QTest::newRow("RGB JPEG") << "rgb" << QColor(0, 160, 0);
@@ -669,7 +699,7 @@ void tst_frmMain::PreviewShowsSelectedPicture_data() {
     QTest::newRow("name that is not UTF-8") << "latin1" << QColor(0, 160, 0);
 }
 
-void tst_frmMain::PreviewShowsSelectedPicture() {
+void tst_MainWindow::PreviewShowsSelectedPicture() {
     QFETCH(QString, kind);
     QFETCH(QColor, colour);
 
@@ -706,20 +736,21 @@ void tst_frmMain::PreviewShowsSelectedPicture() {
     ClickEntry(1);
 
     QVERIFY(errors.isEmpty());
-    const TImage* img1 = form->ui.img1;
-    QVERIFY(!img1->Picture().isNull());
-    const QColor shown = img1->Picture().pixelColor(img1->Picture().rect().center());
+    const TImage* previewImage = form->ui.previewImage;
+    QVERIFY(!previewImage->Picture().isNull());
+    const QColor shown =
+        previewImage->Picture().pixelColor(previewImage->Picture().rect().center());
     QVERIFY2(qAbs(shown.red() - colour.red()) < 24 && qAbs(shown.green() - colour.green()) < 24 &&
                  qAbs(shown.blue() - colour.blue()) < 24,
              qPrintable(shown.name()));
     // Fitted into 80 x 63 at the top-left corner, keeping the aspect ratio, enlarged too.
-    const QRect drawn = img1->PictureRect();
+    const QRect drawn = previewImage->PictureRect();
     QCOMPARE(drawn.topLeft(), QPoint(0, 0));
     QVERIFY(drawn.width() == 80 || drawn.height() == 63);
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
 }
 
-void tst_frmMain::PreviewErrors_data() {
+void tst_MainWindow::PreviewErrors_data() {
     QTest::addColumn<QByteArray>("name"); // in the temporary folder; "" is a blank entry
     QTest::addColumn<QString>("setup");   // none, text, empty, folder
     QTest::addColumn<QString>("message"); // %1 is the entry's full path
@@ -754,7 +785,7 @@ void tst_frmMain::PreviewErrors_data() {
         << QString("JPEG error #%1.").arg(int(JERR_OUT_OF_MEMORY));
 }
 
-void tst_frmMain::PreviewErrors() {
+void tst_MainWindow::PreviewErrors() {
     QFETCH(QByteArray, name);
     QFETCH(QString, setup);
     QFETCH(QString, message);
@@ -780,26 +811,26 @@ void tst_frmMain::PreviewErrors() {
     SetEntries({good, entry});
     ClickEntry(0);
     QVERIFY(errors.isEmpty());
-    const qint64 shown = form->ui.img1->Picture().cacheKey();
+    const qint64 shown = form->ui.previewImage->Picture().cacheKey();
 
     ClickEntry(1);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
     QCOMPARE(errors[0].text,
              message.contains("%1") ? message.arg(QFile::decodeName(entry)) : message);
-    QCOMPARE(List()->ItemIndex(), 1);
-    QCOMPARE(form->ui.img1->Picture().cacheKey(), shown);
+    QCOMPARE(List()->SelectedIndex(), 1);
+    QCOMPARE(form->ui.previewImage->Picture().cacheKey(), shown);
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
 
     // The window carries on: the keyboard brings the good entry back.
     List()->setFocus();
     QTest::keyClick(List(), Qt::Key_Up);
-    QCOMPARE(List()->ItemIndex(), 0);
+    QCOMPARE(List()->SelectedIndex(), 0);
     QTRY_VERIFY(!form->PreviewBusy());
     QCOMPARE(errors.size(), 1);
 }
 
-void tst_frmMain::PreviewDecodesAtTheSizeThePanelNeeds_data() {
+void tst_MainWindow::PreviewDecodesAtTheSizeThePanelNeeds_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("decoded"); // twice the 80 x 63 panel's need, at most
     QTest::newRow("800 x 600: decoded at 2/8, reduced") << QSize(800, 600) << QSize(160, 120);
@@ -808,7 +839,7 @@ void tst_frmMain::PreviewDecodesAtTheSizeThePanelNeeds_data() {
     QTest::newRow("small picture: kept, drawn enlarged") << QSize(40, 30) << QSize(40, 30);
 }
 
-void tst_frmMain::PreviewDecodesAtTheSizeThePanelNeeds() {
+void tst_MainWindow::PreviewDecodesAtTheSizeThePanelNeeds() {
     QFETCH(QSize, size);
     QFETCH(QSize, decoded);
     const QByteArray path = Path("photo.jpg");
@@ -816,12 +847,12 @@ void tst_frmMain::PreviewDecodesAtTheSizeThePanelNeeds() {
     SetEntries({"placeholder", path});
     ClickEntry(1);
     QVERIFY(errors.isEmpty());
-    QCOMPARE(form->ui.img1->Picture().size(), decoded);
+    QCOMPARE(form->ui.previewImage->Picture().size(), decoded);
 }
 
 // Only the latest selection's picture is shown: a slow decode that a newer selection
 // overtakes is dropped, however late it ends.
-void tst_frmMain::PreviewShowsOnlyTheLatestSelection() {
+void tst_MainWindow::PreviewShowsOnlyTheLatestSelection() {
     QByteArrayList entries;
     for (int i = 0; i < 12; ++i) {
         entries.append(Path(QByteArray::number(i).append(".jpg").constData()));
@@ -829,54 +860,55 @@ void tst_frmMain::PreviewShowsOnlyTheLatestSelection() {
     }
     SetEntries(entries);
     ClickEntry(0);
-    const qint64 first = form->ui.img1->Picture().cacheKey();
+    const qint64 first = form->ui.previewImage->Picture().cacheKey();
     // Holding Down: every press selects the next entry long before its picture is decoded;
     // no press waits for a decode.
     List()->setFocus();
     for (int i = 1; i < entries.size(); ++i) {
         QTest::keyClick(List(), Qt::Key_Down);
     }
-    QCOMPARE(List()->ItemIndex(), 11);
+    QCOMPARE(List()->SelectedIndex(), 11);
     QVERIFY(form->PreviewBusy());
-    QCOMPARE(form->ui.img1->Picture().cacheKey(), first);
+    QCOMPARE(form->ui.previewImage->Picture().cacheKey(), first);
     QTRY_VERIFY(!form->PreviewBusy());
-    const QColor shown = form->ui.img1->Picture().pixelColor(0, 0);
+    const QColor shown = form->ui.previewImage->Picture().pixelColor(0, 0);
     QVERIFY2(shown.blue() > 200 && shown.red() < 60, qPrintable(shown.name()));
 
     // A selection removed while its picture is on the way never shows: the entry that took
     // its place is selected and its picture is the one shown.
     SetEntries({entries[0], entries[11]});
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(0).center());
-    form->btn2Click();
-    QCOMPARE(List()->ItemIndex(), 0);
-    QVERIFY(form->ui.img1->Picture().isNull());
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->RowRect(0).center());
+    form->RemoveSelected();
+    QCOMPARE(List()->SelectedIndex(), 0);
+    QVERIFY(form->ui.previewImage->Picture().isNull());
     QTRY_VERIFY(!form->PreviewBusy());
-    const QColor next = form->ui.img1->Picture().pixelColor(0, 0);
+    const QColor next = form->ui.previewImage->Picture().pixelColor(0, 0);
     QVERIFY2(next.blue() > 200 && next.red() < 60, qPrintable(next.name()));
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::PreviewClearedByRemoveAndClearOnly() {
+void tst_MainWindow::PreviewClearedByRemoveAndClearOnly() {
     const QByteArray good = Path("good.jpg");
     WriteJpeg(QFile::decodeName(good), {30, 20}, Qt::darkGreen);
     const QByteArray list = Path("list.txt");
     WriteFile(list, good + "\r\n" + good + "\r\n");
 
-    for (const char* command : {"btn1", "btn8", "btn2", "btn6"}) {
+    for (const char* command : {"addButton", "loadListButton", "removeButton", "clearButton"}) {
         SetEntries({good, good});
         ClickEntry(1);
-        QVERIFY(!form->ui.img1->Picture().isNull());
-        form->dlgOpen1.runFileDialog = Answer({QFile::decodeName(good)});
-        form->dlgOpen2.runFileDialog = Answer({QFile::decodeName(list)});
+        QVERIFY(!form->ui.previewImage->Picture().isNull());
+        form->addDialog.runFileDialog = Answer({QFile::decodeName(good)});
+        form->loadListDialog.runFileDialog = Answer({QFile::decodeName(list)});
         QTest::mouseClick(Child<QToolButton>(command), Qt::LeftButton);
         WaitForJob();
-        const bool cleared = QByteArray(command) == "btn2" || QByteArray(command) == "btn6";
-        QCOMPARE(form->ui.img1->Picture().isNull(), cleared);
+        const bool cleared =
+            QByteArray(command) == "removeButton" || QByteArray(command) == "clearButton";
+        QCOMPARE(form->ui.previewImage->Picture().isNull(), cleared);
     }
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::DragReordersTheImageList() {
+void tst_MainWindow::DragReordersTheImageList() {
     QByteArrayList paths;
     for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg"}) {
         paths.append(Path(name));
@@ -887,21 +919,21 @@ void tst_frmMain::DragReordersTheImageList() {
     const QString status = form->StatusText();
 
     QWidget* viewport = List()->viewport();
-    const QPoint from = List()->ItemRect(0).center();
-    const QPoint to = List()->ItemRect(2).center();
+    const QPoint from = List()->RowRect(0).center();
+    const QPoint to = List()->RowRect(2).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, from + QPoint(0, 5));
     QTest::mouseMove(viewport, to);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 
     QCOMPARE(Entries(), (QByteArrayList{paths[1], paths[2], paths[0], paths[3]}));
-    QCOMPARE(List()->ItemIndex(), -1);
+    QCOMPARE(List()->SelectedIndex(), -1);
     QCOMPARE(form->StatusText(), status);
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::ErrorReportText_data() {
+void tst_MainWindow::ErrorReportText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "Stream write error"
@@ -924,13 +956,13 @@ void tst_frmMain::ErrorReportText_data() {
                            << "";
 }
 
-void tst_frmMain::ErrorReportText() {
+void tst_MainWindow::ErrorReportText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(::ErrorReportText(message), shown);
 }
 
-void tst_frmMain::ErrorInsideEventIsReported() {
+void tst_MainWindow::ErrorInsideEventIsReported() {
     // An error raised inside event delivery ends there and reaches the error report.
     class TThrowing : public QObject {
       public:
@@ -956,7 +988,7 @@ void tst_frmMain::ErrorInsideEventIsReported() {
     QCOMPARE(form->StatusText(), QStringLiteral("1 Image is ready to export"));
 }
 
-void tst_frmMain::ExportStatusTexts_data() {
+void tst_MainWindow::ExportStatusTexts_data() {
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("text");
     QTest::newRow("-3") << -3 << "Unexpected error !";
@@ -968,13 +1000,13 @@ void tst_frmMain::ExportStatusTexts_data() {
     QTest::newRow("-5") << -5 << "Problem inserting the image !";
 }
 
-void tst_frmMain::ExportStatusTexts() {
+void tst_MainWindow::ExportStatusTexts() {
     QFETCH(int, result);
     QFETCH(QString, text);
     QCOMPARE(ExportStatusText(result, QStringLiteral("/out/x.pdf")), text);
 }
 
-void tst_frmMain::Export_data() {
+void tst_MainWindow::Export_data() {
     QTest::addColumn<QStringList>("entries"); // rgb, cmyk, small, missing, blank, folder, latin1,
                                               // text (a text file named .jpg)
     QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full),
@@ -1017,7 +1049,7 @@ void tst_frmMain::Export_data() {
                                         << "Can not write to output file !" << QStringList{} << 0;
 }
 
-void tst_frmMain::Export() {
+void tst_MainWindow::Export() {
     QFETCH(QStringList, entries);
     QFETCH(QString, target);
     QFETCH(QString, status);
@@ -1048,18 +1080,18 @@ void tst_frmMain::Export() {
                                         : Path((entry + ".jpg").toLatin1().constData()));
     }
     SetEntries(list);
-    List()->SetItemIndex(0);
+    List()->SelectIndex(0);
     const QByteArray rgbBytes = ReadFile(dir->filePath("rgb.jpg"));
     const QString output = target == "file"      ? dir->filePath("out.pdf")
                            : target == "blocked" ? dir->filePath("blocker/out.pdf")
                            : target == "entry"   ? dir->filePath("rgb.jpg")
                                                  : QStringLiteral("/dev/full");
-    form->dlgSave1.runFileDialog = Answer({output});
-    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    form->exportDialog.runFileDialog = Answer({output});
+    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
     WaitForExport();
 
     QCOMPARE(form->StatusText(), status.contains("%1") ? status.arg(output) : status);
-    QVERIFY(!form->ExportBox->isVisible());
+    QVERIFY(!form->progressBox->isVisible());
     if (target == "file") {
         QCOMPARE(QFile::exists(output), !pages.isEmpty());
         if (!pages.isEmpty()) {
@@ -1069,19 +1101,19 @@ void tst_frmMain::Export() {
     QCOMPARE(ReadFile(dir->filePath("rgb.jpg")), rgbBytes);
     // Nothing else changes.
     QCOMPARE(Entries(), list);
-    QCOMPARE(List()->ItemIndex(), selected);
+    QCOMPARE(List()->SelectedIndex(), selected);
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
 }
 
 // A write that fails (here at a file-size limit, with SIGXFSZ ignored as plkw does) leaves
 // the previous document byte for byte.
-void tst_frmMain::FailedExportKeepsThePreviousDocument() {
+void tst_MainWindow::FailedExportKeepsThePreviousDocument() {
     WriteJpeg(dir->filePath("rgb.jpg"), {400, 300}, Qt::blue);
     SetEntries({Path("rgb.jpg"), Path("rgb.jpg")});
     const QString output = dir->filePath("out.pdf");
     WriteFile(QFile::encodeName(output), "%PDF-1.2 the previous document\n");
-    form->dlgSave1.runFileDialog = Answer({output});
+    form->exportDialog.runFileDialog = Answer({output});
 
     rlimit old{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -1089,7 +1121,7 @@ void tst_frmMain::FailedExportKeepsThePreviousDocument() {
     limited.rlim_cur = 2048;
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
     WaitForExport();
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
@@ -1101,28 +1133,28 @@ void tst_frmMain::FailedExportKeepsThePreviousDocument() {
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::ExportCancelledChangesNothing() {
+void tst_MainWindow::ExportCancelledChangesNothing() {
     SetEntries({Path("a.jpg")});
-    form->dlgSave1.runFileDialog = Answer({});
-    form->ui.Create1->trigger();
+    form->exportDialog.runFileDialog = Answer({});
+    form->ui.exportAction->trigger();
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{});
 }
 
-void tst_frmMain::ExportDialogRemembersPath() {
+void tst_MainWindow::ExportDialogRemembersPath() {
     WriteJpeg(dir->filePath("rgb.jpg"), {10, 10}, Qt::blue);
     SetEntries({Path("rgb.jpg")});
     const QString output = dir->filePath("first.pdf");
-    form->dlgSave1.runFileDialog = Answer({output});
-    form->ui.Create1->trigger();
+    form->exportDialog.runFileDialog = Answer({output});
+    form->ui.exportAction->trigger();
     WaitForExport();
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QStringList offered;
-    form->dlgSave1.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+    form->exportDialog.runFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
         offered = dialog.selectedFiles();
         return std::nullopt;
     };
-    form->ui.Create1->trigger();
+    form->ui.exportAction->trigger();
     QCOMPARE(offered, QStringList{output});
 }
 
@@ -1142,7 +1174,7 @@ class TSlowProgress final : public TPdfProgress {
     std::chrono::milliseconds pause;
 };
 
-QString tst_frmMain::StartSlowExport(int pages) {
+QString tst_MainWindow::StartSlowExport(int pages) {
     QByteArrayList entries;
     for (int i = 0; i < pages; ++i) {
         entries.append(Path(QByteArray::number(i).append(".jpg").constData()));
@@ -1155,41 +1187,42 @@ QString tst_frmMain::StartSlowExport(int pages) {
         return CreatePdfFromImages(images, output, options, &slow);
     };
     const QString output = dir->filePath("slow.pdf");
-    form->dlgSave1.runFileDialog = Answer({output});
-    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    form->exportDialog.runFileDialog = Answer({output});
+    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
     return output;
 }
 
 // The window keeps running while a long export writes: timers tick, the progress shows
 // after a moment and advances, and the list and its commands wait for the end.
-void tst_frmMain::LongExportKeepsTheWindowAlive() {
+void tst_MainWindow::LongExportKeepsTheWindowAlive() {
     int ticks = 0; // while the export runs
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, [&] { ticks += form->Exporting() ? 1 : 0; });
     ticker.start(20);
     const QString output = StartSlowExport(8);
     QVERIFY(form->Exporting());
-    QVERIFY(!form->ExportBox->isVisible()); // not at once: a quick export looks as before
+    QVERIFY(!form->progressBox->isVisible()); // not at once: a quick export looks as before
     QVERIFY(!List()->isEnabled());
-    for (QToolButton* command : {form->ui.btn1, form->ui.btn2, form->ui.btn3, form->ui.btn6,
-                                 form->ui.btn7, form->ui.btn8}) {
+    for (QToolButton* command :
+         {form->ui.addButton, form->ui.removeButton, form->ui.exportButton, form->ui.clearButton,
+          form->ui.saveListButton, form->ui.loadListButton}) {
         QVERIFY(!command->isEnabled());
     }
-    QVERIFY(form->ui.btn4->isEnabled());
+    QVERIFY(form->ui.exitButton->isEnabled());
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
 
-    QTRY_VERIFY(form->ExportBox->isVisible());
+    QTRY_VERIFY(form->progressBox->isVisible());
     QSet<int> values;
     QStringList pageTexts;
     while (form->Exporting()) {
-        values.insert(form->ExportBar->value());
-        if (!pageTexts.contains(form->ExportPage->text())) {
-            pageTexts.append(form->ExportPage->text());
+        values.insert(form->progressBar->value());
+        if (!pageTexts.contains(form->progressText->text())) {
+            pageTexts.append(form->progressText->text());
         }
         QTest::qWait(20);
     }
     QVERIFY2(values.size() >= 2, "the bar never moved");
-    QCOMPARE(form->ExportBar->maximum(), 8);
+    QCOMPARE(form->progressBar->maximum(), 8);
     for (const QString& text : pageTexts) {
         QVERIFY2(QRegularExpression(QStringLiteral("^Page [1-8] of 8$")).match(text).hasMatch(),
                  qPrintable(text));
@@ -1198,16 +1231,16 @@ void tst_frmMain::LongExportKeepsTheWindowAlive() {
 
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QCOMPARE(PdfPageSizes(output).size(), 8);
-    QVERIFY(!form->ExportBox->isVisible());
+    QVERIFY(!form->progressBox->isVisible());
     QVERIFY(List()->isEnabled());
     QCOMPARE(ListCommands(), 1);
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::CancelStopsTheExport() {
+void tst_MainWindow::CancelStopsTheExport() {
     const QString output = StartSlowExport(20);
-    QTRY_VERIFY(form->ExportCancel->isVisible());
-    QTest::mouseClick(form->ExportCancel, Qt::LeftButton);
+    QTRY_VERIFY(form->cancelJobButton->isVisible());
+    QTest::mouseClick(form->cancelJobButton, Qt::LeftButton);
     WaitForExport();
     QCOMPARE(form->StatusText(), QStringLiteral("Export cancelled"));
     QVERIFY(!QFile::exists(output));
@@ -1216,7 +1249,7 @@ void tst_frmMain::CancelStopsTheExport() {
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::ClosingDuringExportAsksFirst() {
+void tst_MainWindow::ClosingDuringExportAsksFirst() {
     int asked = 0;
     bool answer = false;
     form->ConfirmCancelExport = [&] {
@@ -1230,7 +1263,7 @@ void tst_frmMain::ClosingDuringExportAsksFirst() {
     QVERIFY(form->Exporting());
 
     answer = true;
-    QTest::mouseClick(form->ui.btn4, Qt::LeftButton); // Exit asks the same
+    QTest::mouseClick(form->ui.exitButton, Qt::LeftButton); // Exit asks the same
     QCOMPARE(asked, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 20000);
     QVERIFY(!form->Exporting());
@@ -1246,13 +1279,13 @@ void tst_frmMain::ClosingDuringExportAsksFirst() {
 
 // The answer counts for the moment it is given: Yes after the export ended closes the
 // window at once, No leaves it open; either way a later export does not close it.
-void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded_data() {
+void tst_MainWindow::CloseQuestionAnsweredAfterTheExportEnded_data() {
     QTest::addColumn<bool>("answer");
     QTest::newRow("yes") << true;
     QTest::newRow("no") << false;
 }
 
-void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded() {
+void tst_MainWindow::CloseQuestionAnsweredAfterTheExportEnded() {
     QFETCH(bool, answer);
     bool endedWhileAsked = false;
     form->ConfirmCancelExport = [&] {
@@ -1266,7 +1299,7 @@ void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded() {
         return answer;
     };
     const QString output = StartSlowExport(4);
-    QTest::mouseClick(form->ui.btn4, Qt::LeftButton);
+    QTest::mouseClick(form->ui.exitButton, Qt::LeftButton);
     QVERIFY(endedWhileAsked);
     QCOMPARE(form->isVisible(), !answer);
     QCOMPARE(PdfPageSizes(output).size(), 4);
@@ -1275,7 +1308,7 @@ void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded() {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->ConfirmCancelExport = [] { return false; };
-    QTest::mouseClick(form->ui.btn3, Qt::LeftButton);
+    QTest::mouseClick(form->ui.exportButton, Qt::LeftButton);
     WaitForExport();
     QTest::qWait(100);
     QVERIFY(form->isVisible());
@@ -1284,13 +1317,13 @@ void tst_frmMain::CloseQuestionAnsweredAfterTheExportEnded() {
 
 // Save refuses entries with line breaks (error box naming the first) and a target that is
 // one of the entries (the export's message); nothing is written and the list stays.
-void tst_frmMain::SaveListRefusals() {
+void tst_MainWindow::SaveListRefusals() {
     const QString list = dir->filePath("list.txt");
     WriteFile(QFile::encodeName(list), "previous\r\n");
     const QByteArrayList broken{Path("a.jpg"), Path("b\nc.jpg"), Path("d\re.jpg")};
     SetEntries(broken);
-    form->dlgSave2.runFileDialog = Answer({list});
-    form->ui.Save1->trigger();
+    form->saveListDialog.runFileDialog = Answer({list});
+    form->ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, "The list cannot be saved: entry 2 \"" +
@@ -1303,8 +1336,8 @@ void tst_frmMain::SaveListRefusals() {
     WriteJpeg(QFile::decodeName(picture), {8, 8}, Qt::red);
     const QByteArray pictureBytes = ReadFile(QFile::decodeName(picture));
     SetEntries({Path("a.jpg"), picture});
-    form->dlgSave2.runFileDialog = Answer({QFile::decodeName(picture)});
-    form->ui.btn7->click();
+    form->saveListDialog.runFileDialog = Answer({QFile::decodeName(picture)});
+    form->ui.saveListButton->click();
     WaitForJob();
     QCOMPARE(form->StatusText(), QStringLiteral("Can not write to output file !"));
     QCOMPARE(ReadFile(QFile::decodeName(picture)), pictureBytes);
@@ -1314,8 +1347,8 @@ void tst_frmMain::SaveListRefusals() {
 }
 
 // Files from a file manager (text/uri-list) dropped on the list.
-void tst_frmMain::DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
-                            bool* entered) {
+void tst_MainWindow::DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
+                               bool* entered) {
     QMimeData data;
     data.setUrls(urls);
     QWidget* viewport = List()->viewport();
@@ -1338,7 +1371,7 @@ void tst_frmMain::DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropActio
     QApplication::sendEvent(viewport, &drop);
 }
 
-void tst_frmMain::DroppedFilesAreInsertedWhereDropped_data() {
+void tst_MainWindow::DroppedFilesAreInsertedWhereDropped_data() {
     QTest::addColumn<int>("target");            // entry dropped on; -1 below the last
     QTest::addColumn<QByteArrayList>("result"); // names; x and y are the entries before
     QTest::newRow("on the second entry")
@@ -1349,7 +1382,7 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped_data() {
         << -1 << QByteArrayList{"x", "y", "a.jpg", "folder/1.jpeg", "folder/2.JPG", "B.JPEG"};
 }
 
-void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
+void tst_MainWindow::DroppedFilesAreInsertedWhereDropped() {
     QFETCH(int, target);
     QFETCH(QByteArrayList, result);
     QVERIFY(QDir(dir->path()).mkdir("folder"));
@@ -1358,14 +1391,14 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
         WriteFile(Path(name), "x");
     }
     SetEntries({Path("x"), Path("y")});
-    List()->SetItemIndex(1);
+    List()->SelectIndex(1);
     const QList<QUrl> urls{QUrl::fromLocalFile(dir->filePath("a.jpg")),
                            QUrl::fromLocalFile(dir->filePath("notes.txt")),
                            QUrl(QStringLiteral("https://example.org/c.jpg")),
                            QUrl::fromLocalFile(dir->filePath("folder")),
                            QUrl::fromLocalFile(dir->filePath("B.JPEG"))};
-    const QPoint point = target >= 0 ? List()->ItemRect(target).center()
-                                     : List()->ItemRect(1).bottomLeft() + QPoint(5, 20);
+    const QPoint point = target >= 0 ? List()->RowRect(target).center()
+                                     : List()->RowRect(1).bottomLeft() + QPoint(5, 20);
     Qt::DropAction action = Qt::IgnoreAction;
     bool entered = false;
     DropFiles(urls, point, &action, &entered);
@@ -1387,7 +1420,7 @@ void tst_frmMain::DroppedFilesAreInsertedWhereDropped() {
 }
 
 // Held near the bottom edge, files dragged from a file manager scroll the list.
-void tst_frmMain::FileDragScrollsTheList() {
+void tst_MainWindow::FileDragScrollsTheList() {
     SetEntries(QByteArrayList(100, "/p/a.jpg"));
     WriteFile(Path("a.jpg"), "x");
     QMimeData data;
@@ -1400,14 +1433,14 @@ void tst_frmMain::FileDragScrollsTheList() {
     QApplication::sendEvent(viewport, &move);
     QVERIFY(move.isAccepted());
     QTRY_VERIFY(List()->verticalScrollBar()->value() > 0);
-    QCOMPARE(List()->DropMark(), List()->ItemAtPos(point)); // the mark follows the entries
+    QCOMPARE(List()->DropMark(), List()->RowAt(point)); // the mark follows the entries
     QDragLeaveEvent leave;
     QApplication::sendEvent(viewport, &leave);
     QCOMPARE(List()->DropMark(), -2);
     QCOMPARE(Entries().size(), 100);
 }
 
-void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
+void tst_MainWindow::DropsWithoutLocalFilesAreRefused() {
     SetEntries({});
     bool entered = true;
     Qt::DropAction action = Qt::IgnoreAction;
@@ -1439,7 +1472,7 @@ void tst_frmMain::DropsWithoutLocalFilesAreRefused() {
 }
 
 // plkw FILE... starts as if the files had been chosen with Add.
-void tst_frmMain::StartsWithTheFilesOfTheCommandLine() {
+void tst_MainWindow::StartsWithTheFilesOfTheCommandLine() {
     QVERIFY(QDir(dir->path()).mkdir("folder"));
     WriteJpeg(dir->filePath("folder/b.jpg"), {8, 8}, Qt::red);
     WriteJpeg(dir->filePath("folder/A.jpg"), {8, 8}, Qt::red);
@@ -1472,15 +1505,15 @@ void tst_frmMain::StartsWithTheFilesOfTheCommandLine() {
 
     // Saved byte for byte, in that order.
     const QString list = dir->filePath("list.txt");
-    form->dlgSave2.runFileDialog = Answer({list});
-    form->ui.Save1->trigger();
+    form->saveListDialog.runFileDialog = Answer({list});
+    form->ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(ReadFile(list), latin1 + "\r\n" + Path("folder/A.jpg") + "\r\n" +
                                  Path("folder/b.jpg") + "\r\n" + Path("-dash.jpg") + "\r\n");
 }
 
 // Options as GNU programs read them: --help and --version print, "--" ends the options.
-void tst_frmMain::CommandLineOptions_data() {
+void tst_MainWindow::CommandLineOptions_data() {
     QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<int>("action");
     QTest::addColumn<QByteArrayList>("names");
@@ -1505,7 +1538,7 @@ void tst_frmMain::CommandLineOptions_data() {
         << QByteArrayList{"-q", "--help"} << int(A::Help) << QByteArrayList{} << QByteArray();
 }
 
-void tst_frmMain::CommandLineOptions() {
+void tst_MainWindow::CommandLineOptions() {
     QFETCH(QByteArrayList, arguments);
     QFETCH(int, action);
     QFETCH(QByteArrayList, names);
@@ -1521,7 +1554,7 @@ void tst_frmMain::CommandLineOptions() {
 }
 
 // The real program prints and ends without opening a window, even with no display.
-void tst_frmMain::HelpAndVersionPrintAndExit() {
+void tst_MainWindow::HelpAndVersionPrintAndExit() {
     for (const auto& [option, text] :
          {std::pair{"--help", HelpText()}, std::pair{"--version", VersionText()}}) {
         QProcess plkw;
@@ -1541,7 +1574,7 @@ void tst_frmMain::HelpAndVersionPrintAndExit() {
 }
 
 // A hostile name shows what it is; its bytes are what is saved and exported.
-void tst_frmMain::ListShowsEveryEntryVisibly() {
+void tst_MainWindow::ListShowsEveryEntryVisibly() {
     const QByteArray spoof = Path("invoice\xe2\x80\xae"
                                   "fdp.jpg");
     const QByteArray controls = Path("bell\a\x1b[31m.jpg");
@@ -1566,51 +1599,51 @@ void tst_frmMain::ListShowsEveryEntryVisibly() {
     QCOMPARE(Entries(), (QByteArrayList{spoof, controls, longName}));
     ClickEntry(0);
     QVERIFY(errors.isEmpty());
-    QVERIFY(!form->ui.img1->Picture().isNull());
+    QVERIFY(!form->ui.previewImage->Picture().isNull());
     const QString list = dir->filePath("list.txt");
-    form->dlgSave2.runFileDialog = Answer({list});
-    form->ui.Save1->trigger();
+    form->saveListDialog.runFileDialog = Answer({list});
+    form->ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(ReadFile(list), spoof + "\r\n" + controls + "\r\n" + longName + "\r\n");
 }
 
-void tst_frmMain::SaveList() {
+void tst_MainWindow::SaveList() {
     const QByteArrayList entries{"/p/a.jpg", " with blanks ", "", "/p/caf\xe9.jpg"};
     SetEntries(entries);
-    List()->SetItemIndex(1);
+    List()->SelectIndex(1);
     const QString path = dir->filePath("ImagesList.txt");
-    form->dlgSave2.runFileDialog = Answer({path});
-    QTest::mouseClick(form->ui.btn7, Qt::LeftButton);
+    form->saveListDialog.runFileDialog = Answer({path});
+    QTest::mouseClick(form->ui.saveListButton, Qt::LeftButton);
     WaitForJob();
 
     QCOMPARE(ReadFile(path), QByteArray("/p/a.jpg\r\n with blanks \r\n\r\n/p/caf\xe9.jpg\r\n"));
     QCOMPARE(form->StatusText(), "Images list saved as: " + path);
     QCOMPARE(Entries(), entries);
-    QCOMPARE(List()->ItemIndex(), 1);
+    QCOMPARE(List()->SelectedIndex(), 1);
     QVERIFY(errors.isEmpty());
 
     // Cancelled: no file, no status change.
     const QString other = dir->filePath("other.txt");
-    form->dlgSave2.runFileDialog = Answer({});
-    form->ui.Save1->trigger();
+    form->saveListDialog.runFileDialog = Answer({});
+    form->ui.saveListAction->trigger();
     WaitForJob();
     QVERIFY(!QFile::exists(other));
     QCOMPARE(form->StatusText(), "Images list saved as: " + path);
 
     // An empty list gives an empty file.
     SetEntries({});
-    form->dlgSave2.runFileDialog = Answer({other});
-    form->btn7Click();
+    form->saveListDialog.runFileDialog = Answer({other});
+    form->SaveList();
     WaitForJob();
     QCOMPARE(ReadFile(other), QByteArray());
 }
 
-void tst_frmMain::SaveListErrors() {
+void tst_MainWindow::SaveListErrors() {
     SetEntries({"/p/a.jpg"});
     WriteFile(Path("blocker"), "a file, not a folder");
     const QString path = dir->filePath("blocker/list.txt");
-    form->dlgSave2.runFileDialog = Answer({path});
-    form->ui.Save1->trigger();
+    form->saveListDialog.runFileDialog = Answer({path});
+    form->ui.saveListAction->trigger();
     WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
@@ -1619,7 +1652,7 @@ void tst_frmMain::SaveListErrors() {
     QCOMPARE(Entries(), QByteArrayList{"/p/a.jpg"});
 }
 
-void tst_frmMain::LoadList() {
+void tst_MainWindow::LoadList() {
     const QByteArray good = Path("good.jpg");
     WriteJpeg(QFile::decodeName(good), {30, 20}, Qt::darkGreen);
     const QString path = dir->filePath("mixed.txt");
@@ -1627,22 +1660,22 @@ void tst_frmMain::LoadList() {
 
     SetEntries({good, "b", "c", "d", "e"});
     ClickEntry(0);
-    const qint64 shown = form->ui.img1->Picture().cacheKey();
-    form->dlgOpen2.runFileDialog = Answer({path});
-    QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    const qint64 shown = form->ui.previewImage->Picture().cacheKey();
+    form->loadListDialog.runFileDialog = Answer({path});
+    QTest::mouseClick(form->ui.loadListButton, Qt::LeftButton);
     WaitForJob();
 
     QCOMPARE(Entries(), (QByteArrayList{"one", "two", "three", "", "five"}));
     QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
-    QCOMPARE(List()->ItemIndex(), -1);
-    QCOMPARE(form->ui.img1->Picture().cacheKey(), shown);
+    QCOMPARE(List()->SelectedIndex(), -1);
+    QCOMPARE(form->ui.previewImage->Picture().cacheKey(), shown);
     QCOMPARE(ListCommands(), 1);
 
     // An empty file empties the list and turns the list commands off.
     const QString empty = dir->filePath("empty.txt");
     WriteFile(QFile::encodeName(empty), "");
-    form->dlgOpen2.runFileDialog = Answer({empty});
-    form->ui.Load1->trigger();
+    form->loadListDialog.runFileDialog = Answer({empty});
+    form->ui.loadListAction->trigger();
     WaitForJob();
     QCOMPARE(Entries(), QByteArrayList{});
     QCOMPARE(form->StatusText(), QStringLiteral("Images list loaded"));
@@ -1650,23 +1683,23 @@ void tst_frmMain::LoadList() {
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::LoadListCancelledStillRefreshes() {
+void tst_MainWindow::LoadListCancelledStillRefreshes() {
     // Entries put in behind the commands' back leave them off until a refresh.
-    List()->Items().AddStrings({"a", "b"});
+    List()->Model().AddStrings({"a", "b"});
     QCOMPARE(ListCommands(), 0);
-    form->dlgOpen2.runFileDialog = Answer({});
-    QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    form->loadListDialog.runFileDialog = Answer({});
+    QTest::mouseClick(form->ui.loadListButton, Qt::LeftButton);
     WaitForJob();
     QCOMPARE(ListCommands(), 1);
     QCOMPARE(Entries(), (QByteArrayList{"a", "b"}));
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
 }
 
-void tst_frmMain::LoadListErrorChangesNothing() {
-    List()->Items().AddStrings({"a", "b"});
+void tst_MainWindow::LoadListErrorChangesNothing() {
+    List()->Model().AddStrings({"a", "b"});
     const QString path = dir->filePath("missing.txt");
-    form->dlgOpen2.runFileDialog = Answer({path});
-    QTest::mouseClick(form->ui.btn8, Qt::LeftButton);
+    form->loadListDialog.runFileDialog = Answer({path});
+    QTest::mouseClick(form->ui.loadListButton, Qt::LeftButton);
     WaitForJob();
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, "Cannot open file \"" + path + "\". No such file or directory.");
@@ -1675,24 +1708,24 @@ void tst_frmMain::LoadListErrorChangesNothing() {
     QCOMPARE(ListCommands(), 0); // the handler stopped before the refresh
 }
 
-void tst_frmMain::ListFileRoundTripKeepsBytes() {
+void tst_MainWindow::ListFileRoundTripKeepsBytes() {
     const QByteArrayList entries{"/p/\xff\xfe.jpg", "/p/caf\xe9.jpg", "/p/\xc3\xa9t\xc3\xa9.jpg",
                                  "/p/a.jpg", "/p/a.jpg"};
     SetEntries(entries);
     const QString path = dir->filePath("round.txt");
-    form->dlgSave2.runFileDialog = Answer({path});
-    form->dlgOpen2.runFileDialog = Answer({path});
-    form->ui.Save1->trigger();
+    form->saveListDialog.runFileDialog = Answer({path});
+    form->loadListDialog.runFileDialog = Answer({path});
+    form->ui.saveListAction->trigger();
     WaitForJob();
-    form->ui.Clear1->trigger();
+    form->ui.clearAction->trigger();
     QCOMPARE(Entries(), QByteArrayList{});
-    form->ui.Load1->trigger();
+    form->ui.loadListAction->trigger();
     WaitForJob();
     QCOMPARE(Entries(), entries);
     QVERIFY(errors.isEmpty());
 }
 
-void tst_frmMain::AboutShowsModalBoxAgainAndAgain() {
+void tst_MainWindow::AboutShowsModalBoxAgainAndAgain() {
     for (int showing = 0; showing < 2; ++showing) {
         QWidget* seen = nullptr;
         QTimer closer;
@@ -1703,7 +1736,7 @@ void tst_frmMain::AboutShowsModalBoxAgainAndAgain() {
             }
         });
         closer.start(20);
-        QTest::mouseClick(form->ui.btn5, Qt::LeftButton);
+        QTest::mouseClick(form->ui.aboutButton, Qt::LeftButton);
         QCOMPARE(seen, AboutBox);
         QVERIFY(!AboutBox->isVisible());
     }
@@ -1711,15 +1744,15 @@ void tst_frmMain::AboutShowsModalBoxAgainAndAgain() {
     QVERIFY(form->isVisible());
 }
 
-void tst_frmMain::ExitClosesTheWindow() {
+void tst_MainWindow::ExitClosesTheWindow() {
     SetEntries({"/p/a.jpg"});
-    QTest::mouseClick(form->ui.btn4, Qt::LeftButton);
+    QTest::mouseClick(form->ui.exitButton, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(errors.isEmpty());
 }
 
 // Keys alone, with the list focused: select a block, move it, remove it, undo, open.
-void tst_frmMain::KeyboardEditsTheList() {
+void tst_MainWindow::KeyboardEditsTheList() {
     SetEntries({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg", "/p/e.jpg"});
     QList<QUrl> opened;
     form->OpenUrl = [&](const QUrl& url) { opened.append(url); };
@@ -1731,7 +1764,7 @@ void tst_frmMain::KeyboardEditsTheList() {
     QTest::keyClick(List(), Qt::Key_Down);
     QTest::keyClick(List(), Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(List()->SelectedRows(), (QList<int>{1, 2}));
-    QVERIFY(form->Down1->isEnabled());
+    QVERIFY(form->moveDownAction->isEnabled());
 
     QTest::keyClick(List(), Qt::Key_Down, Qt::AltModifier);
     QCOMPARE(Entries(),
@@ -1762,21 +1795,21 @@ void tst_frmMain::KeyboardEditsTheList() {
     List()->SelectRows({4});
     QTest::keyClick(List(), Qt::Key_Return);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile("/p/e.jpg")});
-    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, List()->ItemRect(0).center());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, List()->RowRect(0).center());
     QCOMPARE(opened.last(), QUrl::fromLocalFile("/p/a.jpg"));
     errors.clear(); // the pictures do not exist: the preview reported it
 }
 
 // What a screen reader lists: a name and the expected role on every control.
-void tst_frmMain::EveryControlHasAnAccessibleName() {
+void tst_MainWindow::EveryControlHasAnAccessibleName() {
     const std::pair<const char*, QAccessible::Role> controls[] = {
-        {"btn1", QAccessible::Button},         {"btn2", QAccessible::Button},
-        {"btn3", QAccessible::Button},         {"btn6", QAccessible::Button},
-        {"btn7", QAccessible::Button},         {"btn8", QAccessible::Button},
-        {"btn5", QAccessible::Button},         {"btn4", QAccessible::Button},
-        {"lst1", QAccessible::List},           {"ExportBar", QAccessible::ProgressBar},
-        {"ExportCancel", QAccessible::Button}, {"OpenPdf", QAccessible::Button},
-        {"ShowFolder", QAccessible::Button},   {"PageOptions", QAccessible::StaticText}};
+        {"addButton", QAccessible::Button},        {"removeButton", QAccessible::Button},
+        {"exportButton", QAccessible::Button},     {"clearButton", QAccessible::Button},
+        {"saveListButton", QAccessible::Button},   {"loadListButton", QAccessible::Button},
+        {"aboutButton", QAccessible::Button},      {"exitButton", QAccessible::Button},
+        {"imageList", QAccessible::List},          {"progressBar", QAccessible::ProgressBar},
+        {"cancelJobButton", QAccessible::Button},  {"openPdfButton", QAccessible::Button},
+        {"showFolderButton", QAccessible::Button}, {"pageOptionsLabel", QAccessible::StaticText}};
     for (const auto& [name, role] : controls) {
         auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(widget != nullptr, name);
@@ -1785,7 +1818,7 @@ void tst_frmMain::EveryControlHasAnAccessibleName() {
         QCOMPARE(control->role(), role);
         QVERIFY2(!control->text(QAccessible::Name).isEmpty(), name);
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(form->ui.img1)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->ui.previewImage)->text(QAccessible::Name),
              QStringLiteral("Image preview"));
     QCOMPARE(QAccessible::queryAccessibleInterface(List())->text(QAccessible::Name),
              QStringLiteral("Images list"));
@@ -1795,7 +1828,7 @@ void tst_frmMain::EveryControlHasAnAccessibleName() {
 // here, which adds them at the end of its list and says how many; a name that is no JPEG is
 // left out and counted. Without a window listening, a hand-over fails, and a socket that a
 // window left behind is taken over.
-void tst_frmMain::ASecondPlkwHandsItsFilesToTheRunningWindow() {
+void tst_MainWindow::ASecondPlkwHandsItsFilesToTheRunningWindow() {
     const QString runtime = dir->filePath("run");
     QVERIFY(QDir().mkdir(runtime));
     QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -1834,8 +1867,8 @@ void tst_frmMain::ASecondPlkwHandsItsFilesToTheRunningWindow() {
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
-    tst_frmMain test;
+    tst_MainWindow test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_frmMain.moc"
+#include "tst_MainWindow.moc"
