@@ -16,7 +16,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -547,7 +546,7 @@ class TPlan {
     // Notes what the page of entry k (just accepted; `size` bytes, `extras` as asked for)
     // needs; warns the observer of what it leaves out. False, with `refusal` set, when Strip
     // or PdfA cannot take the entry.
-    bool Note(size_t k, const TJpegFacts& facts, int64_t size, TEntryExtras& extras,
+    bool Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
               TPdfProgress* progress, TPdfRefusal& refusal) {
         const auto warn = [&](TPdfWarning warning) {
             if (progress != nullptr) {
