@@ -2,6 +2,7 @@
 #include "PageList.h"
 
 #include "BatchConverter.h"
+#include "FileIo.h"
 
 #include <algorithm>
 #include <array>
@@ -10,14 +11,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <memory>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-using TDirectory = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 // True when `name` ends in ".jpg" or ".jpeg", ASCII case ignored.
 bool HasJpegName(std::string_view name) {
@@ -28,7 +27,53 @@ bool (*Comparator(TSortOrder order))(std::string_view, std::string_view) noexcep
     return order == TSortOrder::Natural ? LessInNaturalOrder : LessInPageOrder;
 }
 
+// Opens a folder for listing. Every folder listed stays open until the run ends, so a list
+// of more folders than the soft limit of open files allows raises that limit to the hard
+// one once.
+int OpenFolder(TFileLayer& files, const std::string& folder) {
+    const int fd = files.OpenFolder(folder);
+    if (fd >= 0 || errno != EMFILE) {
+        return fd;
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) {
+        errno = EMFILE;
+        return -1;
+    }
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        errno = EMFILE;
+        return -1;
+    }
+    return files.OpenFolder(folder);
+}
+
 } // namespace
+
+TPageList::TPageList() : TPageList(PosixFileLayer()) {}
+
+TPageList::TPageList(TFileLayer& files) : files(files) {}
+
+TPageList::~TPageList() {
+    for (const int folder : folders) {
+        (void)files.Close(folder);
+    }
+}
+
+const TPageList::TRun& TPageList::RunOf(size_t index) const {
+    return *(std::upper_bound(runs.begin(), runs.end(), index,
+                              [](size_t i, const TRun& r) { return i < r.First; }) -
+             1);
+}
+
+TEntryPlace TPageList::PlaceOf(size_t index) const {
+    const TRun& run = RunOf(index);
+    const char* name = names.c_str() + starts[index] + 1;
+    if (run.Prefix == NoPrefix) {
+        return {AT_FDCWD, name, IsKnownRegularFile(index)};
+    }
+    return {folders[run.Prefix], name, IsKnownRegularFile(index)};
+}
 
 void TPageList::StartRun(uint32_t prefix) {
     if (runs.empty() || runs.back().Prefix != prefix) {
@@ -55,25 +100,24 @@ std::string_view TPageList::Name(uint32_t start) const {
 }
 
 const std::string& TPageList::At(size_t index) const {
-    const auto run = std::upper_bound(runs.begin(), runs.end(), index,
-                                      [](size_t i, const TRun& r) { return i < r.First; }) -
-                     1;
-    if (run->Prefix == NoPrefix) {
+    const TRun& run = RunOf(index);
+    if (run.Prefix == NoPrefix) {
         path.clear();
     } else {
-        path.assign(prefixes[run->Prefix]);
+        path.assign(prefixes[run.Prefix]);
     }
     path.append(Name(starts[index]));
     return path;
 }
 
-// Reads the folder once, keeps the names that `keep(directory, entry)` accepts (answering
-// whether each is known to be a regular file), and puts them in `order`.
+// Reads the folder once, keeps the names that `keep(folder, name, type, regular)` accepts
+// (answering whether each is known to be a regular file), and puts them in `order`. The
+// folder stays open: its entries are opened in it.
 template <class Keep>
 bool TPageList::AddFolder(const std::string& folder, std::string prefix, TSortOrder order,
                           Keep keep) {
-    TDirectory directory{::opendir(folder.c_str()), ::closedir};
-    if (!directory) {
+    const int fd = OpenFolder(files, folder);
+    if (fd < 0) {
         failedError = errno;
         return false;
     }
@@ -82,35 +126,34 @@ bool TPageList::AddFolder(const std::string& folder, std::string prefix, TSortOr
     // Room for every name at once: on ext4 and btrfs (not on tmpfs) a folder's size is at
     // least the bytes of its names, and room reserved but never written costs no memory.
     struct stat st {};
-    if (::fstat(::dirfd(directory.get()), &st) == 0) {
+    if (::fstat(fd, &st) == 0) {
         names.reserve(names.size() + static_cast<size_t>(std::min<off_t>(st.st_size, 64 << 20)));
     }
     if (prefixes.size() >= NoPrefix) {
+        (void)files.Close(fd);
         throw std::length_error("too many folders");
     }
     prefixes.push_back(std::move(prefix));
+    folders.push_back(fd);
     StartRun(static_cast<uint32_t>(prefixes.size() - 1));
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                failedError = errno;
-                // Nothing of this folder stays.
-                starts.resize(firstEntry);
-                names.resize(namesBefore);
-                prefixes.pop_back();
-                if (!runs.empty() && runs.back().First == firstEntry) {
-                    runs.pop_back();
-                }
-                return false;
-            }
-            break;
-        }
+    const bool listed = files.ListFolder(fd, [&](const char* name, unsigned char type) {
         bool regular = false;
-        if (keep(::dirfd(directory.get()), *entry, regular)) {
-            Append(entry->d_name, regular);
+        if (keep(fd, name, type, regular)) {
+            Append(name, regular);
         }
+    });
+    if (!listed) {
+        failedError = errno;
+        // Nothing of this folder stays.
+        starts.resize(firstEntry);
+        names.resize(namesBefore);
+        prefixes.pop_back();
+        folders.pop_back();
+        (void)files.Close(fd);
+        if (!runs.empty() && runs.back().First == firstEntry) {
+            runs.pop_back();
+        }
+        return false;
     }
     // The page order must not depend on the file system's order, unless asked.
     if (order != TSortOrder::None) {
@@ -122,10 +165,11 @@ bool TPageList::AddFolder(const std::string& folder, std::string prefix, TSortOr
 }
 
 bool TPageList::AddMatching(const std::string& folder, const std::string& mask, TSortOrder order) {
-    return AddFolder(folder, folder + "/", order, [&mask](int, const dirent& entry, bool& regular) {
-        regular = entry.d_type == DT_REG;
-        return MatchesMask(entry.d_name, mask);
-    });
+    return AddFolder(folder, folder + "/", order,
+                     [&mask](int, const char* name, unsigned char type, bool& regular) {
+                         regular = type == DT_REG;
+                         return MatchesMask(name, mask);
+                     });
 }
 
 bool TPageList::AddJpegFiles(const std::string& folder, TSortOrder order) {
@@ -133,22 +177,22 @@ bool TPageList::AddJpegFiles(const std::string& folder, TSortOrder order) {
     if (!prefix.ends_with('/')) {
         prefix.push_back('/');
     }
-    return AddFolder(
-        folder, std::move(prefix), order, [](int directory, const dirent& entry, bool& regular) {
-            if (!HasJpegName(entry.d_name)) {
-                return false;
-            }
-            regular = entry.d_type == DT_REG;
-            if (regular) {
-                return true;
-            }
-            if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-                return false;
-            }
-            // A link, or a file system that does not tell: what it names.
-            struct stat st {};
-            return ::fstatat(directory, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        });
+    return AddFolder(folder, std::move(prefix), order,
+                     [](int directory, const char* name, unsigned char type, bool& regular) {
+                         if (!HasJpegName(name)) {
+                             return false;
+                         }
+                         regular = type == DT_REG;
+                         if (regular) {
+                             return true;
+                         }
+                         if (type != DT_LNK && type != DT_UNKNOWN) {
+                             return false;
+                         }
+                         // A link, or a file system that does not tell: what it names.
+                         struct stat st {};
+                         return ::fstatat(directory, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+                     });
 }
 
 TAddResult TPageList::AddNamed(const std::string& name, TSortOrder order) {

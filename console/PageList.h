@@ -1,5 +1,7 @@
 // PageList.h - plkc's image list: files named one by one and the files of folders, held in
-// one buffer so that a list of hundreds of thousands of entries stays small.
+// one buffer so that a list of hundreds of thousands of entries stays small. Each folder
+// read stays open, and its entries are opened in it (openat), so that the pictures read are
+// those of the folder that was listed, whatever is renamed or linked at its path later.
 #pragma once
 
 #include "ImageList.h"
@@ -18,8 +20,17 @@ enum class TAddResult {
     ListUnreadable,   // the list could not be read; errno tells why
 };
 
+class TFileLayer;
+
 class TPageList final : public TImageList {
   public:
+    // Folders are opened and read through `files` (the real file system by default).
+    TPageList();
+    explicit TPageList(TFileLayer& files);
+    ~TPageList() override;
+    TPageList(const TPageList&) = delete;
+    TPageList& operator=(const TPageList&) = delete;
+
     // The three-argument form: every entry of `folder` whose name matches `mask`, "." and
     // ".." and sub-directories included, each as folder + "/" + name (a folder ending in "/"
     // gives "//"), in `order`. False, with nothing added, when the folder cannot be opened
@@ -53,6 +64,8 @@ class TPageList final : public TImageList {
     // The entry as a path; valid until the next call.
     const std::string& At(size_t index) const override;
     bool IsKnownRegularFile(size_t index) const override { return names[starts[index]] != 0; }
+    // An entry of a folder: its name in that folder, kept open since the listing.
+    TEntryPlace PlaceOf(size_t index) const override;
 
   private:
     // Entries from First on (up to the next run) are names in the folder Prefix gives, or
@@ -67,6 +80,7 @@ class TPageList final : public TImageList {
     bool AddFolder(const std::string& folder, std::string prefix, TSortOrder order, Keep keep);
     void Append(std::string_view name, bool regular);
     void StartRun(uint32_t prefix);
+    const TRun& RunOf(size_t index) const;
     std::string_view Name(uint32_t start) const;
 
     //   names:  per entry, a byte that is 1 when the entry is known to be a regular file (a
@@ -75,6 +89,8 @@ class TPageList final : public TImageList {
     std::string names;
     std::vector<uint32_t> starts;
     std::vector<std::string> prefixes; // a folder and its "/"
+    std::vector<int> folders;          // per prefix, the folder as it was listed (open)
+    TFileLayer& files;
     std::vector<TRun> runs;
     std::string failedName;
     int failedError = 0;

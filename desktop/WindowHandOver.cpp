@@ -1,132 +1,195 @@
-// WindowHandOver.cpp - the socket through which a later plkw hands its files to the window
-// that runs.
+// WindowHandOver.cpp - the window's name on the session bus and the call through which a
+// later plkw hands its entries to it.
 #include "WindowHandOver.h"
 
-#include <QDir>
-#include <QLocalSocket>
-#include <QtEndian>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "app/Application.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <climits>
+
+Q_LOGGING_CATEGORY(HandOverLog, "pagelark.handover", QtInfoMsg)
 
 namespace {
 
-constexpr qsizetype MaxHandOverBytes = qsizetype(256) << 20;
+constexpr char WindowInterface[] = "org.freedesktop.Application";
+constexpr char LeftOutKey[] = "pagelark-left-out";
+constexpr char FileScheme[] = "file://";
+// Each window's start tries this often to own the name or reach its owner.
+constexpr int StartAttempts = 3;
 
-// True when the peer of the connected socket `fd` runs as this process's user.
-bool SameUser(qintptr fd) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == ::getuid();
+QString BusName() {
+    return QString::fromLatin1(ApplicationId);
 }
 
 } // namespace
 
-QString HandOverSocketPath() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) {
-        return {};
-    }
-    return QDir(QString::fromLocal8Bit(runtime)).filePath(QStringLiteral("pagelark-window"));
+QString FileUri(const QByteArray& path) {
+    return QString::fromLatin1(FileScheme + path.toPercentEncoding("/"));
 }
 
-QByteArray EncodeHandOver(const THandOver& handOver) {
-    QByteArray body = QByteArray::number(handOver.LeftOut);
-    body.append('\0');
-    for (const QByteArray& entry : handOver.Entries) {
-        body.append(entry).append('\0');
+std::optional<QByteArray> PathOfFileUri(const QString& uri) {
+    // Bytes of the uri: "file://" | "/" path, each byte outside A-Z a-z 0-9 - . _ ~ / as %XX.
+    // A query or fragment, or a host before the path, is not a local file of this form.
+    if (!uri.startsWith(QLatin1String(FileScheme)) || uri.size() < 8 ||
+        uri[7] != QLatin1Char('/') || uri.contains(QLatin1Char('?')) ||
+        uri.contains(QLatin1Char('#'))) {
+        return std::nullopt;
     }
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(static_cast<quint32>(body.size()), bytes.data());
-    return bytes + body;
+    const QByteArray path = QByteArray::fromPercentEncoding(uri.sliced(7).toUtf8());
+    if (path.contains('\0')) {
+        return std::nullopt;
+    }
+    return path;
 }
 
-bool DecodeHandOver(const QByteArray& bytes, THandOver& handOver) {
-    if (bytes.size() < 4 ||
-        qFromLittleEndian<quint32>(bytes.constData()) != static_cast<quint32>(bytes.size() - 4) ||
-        !bytes.endsWith('\0')) {
-        return false;
+TWindowService::TWindowService(QObject* parent) : QObject(parent) {}
+
+TWindowService::~TWindowService() {
+    Release();
+}
+
+void TWindowService::Release() {
+    if (!served) {
+        return;
     }
-    QList<QByteArray> parts = bytes.sliced(4, bytes.size() - 5).split('\0');
-    bool number = false;
-    handOver.LeftOut = parts.takeFirst().toInt(&number);
-    handOver.Entries = std::move(parts);
-    // Entries are full paths, as the sending plkw made them.
-    for (const QByteArray& entry : handOver.Entries) {
-        if (!entry.startsWith('/')) {
-            return false;
+    if (owned) {
+        served->interface()->unregisterService(BusName());
+        owned = false;
+    }
+    served->unregisterObject(QString::fromLatin1(WindowObjectPath));
+    served.reset();
+}
+
+TWindowService::TClaim TWindowService::Claim(const QDBusConnection& bus) {
+    Release();
+    // The object first: a call that reaches the new owner finds it there.
+    QDBusConnection connection = bus;
+    if (!connection.registerObject(QString::fromLatin1(WindowObjectPath), this,
+                                   QDBusConnection::ExportScriptableSlots)) {
+        qCDebug(HandOverLog) << "the object cannot be served:" << connection.lastError().message();
+        return TClaim::Failed;
+    }
+    served = connection;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        connection.interface()->registerService(BusName(),
+                                                QDBusConnectionInterface::DontQueueService,
+                                                QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        owned = true;
+        qCDebug(HandOverLog).noquote()
+            << "this window owns" << BusName() << "as" << connection.baseService();
+        return TClaim::Owned;
+    }
+    Release();
+    if (!reply.isValid()) {
+        qCDebug(HandOverLog) << "the name was refused:" << reply.error().message();
+        return TClaim::Failed;
+    }
+    return TClaim::Taken;
+}
+
+void TWindowService::Activate(const QVariantMap& platformData) {
+    Q_UNUSED(platformData);
+    emit HandedOver({});
+}
+
+void TWindowService::Open(const QStringList& uris, const QVariantMap& platformData) {
+    THandOver handOver;
+    // How many the caller left out, and each uri that is not a local file of our form.
+    qlonglong leftOut = qMax(0LL, platformData.value(QLatin1String(LeftOutKey)).toLongLong());
+    for (const QString& uri : uris) {
+        if (std::optional<QByteArray> path = PathOfFileUri(uri)) {
+            handOver.Entries.append(std::move(*path));
+        } else {
+            ++leftOut;
         }
     }
-    return number && handOver.LeftOut >= 0;
+    handOver.LeftOut = static_cast<int>(qMin(leftOut, qlonglong(INT_MAX)));
+    emit HandedOver(handOver);
 }
 
-bool HandToRunningWindow(const QString& socketPath, const THandOver& handOver, int timeoutMs) {
-    if (socketPath.isEmpty()) {
-        return false;
+THandOverOutcome HandToRunningWindow(const QDBusConnection& bus, const THandOver& handOver,
+                                     int timeoutMs) {
+    QDBusConnectionInterface* daemon = bus.interface();
+    if (daemon == nullptr) {
+        return THandOverOutcome::NoWindow;
     }
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(timeoutMs)) {
-        return false;
+    // The call goes to the owner's own connection, so that a window that ends meanwhile is
+    // told apart from one that is slow, and no later owner gets it unasked.
+    const QDBusReply<QString> owner = daemon->serviceOwner(BusName());
+    if (!owner.isValid()) {
+        return THandOverOutcome::NoWindow;
     }
-    socket.write(EncodeHandOver(handOver));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(timeoutMs)) {
-            return false;
+    const bool activate = handOver.Entries.isEmpty() && handOver.LeftOut == 0;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        owner.value(), QString::fromLatin1(WindowObjectPath), QString::fromLatin1(WindowInterface),
+        activate ? QStringLiteral("Activate") : QStringLiteral("Open"));
+    QVariantMap platformData;
+    if (!activate) {
+        QStringList uris;
+        uris.reserve(handOver.Entries.size());
+        for (const QByteArray& entry : handOver.Entries) {
+            uris.append(FileUri(entry));
+        }
+        call << uris;
+        platformData.insert(QLatin1String(LeftOutKey), handOver.LeftOut);
+    }
+    call << platformData;
+    qCDebug(HandOverLog).noquote()
+        << "handing" << handOver.Entries.size() << "entries over to" << owner.value();
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        qCDebug(HandOverLog).noquote() << owner.value() << "took them";
+        return THandOverOutcome::Taken;
+    }
+    qCDebug(HandOverLog).noquote()
+        << owner.value() << "answered" << reply.errorName() << reply.errorMessage();
+    // No reply: either the time ran out, or the window ended without answering (the bus
+    // answers for it then). Only a window that is still there can take the entries later.
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+        const QDBusReply<bool> there = daemon->isServiceRegistered(owner.value());
+        if (!there.isValid() || there.value()) {
+            return THandOverOutcome::NoAnswer;
         }
     }
-    return socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
+    return THandOverOutcome::NoWindow;
 }
 
-TWindowServer::TWindowServer(QObject* parent) : QObject(parent) {
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server, &QLocalServer::newConnection, this, &TWindowServer::TakeConnection);
-}
-
-bool TWindowServer::Listen(const QString& socketPath) {
-    if (socketPath.isEmpty()) {
-        return false;
+TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus,
+                             const THandOver& handOver, int timeoutMs) {
+    if (!bus.isConnected()) {
+        qCDebug(HandOverLog).noquote()
+            << "no session bus (" + bus.lastError().message() + "): a window of its own";
+        return TWindowStart::OwnWindow;
     }
-    if (server.listen(socketPath)) {
-        return true;
-    }
-    // A socket left by a window that ended without closing it: nobody answers there.
-    QLocalSocket probe;
-    probe.connectToServer(socketPath);
-    if (probe.waitForConnected(500)) {
-        return false;
-    }
-    QLocalServer::removeServer(socketPath);
-    return server.listen(socketPath);
-}
-
-void TWindowServer::TakeConnection() {
-    while (QLocalSocket* socket = server.nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!SameUser(socket->socketDescriptor())) {
-            socket->abort();
-            continue;
+    for (int attempt = 0; attempt < StartAttempts; ++attempt) {
+        switch (service.Claim(bus)) {
+        case TWindowService::TClaim::Owned:
+            return TWindowStart::NamedWindow;
+        case TWindowService::TClaim::Failed:
+            qCDebug(HandOverLog) << "a window of its own";
+            return TWindowStart::OwnWindow;
+        case TWindowService::TClaim::Taken:
+            break;
         }
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            if (buffer->size() > MaxHandOverBytes) {
-                socket->abort();
-                return;
-            }
-            if (buffer->size() < 4 ||
-                buffer->size() - 4 < qFromLittleEndian<quint32>(buffer->constData())) {
-                return; // more to come
-            }
-            THandOver handOver;
-            const bool read = DecodeHandOver(*buffer, handOver);
-            socket->write(read ? "1" : "0");
-            socket->flush();
-            socket->disconnectFromServer();
-            if (read) {
-                emit HandedOver(handOver);
-            }
-        });
+        switch (HandToRunningWindow(bus, handOver, timeoutMs)) {
+        case THandOverOutcome::Taken:
+            return TWindowStart::HandedOver;
+        case THandOverOutcome::NoAnswer:
+            return TWindowStart::NoAnswer;
+        case THandOverOutcome::NoWindow:
+            break; // the name may be free now: ask again
+        }
     }
+    qCDebug(HandOverLog) << "no window took the entries: a window of its own";
+    return TWindowStart::OwnWindow;
+}
+
+QByteArray NoAnswerText(int timeoutMs) {
+    const int seconds = (timeoutMs + 999) / 1000;
+    return "plkw: the Pagelark window that runs did not answer within " +
+           QByteArray::number(seconds) + (seconds == 1 ? " second" : " seconds") +
+           "; it adds the files if it answers later\n";
 }

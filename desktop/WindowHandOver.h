@@ -1,16 +1,43 @@
-// WindowHandOver.h - one window per user and desktop session: a later plkw hands its files
-// to the window that runs, through a local socket in the user's run-time folder.
+// WindowHandOver.h - one Pagelark window per user: the window owns a name on the user's
+// D-Bus session bus, and a later plkw hands its entries to it instead of opening a window.
+//
+// The window owns the well-known name example.pagelark.Pagelark (ApplicationId, the name of
+// its desktop entry) and serves, at the object /example/pagelark/Pagelark, two methods of
+// the desktop's standard interface org.freedesktop.Application:
+//
+//   Activate(a{sv} platform_data)           the window comes to the front
+//   Open(as uris, a{sv} platform_data)      the files are added at the end of its list, and
+//                                           the window comes to the front
+//
+// Each uri is "file://" and a full path whose bytes other than A-Z a-z 0-9 - . _ ~ / are
+// written as %XX, so every name keeps its bytes (what FileUri writes). A uri of any other
+// form counts as a name left out. platform_data may hold "pagelark-left-out" (an integer):
+// how many names the caller's command line left out, which the status bar counts too. The
+// interface's third method, ActivateAction, is not served: the window has no actions.
+//
+// The bus decides who may do what, atomically: a session bus admits no other user (root
+// included), so nobody else can call the window or own its name, and a name has one owner,
+// so two plkw started at once give one window.
 #pragma once
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QList>
-#include <QLocalServer>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
 
-// The socket's path: $XDG_RUNTIME_DIR/pagelark-window, in a folder that only its user may
-// enter. Empty when XDG_RUNTIME_DIR is not set (every plkw then opens its own window).
-QString HandOverSocketPath();
+// What each start decides, on standard error with QT_LOGGING_RULES=pagelark.handover.debug=true.
+Q_DECLARE_LOGGING_CATEGORY(HandOverLog)
+
+// The object that serves the window's methods on the bus.
+constexpr char WindowObjectPath[] = "/example/pagelark/Pagelark";
+
+// How long a later plkw waits for the running window's answer.
+constexpr int HandOverTimeoutMs = 5000;
 
 // What one plkw hands to the running window: the entries its command line gave (full
 // paths) and how many names it left out.
@@ -19,30 +46,68 @@ struct THandOver {
     int LeftOut = 0;
 };
 
-// The bytes on the socket: a 4-byte little-endian length, then the count left out in
-// decimal and each entry, each ended by a NUL byte. The window answers with one byte "1".
-QByteArray EncodeHandOver(const THandOver& handOver);
-bool DecodeHandOver(const QByteArray& bytes, THandOver& handOver);
+// "file://" and `path` (a full path) with every byte but A-Z a-z 0-9 - . _ ~ / as %XX.
+QString FileUri(const QByteArray& path);
+// The path of a uri of that form (%XX of any byte but NUL; characters beyond ASCII as their
+// UTF-8 bytes); nothing for any other uri.
+std::optional<QByteArray> PathOfFileUri(const QString& uri);
 
-// Hands `handOver` to the window listening at `socketPath`. True when a window took it (it
-// answered within `timeoutMs`); false when none listens there.
-bool HandToRunningWindow(const QString& socketPath, const THandOver& handOver,
-                         int timeoutMs = 3000);
-
-// The running window's end: listens at the socket and emits HandedOver for every plkw that
-// hands its files over. Only a peer of the same user is heard.
-class TWindowServer : public QObject {
+// The window's end: serves Activate and Open and emits HandedOver for each call. Calls are
+// served from the event loop of the thread it lives in, so a receiver connected before that
+// loop runs misses none. Gives the name up when it is destroyed.
+class TWindowService : public QObject {
     Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
   public:
-    explicit TWindowServer(QObject* parent = nullptr);
-    // Listens at `socketPath`, taking over a socket that no window answers at any more.
-    // False when it cannot (another window took it meanwhile, or the folder refuses).
-    bool Listen(const QString& socketPath);
+    explicit TWindowService(QObject* parent = nullptr);
+    ~TWindowService() override;
+
+    enum class TClaim {
+        Owned, // this window owns the name; calls come to it from now on
+        Taken, // another connection owns the name; nothing is served
+        Failed // the bus refused the object or the request (the reason is logged)
+    };
+    // Serves the object on `bus`, then asks for the name without queueing: of any number of
+    // connections that ask at once, exactly one is answered Owned.
+    TClaim Claim(const QDBusConnection& bus);
+
+  public slots:
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
+    Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);
 
   signals:
+    // Activate hands over no entry and leaves out none.
     void HandedOver(const THandOver& handOver);
 
   private:
-    void TakeConnection();
-    QLocalServer server;
+    void Release();
+    std::optional<QDBusConnection> served; // the bus the object is served on
+    bool owned = false;
 };
+
+enum class THandOverOutcome {
+    Taken,    // the window answered: the entries are in its list
+    NoAnswer, // the window is there but did not answer in time; it takes the entries if it
+              // answers later, so they must not go to another window
+    NoWindow  // no window owns the name, it ended without answering, or it refused: it took
+              // nothing
+};
+// Hands `handOver` to the connection that owns the name on `bus` at the moment of the call
+// (Activate when it holds no entry and leaves out none, else Open), waiting at most
+// `timeoutMs` for the answer.
+THandOverOutcome HandToRunningWindow(const QDBusConnection& bus, const THandOver& handOver,
+                                     int timeoutMs = HandOverTimeoutMs);
+
+enum class TWindowStart {
+    OwnWindow,   // no session bus, or the bus refused: a window of its own, without the name
+    NamedWindow, // `service` owns the name: this plkw's window takes later plkw's entries
+    HandedOver,  // the running window took the entries: this plkw ends, status 0
+    NoAnswer     // the running window did not answer: this plkw reports it and ends, status 1
+};
+// One plkw's start: owns the name, or hands `handOver` to the window that owns it; when
+// that window ends without answering, asks for the name again (a few times).
+TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus,
+                             const THandOver& handOver, int timeoutMs = HandOverTimeoutMs);
+
+// What a plkw whose window did not answer prints on standard error, with a line break.
+QByteArray NoAnswerText(int timeoutMs = HandOverTimeoutMs);

@@ -37,27 +37,39 @@ int main(int argc, char** argv) {
     if (line.Export) {
         return RunExportCommand(line.Names);
     }
-    // A window of this user's session that runs already takes the entries, and is raised.
+    // A window of this user's session bus that runs already takes the entries, and is raised.
     // Grey pictures count as JPEG files the export accepts while its options take them.
     const TCommandLineEntries entries =
         CommandLineEntries(line.Names, LoadExportSettings().AcceptGrey);
-    const QString socketPath = HandOverSocketPath();
-    if (!line.NewWindow && HandToRunningWindow(socketPath, {entries.Entries, entries.LeftOut})) {
-        return 0;
+    TWindowService service;
+    if (line.NewWindow) {
+        qCDebug(HandOverLog) << "--new-window: a window of its own";
+    } else {
+        switch (StartOrHandOver(service, QDBusConnection::sessionBus(),
+                                {entries.Entries, entries.LeftOut})) {
+        case TWindowStart::HandedOver:
+            return 0;
+        case TWindowStart::NoAnswer:
+            std::fputs(NoAnswerText().constData(), stderr);
+            return 1;
+        case TWindowStart::OwnWindow:
+        case TWindowStart::NamedWindow:
+            break;
+        }
     }
     TMainWindow form;
     AboutBox = new TAboutBox(&form); // hidden until the About command; freed with the window
     if (!line.Names.isEmpty()) {
         form.AddEntries(entries.Entries, -1, entries.LeftOut);
     }
-    // This window takes what later plkw calls hand over (a --new-window stays apart).
-    TWindowServer server;
-    if (!line.NewWindow && server.Listen(socketPath)) {
-        QObject::connect(&server, &TWindowServer::HandedOver, &form,
-                         [&form](const THandOver& handOver) {
-                             form.AddHandedOver(handOver.Entries, handOver.LeftOut);
-                         });
-    }
+    // The service serves the calls of later plkw from the event loop; a window that does not
+    // own the name (no bus, --new-window) gets none.
+    QObject::connect(
+        &service, &TWindowService::HandedOver, &form, [&form](const THandOver& handOver) {
+            form.AddHandedOver(handOver.Entries, handOver.LeftOut);
+            qCDebug(HandOverLog) << "took" << handOver.Entries.size() << "entries; the list holds"
+                                 << form.ui.imageList->Model().Count();
+        });
     form.show();
     return application.exec();
 }

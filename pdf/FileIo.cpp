@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <linux/fs.h>
 #include <string_view>
 #include <sys/file.h>
@@ -22,7 +23,9 @@ namespace {
 constexpr size_t CopyChunk = 61440; // bytes per read when the kernel's copy is refused
 // One kernel copy call moves at most this much (sendfile's own limit is just below 2 GiB).
 constexpr int64_t MaxKernelCopy = 1 << 30;
-constexpr size_t MaxKeptNameLength = 200; // of the target's name, in the new file's name
+// Of the target's name, in the new file's name: with the dot and the 18 bytes of the tail,
+// well within NAME_MAX (255).
+constexpr size_t MaxKeptNameLength = 200;
 constexpr int MaxNameTries = 100;
 constexpr int WaitSliceMs = 100; // between two questions to StopCheck
 constexpr size_t MaxFolderPathLength = 1 << 16;
@@ -58,7 +61,9 @@ bool FolderRefused(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// A name for the new file beside `target`: hidden, recognisably the target's, unique.
+// A name for the new file beside `target`: hidden, recognisably the target's, unique. The
+// target's name is kept up to MaxKeptNameLength bytes, cut before a UTF-8 continuation
+// byte so that no character is split, which keeps the whole within NAME_MAX.
 std::string NewFileName(const std::string& target, int attempt) {
     uint64_t bits = 0;
     if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
@@ -67,9 +72,14 @@ std::string NewFileName(const std::string& target, int attempt) {
         bits = static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 30 ^
                static_cast<uint64_t>(::getpid()) << 40 ^ static_cast<uint64_t>(attempt);
     }
+    size_t kept = std::min(target.size(), MaxKeptNameLength);
+    while (kept > 0 && kept < target.size() &&
+           (static_cast<unsigned char>(target[kept]) & 0xC0) == 0x80) {
+        --kept;
+    }
     constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz234567";
     std::string name(1, '.');
-    name.append(target, 0, MaxKeptNameLength).append(".pagelark-");
+    name.append(target, 0, kept).append(".pagelark-");
     for (int i = 0; i < 8; ++i, bits >>= 5) {
         name.push_back(Digits[bits & 31]);
     }
@@ -285,22 +295,115 @@ void RemoveIfSame(TSystemCalls& calls, int folderFd, const std::string& name,
 }
 
 // Removes what a run that did not complete made: the new file's name, and the target if
-// this run created it.
+// this run created it; each only while it is still the file this run made.
 void RemoveMade(TSystemCalls& calls, TOutput& output) {
     if (!output.NewName.empty()) {
-        calls.UnlinkAt(output.FolderFd, output.NewName.c_str());
+        RemoveIfSame(calls, output.FolderFd, output.NewName, output.NewFile);
     }
     if (output.Created) {
         RemoveIfSame(calls, output.FolderFd, output.TargetName, output.Target);
     }
 }
 
+// Makes the new file under a fresh hidden name beside the target, listed for removal on a
+// signal before a handler can run. Returns its descriptor (output.NewName and NewFile
+// filled in), or -1 with errno set.
+int MakeHiddenFile(TSystemCalls& calls, TOutput& output, mode_t mode) {
+    for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
+        std::string hidden = NewFileName(output.TargetName, attempt);
+        const TStopSignalsHeld held;
+        const int fd = OpenAtRetrying(calls, output.FolderFd, hidden.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (fd >= 0) {
+            struct stat st {};
+            output.NewName = std::move(hidden);
+            if (calls.Status(fd, st) == 0) {
+                output.NewFile = StatusFrom(st);
+                output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str(),
+                                                   output.NewFile.Device, output.NewFile.Inode);
+            }
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// True when `path`, followed as the kernel follows it, still leads to the file `st` tells
+// of: not renamed over, moved away or removed since it was opened.
+bool StillAtItsName(TSystemCalls& calls, const std::string& path, const struct stat& st) {
+    struct stat now {};
+    return calls.StatusAt(AT_FDCWD, path.c_str(), now, 0) == 0 && now.st_dev == st.st_dev &&
+           now.st_ino == st.st_ino;
+}
+
+// How one attempt to open the target ended.
+enum class TTargetOpen { Opened, Failed, NoReader };
+
+// The target, opened once by the kernel as a plain writer would open it, with O_CREAT: its
+// link, FIFO and regular-file protections in sticky folders apply; nothing is emptied yet.
+// O_EXCL first tells whether this open made the file; where a name is there, it was made
+// only if the name was a link to nothing. A file made here is listed for removal on a
+// signal at once (the caller holds the signals back meanwhile). NoReader: a FIFO that no
+// reader has opened yet.
+struct TOpenedTarget {
+    int Fd = -1;
+    bool Created = false;
+    bool StatusKnown = false;
+    int StatusError = 0;
+    struct stat Status {};
+    int Folder = -1; // O_PATH, where the name could be told; else -1
+    std::string Name;
+    int Pending = -1;
+};
+
+TTargetOpen OpenTarget(TSystemCalls& calls, const std::string& path, TOpenedTarget& opened) {
+    constexpr int WriteFlags = O_WRONLY | O_CREAT | O_NONBLOCK;
+    TOwnedFd target(calls,
+                    OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags | O_EXCL, 0666));
+    bool created = static_cast<bool>(target);
+    if (!target) {
+        if (errno != EEXIST) {
+            return TTargetOpen::Failed;
+        }
+        struct stat before {};
+        const bool existed = calls.StatusAt(AT_FDCWD, path.c_str(), before, 0) == 0;
+        target.Reset(OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags, 0666));
+        if (!target) {
+            // As a shell's `>` waits for a FIFO's reader, so does the writer.
+            return errno == ENXIO && existed && S_ISFIFO(before.st_mode) ? TTargetOpen::NoReader
+                                                                         : TTargetOpen::Failed;
+        }
+        created = !existed;
+    }
+    opened.Created = created;
+    opened.StatusKnown = calls.Status(target.Get(), opened.Status) == 0;
+    opened.StatusError = opened.StatusKnown ? 0 : errno;
+    if (opened.StatusKnown && S_ISREG(opened.Status.st_mode)) {
+        opened.Folder = FindFolder(calls, target.Get(), opened.Status, opened.Name);
+        if (created && opened.Folder >= 0) {
+            opened.Pending = AddPendingFile(opened.Folder, opened.Name.c_str(),
+                                            static_cast<uint64_t>(opened.Status.st_dev),
+                                            static_cast<uint64_t>(opened.Status.st_ino));
+        }
+    }
+    opened.Fd = target.Release();
+    return TTargetOpen::Opened;
+}
+
 } // namespace
 
 int TFileLayer::OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular) {
+    return OpenForReadingAt(AT_FDCWD, path.c_str(), status, knownRegular);
+}
+
+int TFileLayer::OpenForReadingAt(int folder, const char* name, TFileStatus& status,
+                                 bool knownRegular) {
     struct stat st {};
     if (!knownRegular) {
-        if (calls.StatusAt(AT_FDCWD, path.c_str(), st, 0) != 0) {
+        if (calls.StatusAt(folder, name, st, 0) != 0) {
             return -1;
         }
         if (!S_ISREG(st.st_mode)) {
@@ -310,7 +413,7 @@ int TFileLayer::OpenForReading(const std::string& path, TFileStatus& status, boo
     }
     // O_NONBLOCK: a FIFO swapped in after the check must not wait for a writer.
     const int flags = O_RDONLY | O_NONBLOCK | (knownRegular ? O_NOFOLLOW : 0);
-    TOwnedFd fd(calls, OpenAtRetrying(calls, AT_FDCWD, path.c_str(), flags));
+    TOwnedFd fd(calls, OpenAtRetrying(calls, folder, name, flags));
     if (!fd) {
         return -1;
     }
@@ -328,43 +431,72 @@ int TFileLayer::OpenForReading(const std::string& path, TFileStatus& status, boo
     return fd.Release();
 }
 
+int TFileLayer::OpenFolder(const std::string& path) {
+    return OpenAtRetrying(calls, AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
+}
+
+bool TFileLayer::ListFolder(int folder,
+                            const std::function<void(const char*, unsigned char)>& entry) {
+    // Aligned for the records' 64-bit fields.
+    alignas(8) std::array<char, 32768> records;
+    for (;;) {
+        const ssize_t n = calls.ReadFolder(folder, records.data(), records.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* record = reinterpret_cast<const dirent64*>(records.data() + at);
+            entry(record->d_name, record->d_type);
+            at += record->d_reclen;
+        }
+    }
+}
+
 bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
                               const std::function<bool(const TFileStatus&)>& refuse) {
+    std::function<bool()> stopCheck = std::move(output.StopCheck);
     output = TOutput{};
+    output.StopCheck = std::move(stopCheck);
     if (path.empty()) {
         errno = ENOENT;
         return false;
     }
-    // The kernel opens the path as a plain writer would, O_CREAT included, so that its
-    // link, FIFO and regular-file protections in sticky folders apply; nothing is emptied
-    // yet. O_EXCL first tells whether this open made the file; where a name is there, it
-    // was made only if the name was a link to nothing.
-    constexpr int WriteFlags = O_WRONLY | O_CREAT | O_NONBLOCK;
-    TOwnedFd target(calls,
-                    OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags | O_EXCL, 0666));
-    bool created = static_cast<bool>(target);
-    if (!target) {
-        if (errno != EEXIST) {
+    TOpenedTarget opened;
+    for (;;) {
+        TTargetOpen outcome;
+        {
+            // A signal waits until a file this open makes is listed for removal.
+            const TStopSignalsHeld held;
+            outcome = OpenTarget(calls, path, opened);
+        }
+        if (outcome == TTargetOpen::Opened) {
+            break;
+        }
+        if (outcome == TTargetOpen::Failed) {
             return false;
         }
-        struct stat before {};
-        const bool existed = calls.StatusAt(AT_FDCWD, path.c_str(), before, 0) == 0;
-        target.Reset(OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags, 0666));
-        if (!target) {
+        if (output.StopCheck && output.StopCheck()) {
+            errno = ECANCELED;
             return false;
         }
-        created = !existed;
+        (void)calls.Poll(nullptr, 0, WaitSliceMs);
     }
-    struct stat st {};
-    std::string name;
-    TOwnedFd folder(calls);
-    const bool statusKnown = calls.Status(target.Get(), st) == 0;
-    int error = statusKnown ? 0 : errno;
-    if (statusKnown && S_ISREG(st.st_mode)) {
-        folder.Reset(FindFolder(calls, target.Get(), st, name));
-    }
+    TOwnedFd target(calls, opened.Fd);
+    TOwnedFd folder(calls, opened.Folder);
+    const bool created = opened.Created;
+    const bool statusKnown = opened.StatusKnown;
+    const struct stat st = opened.Status;
+    const std::string name = opened.Name;
+    int error = opened.StatusError;
     // What this open made is removed again on every way out that does not hand it on.
     auto removeCreated = [&] {
+        ForgetPendingFile(std::exchange(opened.Pending, -1));
         if (created && folder && statusKnown) {
             RemoveIfSame(calls, folder.Get(), name, StatusFrom(st));
         }
@@ -373,6 +505,14 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         error = statusKnown ? errno : error;
         removeCreated();
         errno = error;
+        return false;
+    }
+    // What the run reports must be true of the name given: a regular file that is no
+    // longer at that name (renamed over, moved or removed while it was being opened) is
+    // not written.
+    if (S_ISREG(st.st_mode) && !StillAtItsName(calls, path, st)) {
+        removeCreated();
+        errno = TargetReplacedError;
         return false;
     }
     output.Target = StatusFrom(st);
@@ -407,17 +547,21 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
 
     output.FolderFd = folder.Release();
     output.TargetName = name;
-    if (created && output.FolderFd >= 0) {
-        output.PendingTarget = AddPendingFile(output.FolderFd, name.c_str());
-    }
+    output.PendingTarget = std::exchange(opened.Pending, -1);
     if (replace && created) {
         // A new target: the document is written unnamed and linked at the target's name once
         // complete; the empty file that the open made gives way now. Nothing is renamed over
         // it, so no file system takes the rename for the replacement of a file and forces the
         // new data out early, and nothing is left if the process dies. Where no unnamed file
-        // can be made, the new target itself is written.
+        // can be made, the document is written under a hidden name and moved to the target's
+        // name at the end, never over a file that appeared there meanwhile: no partial
+        // document is ever found under the name.
         TOwnedFd fresh(calls,
                        OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY, 0666));
+        const bool unnamed = static_cast<bool>(fresh);
+        if (!fresh && UnnamedRefused(errno)) {
+            fresh.Reset(MakeHiddenFile(calls, output, 0666));
+        }
         if (fresh) {
             RemoveIfSame(calls, output.FolderFd, name, output.Target);
             ForgetPendingFile(std::exchange(output.PendingTarget, -1));
@@ -425,7 +569,7 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
             output.Mode = TOutputMode::Replace;
             output.Fd = fresh.Release();
             output.TargetFd = target.Release();
-            output.Unnamed = true;
+            output.Unnamed = unnamed;
             output.LinkAtTarget = true;
             output.Regular = true;
             return true;
@@ -436,22 +580,9 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         // Unnamed where the file system allows it, so nothing is left if the process dies.
         TOwnedFd fresh(calls,
                        OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY, 0600));
-        bool unnamed = static_cast<bool>(fresh);
+        const bool unnamed = static_cast<bool>(fresh);
         if (!fresh && UnnamedRefused(errno)) {
-            for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
-                output.NewName = NewFileName(name, attempt);
-                output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str());
-                fresh.Reset(OpenAtRetrying(calls, output.FolderFd, output.NewName.c_str(),
-                                           O_WRONLY | O_CREAT | O_EXCL, 0600));
-                if (fresh || errno != EEXIST) {
-                    break;
-                }
-                ForgetPendingFile(std::exchange(output.PendingNew, -1));
-            }
-            if (!fresh) {
-                ForgetPendingFile(std::exchange(output.PendingNew, -1));
-                output.NewName.clear();
-            }
+            fresh.Reset(MakeHiddenFile(calls, output, 0600));
         }
         if (!fresh) {
             if (!FolderRefused(errno)) {
@@ -465,7 +596,7 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         } else if (!TakeOver(calls, fresh.Get(), target.Get(), st)) {
             fresh.Reset(-1);
             if (!output.NewName.empty()) {
-                calls.UnlinkAt(output.FolderFd, output.NewName.c_str());
+                RemoveIfSame(calls, output.FolderFd, output.NewName, output.NewFile);
                 ForgetPendingFile(std::exchange(output.PendingNew, -1));
                 output.NewName.clear();
             }
@@ -539,40 +670,84 @@ int LinkUnnamed(TSystemCalls& calls, int fd, int folder, const std::string& name
 
 // Names the finished unnamed file: at the target's own name for a new target (which is
 // then this run's to remove if the close fails), else under a fresh hidden name beside it.
+// Each name is listed for removal on a signal before a handler can run.
 bool NameUnnamed(TSystemCalls& calls, TOutput& output) {
+    struct stat st {};
+    if (calls.Status(output.Fd, st) != 0) {
+        return false;
+    }
+    const TFileStatus made = StatusFrom(st);
     if (output.LinkAtTarget) {
-        struct stat st {};
-        if (calls.Status(output.Fd, st) != 0 ||
-            LinkUnnamed(calls, output.Fd, output.FolderFd, output.TargetName) != 0) {
+        const TStopSignalsHeld held;
+        if (LinkUnnamed(calls, output.Fd, output.FolderFd, output.TargetName) != 0) {
             return false;
         }
         output.Created = true;
-        output.Target = StatusFrom(st);
-        output.PendingTarget = AddPendingFile(output.FolderFd, output.TargetName.c_str());
+        output.Target = made;
+        output.PendingTarget =
+            AddPendingFile(output.FolderFd, output.TargetName.c_str(), made.Device, made.Inode);
         return true;
     }
     for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
-        output.NewName = NewFileName(output.TargetName, attempt);
-        output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str());
-        if (LinkUnnamed(calls, output.Fd, output.FolderFd, output.NewName) == 0) {
+        std::string hidden = NewFileName(output.TargetName, attempt);
+        const TStopSignalsHeld held;
+        if (LinkUnnamed(calls, output.Fd, output.FolderFd, hidden) == 0) {
+            output.NewName = std::move(hidden);
+            output.NewFile = made;
+            output.PendingNew =
+                AddPendingFile(output.FolderFd, output.NewName.c_str(), made.Device, made.Inode);
             return true;
         }
-        const bool taken = errno == EEXIST;
-        ForgetPendingFile(std::exchange(output.PendingNew, -1));
-        output.NewName.clear();
-        if (!taken) {
+        if (errno != EEXIST) {
             return false;
         }
     }
     return false;
 }
 
+// Errors of renameat2 that mean the file system does not offer RENAME_NOREPLACE.
+bool RenameFlagsRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Moves the finished new target from its hidden name to the target's name, never over a
+// file that appeared at that name meanwhile (EEXIST then): renameat2 with
+// RENAME_NOREPLACE, else a link (which refuses a name that is there) and the hidden name
+// removed, else, where the file system makes no links either, a rename once the name was
+// seen free.
+bool MoveToTarget(TSystemCalls& calls, TOutput& output) {
+    const int folder = output.FolderFd;
+    const char* from = output.NewName.c_str();
+    const char* to = output.TargetName.c_str();
+    if (calls.RenameNoReplace(folder, from, to) == 0) {
+        return true;
+    }
+    if (!RenameFlagsRefused(errno)) {
+        return false;
+    }
+    if (calls.LinkAt(folder, from, folder, to, 0) == 0) {
+        (void)calls.UnlinkAt(folder, from);
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    struct stat there {};
+    if (calls.StatusAt(folder, to, there, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && calls.RenameAt(folder, from, to) == 0;
+}
+
 } // namespace
 
 bool TFileLayer::FinishOutput(TOutput& output) {
     bool done = true;
-    const bool rename = output.Mode == TOutputMode::Replace && !output.LinkAtTarget;
-    if (output.Mode == TOutputMode::Replace) {
+    const bool replace = output.Mode == TOutputMode::Replace;
+    const bool rename = replace && !output.LinkAtTarget;
+    const bool move = replace && output.LinkAtTarget && !output.Unnamed;
+    if (replace) {
         // The data reach the disk before the new file takes a previous one's place, so a
         // power cut leaves one or the other, never an empty file.
         done = !output.Sync || calls.DataSync(output.Fd) == 0;
@@ -583,6 +758,9 @@ bool TFileLayer::FinishOutput(TOutput& output) {
     if (done && rename) {
         done =
             calls.RenameAt(output.FolderFd, output.NewName.c_str(), output.TargetName.c_str()) == 0;
+    }
+    if (done && move) {
+        done = MoveToTarget(calls, output);
     }
     if (done) {
         output.NewName.clear();

@@ -365,7 +365,12 @@ TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts
 
 TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path, bool knownRegular,
                         const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status) {
-    TFile file(files, files.OpenForReading(path, status, knownRegular));
+    return ProbeJpegAt(files, AT_FDCWD, path.c_str(), knownRegular, wants, facts, status);
+}
+
+TProbeOutcome ProbeJpegAt(TFileLayer& files, int folder, const char* name, bool knownRegular,
+                          const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status) {
+    TFile file(files, files.OpenForReadingAt(folder, name, status, knownRegular));
     if (!file) {
         return TProbeOutcome::NotAccepted;
     }

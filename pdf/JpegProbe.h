@@ -115,3 +115,8 @@ enum class TProbeOutcome : uint8_t {
 [[nodiscard]] TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path, bool knownRegular,
                                       const TProbeWants& wants, TJpegFacts& facts,
                                       TFileStatus& status);
+
+// The same for `name` relative to the open folder `folder` (TFileLayer::OpenForReadingAt).
+[[nodiscard]] TProbeOutcome ProbeJpegAt(TFileLayer& files, int folder, const char* name,
+                                        bool knownRegular, const TProbeWants& wants,
+                                        TJpegFacts& facts, TFileStatus& status);

@@ -295,11 +295,11 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
     }
 }
 
-TProbeOutcome ProbeJpegWhole(TFileLayer& files, const std::string& path, bool knownRegular,
+TProbeOutcome ProbeJpegWhole(TFileLayer& files, int folder, const char* name, bool knownRegular,
                              const TProbeWants& wants, bool ranges, bool profileHeader,
                              std::span<std::byte> buffer, TJpegFacts& facts, TFileStatus& status,
                              TEntryExtras& extras) {
-    TFile file(files, files.OpenForReading(path, status, knownRegular));
+    TFile file(files, files.OpenForReadingAt(folder, name, status, knownRegular));
     if (!file) {
         return TProbeOutcome::NotAccepted;
     }

@@ -49,10 +49,10 @@ struct TEntryExtras {
     std::vector<uint8_t> ProfileHeader;
 };
 
-// ProbeJpeg, then on the same open file (when the probe accepted it) the kept ranges
+// ProbeJpegAt, then on the same open file (when the probe accepted it) the kept ranges
 // (`ranges`) and the profile's header (`profileHeader`, from facts.ProfilePieces()). `buffer`
 // is the block buffer of the ranges' walk.
-[[nodiscard]] TProbeOutcome ProbeJpegWhole(TFileLayer& files, const std::string& path,
+[[nodiscard]] TProbeOutcome ProbeJpegWhole(TFileLayer& files, int folder, const char* name,
                                            bool knownRegular, const TProbeWants& wants, bool ranges,
                                            bool profileHeader, std::span<std::byte> buffer,
                                            TJpegFacts& facts, TFileStatus& status,

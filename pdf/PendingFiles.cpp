@@ -3,9 +3,10 @@
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,8 @@ enum TSlotState : int { Free, Filling, Ready };
 struct TPendingFile {
     std::atomic<int> state{Free};
     int folder = -1;
+    uint64_t device = 0;
+    uint64_t inode = 0;
     std::array<char, MaxNameLength + 1> name{};
 };
 
@@ -35,9 +38,18 @@ void RemoveAndRaise(int signal) {
     ::raise(signal);
 }
 
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
+
 } // namespace
 
-int AddPendingFile(int folder, const char* name) {
+int AddPendingFile(int folder, const char* name, uint64_t device, uint64_t inode) {
     const size_t length = std::strlen(name);
     if (length > MaxNameLength) {
         return -1;
@@ -46,12 +58,23 @@ int AddPendingFile(int folder, const char* name) {
         int expected = Free;
         if (pending[slot].state.compare_exchange_strong(expected, Filling)) {
             pending[slot].folder = folder;
+            pending[slot].device = device;
+            pending[slot].inode = inode;
             std::memcpy(pending[slot].name.data(), name, length + 1);
             pending[slot].state.store(Ready);
             return static_cast<int>(slot);
         }
     }
     return -1;
+}
+
+int AddPendingFile(int folder, const char* name) {
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return -1;
+    }
+    return AddPendingFile(folder, name, static_cast<uint64_t>(st.st_dev),
+                          static_cast<uint64_t>(st.st_ino));
 }
 
 void ForgetPendingFile(int slot) {
@@ -65,7 +88,12 @@ void RemovePendingFiles() noexcept {
         int expected = Ready;
         // Taken by this call, so a second signal does not remove it again.
         if (file.state.compare_exchange_strong(expected, Filling)) {
-            ::unlinkat(file.folder, file.name.data(), 0);
+            struct stat st {};
+            if (::fstatat(file.folder, file.name.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                static_cast<uint64_t>(st.st_dev) == file.device &&
+                static_cast<uint64_t>(st.st_ino) == file.inode) {
+                ::unlinkat(file.folder, file.name.data(), 0);
+            }
         }
     }
 }
@@ -77,4 +105,13 @@ void RemovePendingFilesOnSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+TStopSignalsHeld::TStopSignalsHeld() {
+    const sigset_t signals = StopSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+}
+
+TStopSignalsHeld::~TStopSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -2,6 +2,7 @@
 #include "SystemCalls.h"
 
 #include <cstdio>
+#include <dirent.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -39,6 +40,10 @@ int TSystemCalls::MountOf(int fd, uint64_t& mountId, bool& mountRoot, bool& know
 
 ssize_t TSystemCalls::ReadLinkAt(int folder, const char* path, char* buffer, size_t size) {
     return ::readlinkat(folder, path, buffer, size);
+}
+
+ssize_t TSystemCalls::ReadFolder(int fd, void* buffer, size_t size) {
+    return ::getdents64(fd, buffer, size);
 }
 
 ssize_t TSystemCalls::ReadAt(int fd, void* buffer, size_t count, off_t offset) {
@@ -120,6 +125,10 @@ int TSystemCalls::LinkAt(int fromFolder, const char* from, int toFolder, const c
 
 int TSystemCalls::RenameAt(int folder, const char* from, const char* to) {
     return ::renameat(folder, from, folder, to);
+}
+
+int TSystemCalls::RenameNoReplace(int folder, const char* from, const char* to) {
+    return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
 }
 
 int TSystemCalls::UnlinkAt(int folder, const char* name) {

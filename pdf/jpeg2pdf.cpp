@@ -231,13 +231,11 @@ class TPdfWriter {
     // False: nothing was created or changed. While a write waits for a pipe's reader, the
     // observer is asked whether to stop.
     bool Create(const std::string& path, const std::function<bool(const TFileStatus&)>& refuse) {
-        if (!files.CreateOutput(path, output, refuse)) {
-            return false;
-        }
+        // Also asked while the open waits for a FIFO's reader.
         if (progress != nullptr) {
             output.StopCheck = [this] { return StopRequested(); };
         }
-        return true;
+        return files.CreateOutput(path, output, refuse);
     }
 
     // Takes the open descriptor `fd` as the output (TFileLayer::AdoptOutput), refusing a
@@ -1006,7 +1004,7 @@ bool OpenedAsChecked(TPdfWriter& out, const TCheckedList& checked, int64_t k, co
 // (another file, or no regular file, at the path now) or no longer begins with the same
 // frame header, when a read or write failed, or when the observer asked to stop; the head
 // up to the colour space has been written by then.
-bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool knownRegular,
+bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
               const TCheckedList& checked, const TPageSetup& page, int64_t k) {
     const auto pageCount = static_cast<int64_t>(checked.Count());
     const TFrame& frame = page.frame;
@@ -1029,7 +1027,7 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool 
         out.Text("/Decode[1 0 1 0 1 0 1 0]\n");
     }
     TFileStatus status;
-    TFile jpeg(files, files.OpenForReading(path, status, knownRegular));
+    TFile jpeg(files, files.OpenForReadingAt(entry.Folder, entry.Name, status, entry.KnownRegular));
     if (!OpenedAsChecked(out, checked, k, jpeg, status)) {
         return false;
     }
@@ -1046,7 +1044,7 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const std::string& path, bool 
 }
 
 // An ICC profile object: its pieces read again from entry k's file, joined in order.
-bool PutProfile(TFileLayer& files, TPdfWriter& out, const std::string& path, bool knownRegular,
+bool PutProfile(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
                 const TCheckedList& checked, const TPlan& plan, const TPlan::TProfile& profile,
                 int64_t number) {
     const auto k = static_cast<int64_t>(profile.entry);
@@ -1057,7 +1055,7 @@ bool PutProfile(TFileLayer& files, TPdfWriter& out, const std::string& path, boo
     out.Number(profile.length);
     out.Text(" >>\nstream\n");
     TFileStatus status;
-    TFile jpeg(files, files.OpenForReading(path, status, knownRegular));
+    TFile jpeg(files, files.OpenForReadingAt(entry.Folder, entry.Name, status, entry.KnownRegular));
     if (!OpenedAsChecked(out, checked, k, jpeg, status)) {
         return false;
     }
@@ -1183,8 +1181,7 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         }
         const int64_t start = out.Position();
         const auto index = static_cast<size_t>(k);
-        if (!PutImage(files, out, images.At(index), images.IsKnownRegularFile(index), checked,
-                      Setup(checked, plan, k), k)) {
+        if (!PutImage(files, out, images.PlaceOf(index), checked, Setup(checked, plan, k), k)) {
             if (out.Cancelled()) {
                 return PdfCancelled;
             }
@@ -1207,8 +1204,7 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
             return PdfFailedWriting;
         }
         offsets.extras.push_back(out.Position());
-        if (!PutProfile(files, out, images.At(profile.entry),
-                        images.IsKnownRegularFile(profile.entry), checked, plan, profile,
+        if (!PutProfile(files, out, images.PlaceOf(profile.entry), checked, plan, profile,
                         number++)) {
             out.TellEntryFailed(static_cast<int64_t>(profile.entry));
             return PdfFailedWriting;
@@ -1252,15 +1248,15 @@ int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& che
         TJpegFacts facts;
         TFileStatus status;
         TEntryExtras extras;
-        const std::string& path = images.At(k);
+        const TEntryPlace entry = images.PlaceOf(k);
         const bool whole = plan.WantsRanges() || plan.WantsProfileHeader();
         // The probe opens only regular files, so it is also the existence test.
-        if (path.empty() ||
-            (whole ? ProbeJpegWhole(files, path, images.IsKnownRegularFile(k), plan.Wants(k),
-                                    plan.WantsRanges(), plan.WantsProfileHeader(),
+        if (*entry.Name == '\0' ||
+            (whole ? ProbeJpegWhole(files, entry.Folder, entry.Name, entry.KnownRegular,
+                                    plan.Wants(k), plan.WantsRanges(), plan.WantsProfileHeader(),
                                     plan.WalkBuffer(), facts, status, extras)
-                   : ProbeJpeg(files, path, images.IsKnownRegularFile(k), plan.Wants(k), facts,
-                               status)) != TProbeOutcome::Accepted) {
+                   : ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
+                                 facts, status)) != TProbeOutcome::Accepted) {
             return static_cast<int32_t>(k);
         }
         checked.Append({facts.Width, facts.Height, facts.Components}, status);
@@ -1316,7 +1312,8 @@ int32_t WriteList(TFileLayer& files, const TImageList& images, const TDestinatio
     const auto isEntry = [&checked](const TFileStatus& target) { return checked.Holds(target); };
     if (destination.fd >= 0 ? !out.Adopt(adopted.Release(), isEntry)
                             : !out.Create(destination.path, isEntry)) {
-        return PdfNoOutput;
+        // (A stop asked for while a FIFO target waited for its reader.)
+        return out.Cancelled() ? PdfCancelled : PdfNoOutput;
     }
     created = true;
     const int32_t result = WriteDocument(files, images, checked, plan, imageTable, out);

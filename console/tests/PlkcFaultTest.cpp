@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <thread>
 
 using namespace testsupport;
@@ -66,13 +68,21 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
     fs::create_directory(dir / "sealed");
     WriteText(Path("immutable.pdf"), OlderOutput);
     WriteText(Path("busy.pdf"), OlderOutput);
-    ASSERT_EQ(::mkfifo(Path("fifo.pdf").c_str(), 0600), 0);
+    // (A FIFO without a reader is waited for, as a shell's `>` waits: PlkcSignalTest.) A
+    // socket cannot be opened at all.
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = Path("socket.pdf");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const bool chattrWorks = std::system(("chattr +i '" + Path("immutable.pdf") + "' '" +
                                           Path("sealed") + "' 2>/dev/null")
                                              .c_str()) == 0;
     std::vector<Target> targets = {
         {"directory", Path("folder.pdf")},
-        {"FIFO without a reader", Path("fifo.pdf")},
+        {"socket", socketPath},
         {"held by another run", Path("busy.pdf")},
     };
     if (chattrWorks) {
@@ -92,6 +102,7 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
         EXPECT_EQ(Disk(), before) << t.name;
     }
     ::close(held);
+    ::close(socket);
     if (!chattrWorks) {
         GTEST_SKIP() << "chattr +i does not work here; the immutable rows were left out";
     }

@@ -1,7 +1,10 @@
-// PlkcSignalTest.cpp - the real plkc stopped by a signal at any moment of a run: no
-// unfinished file outlives it, a previous document stays whole, Ctrl-C erases the progress
-// line and ends with 130; and readers that go away (a closed pipe on standard output, a
-// FIFO target whose reader stops) are reported instead of ending plkc silently.
+// PlkcSignalTest.cpp - the real plkc stopped by a signal at each named moment of a run (a
+// preloaded library stops it right after a chosen call): no unfinished file outlives it, a
+// previous document stays whole, a file moved onto a name the run would remove survives,
+// also on a FUSE file system; Ctrl-C erases the progress line and ends with 130; a FIFO
+// target waits for its reader; and readers that go away (a closed pipe on standard output,
+// a FIFO target whose reader stops) are reported instead of ending plkc silently.
+#include "FaultSupport.h"
 #include "TestSupport.h"
 
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -18,13 +22,18 @@ using namespace testsupport;
 namespace {
 
 constexpr char Previous[] = "the previous document";
+constexpr char Intruder[] = "another writer's file";
 
-// plkc started with its standard output and error on `out` and `err` (-1: /dev/null), and
-// `preload` in LD_PRELOAD when given.
+// plkc started with its standard output and error on `out` and `err` (-1: /dev/null),
+// `preload` in LD_PRELOAD when given, and PAGELARK_STOP_AT set to `stopAt` when given (the
+// preloaded StopAtCall library then stops it after that call).
 pid_t StartPlkc(const std::vector<std::string>& arguments, int out = -1, int err = -1,
-                const std::string& preload = "") {
+                const std::string& preload = "", const std::string& stopAt = "") {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (!stopAt.empty()) {
+            ::setenv("PAGELARK_STOP_AT", stopAt.c_str(), 1);
+        }
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
@@ -48,6 +57,35 @@ int Wait(pid_t child) {
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     return status;
+}
+
+// The libraries to preload for a run stopped at a named call, with unnamed files refused
+// too when `named`.
+std::string StopPreload(bool named) {
+    return std::string(STOP_AT_CALL_PATH) + (named ? std::string(":") + NO_UNNAMED_FILES_PATH : "");
+}
+
+// Waits until `child` stops at its named call; false when it ended first (`status` then
+// tells how).
+bool WaitForStop(pid_t child, int& status) {
+    EXPECT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    return WIFSTOPPED(status);
+}
+
+// Sends `signal` to the stopped `child`, lets it go on, and returns how it ended.
+int SignalStopped(pid_t child, int signal) {
+    ::kill(child, signal);
+    ::kill(child, SIGCONT);
+    return Wait(child);
+}
+
+// True when a stopped run ended as `signal` ends plkc: Ctrl-C with 130, the others by the
+// signal itself.
+bool EndedBy(int status, int signal) {
+    if (signal == SIGINT) {
+        return WIFEXITED(status) && WEXITSTATUS(status) == 130;
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }
 
 std::vector<std::string> Leftovers(const fs::path& folder) {
@@ -81,74 +119,274 @@ class PlkcSignals : public TempDirTest {
     std::string whole;
 };
 
-// At random moments of a run, each way of stopping plkc: the previous document stays byte
-// for byte (or the new one is whole, when the run was done), a new target is gone or whole,
-// and no new file is left beside it, also where the file system makes no unnamed files
-// (the new file then has a name until the end, which the signal handler removes). A kill
-// cannot be caught: there only the unnamed file guarantees that nothing is left; the target
-// that the run's open created may remain, empty.
+// At each named moment of a run, each way of stopping plkc: the previous document stays
+// byte for byte (or the new one is whole, once it has reached its name), a new target is
+// gone, and no new file is left beside it, also where the file system makes no unnamed
+// files (the new file then has a hidden name until the end, which the signal handler
+// removes). The moment right after the open that creates a new target is the one where a
+// signal used to find the name not yet listed for removal: signals are held back there
+// until it is. A kill cannot be caught: only the hidden file stays then, and right after
+// that creating open the empty target itself.
 TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
     const std::string out = Path("out/doc.pdf");
-    // How long a whole run takes here, to spread the moments over it.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Wait(StartPlkc(Arguments(out))), 0);
-    const auto runTime = std::chrono::steady_clock::now() - start;
-    ASSERT_TRUE(ReadText(out) == whole);
-
-    struct Row {
-        int signal;
-        bool named; // O_TMPFILE refused
-        int moments;
+    struct Moment {
+        const char* call;  // StopAtCall's CALL:PART[:N]
+        bool named;        // O_TMPFILE refused
+        bool replacing;    // a previous document at the target
+        bool atItsName;    // the document has reached the target's name by then
+        bool emptyOnKill;  // a kill leaves the empty target that the open made
+        bool hiddenOnKill; // a kill leaves the hidden new file
     };
-    const std::vector<Row> rows = {{SIGKILL, false, 100}, {SIGTERM, false, 10}, {SIGINT, false, 10},
-                                   {SIGTERM, true, 15},   {SIGHUP, true, 15},   {SIGINT, true, 15}};
-    // Under the sanitizers each run starts and ends far more slowly: a fifth of the moments.
-    const int share = std::getenv("ASAN_OPTIONS") != nullptr ? 5 : 1;
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<int64_t> moment(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 6 / 5);
-    for (const Row& row : rows) {
-        for (int k = 0; k < row.moments / share; ++k) {
-            const bool replacing = k % 2 == 0;
-            SCOPED_TRACE(std::string(strsignal(row.signal)) + (row.named ? ", named" : "") +
-                         (replacing ? ", replacing" : ", new") + ", moment " + std::to_string(k));
-            fs::remove(out);
-            if (replacing) {
+    const std::vector<Moment> moments = {
+        {"open:out/doc.pdf:1", false, false, false, true, false},
+        {"write:/out/:1", false, false, false, false, false},
+        {"write:/out/:3", false, false, false, false, false},
+        {"link:doc.pdf:1", false, false, true, false, false},
+        {"open:out/doc.pdf:2", false, true, false, false, false},
+        {"write:/out/:1", false, true, false, false, false},
+        {"link:.doc.pdf.pagelark-:1", false, true, false, false, true},
+        {"rename:doc.pdf:1", false, true, true, false, false},
+        {"open:out/doc.pdf:1", true, false, false, true, false},
+        {"open:.doc.pdf.pagelark-:1", true, false, false, true, true},
+        {"write:/out/:2", true, false, false, false, true},
+        {"rename:doc.pdf:1", true, false, true, false, false},
+        {"open:out/doc.pdf:2", true, true, false, false, false},
+        {"open:.doc.pdf.pagelark-:1", true, true, false, false, true},
+        {"write:/out/:2", true, true, false, false, true},
+        {"rename:doc.pdf:1", true, true, true, false, false},
+    };
+    for (const Moment& moment : moments) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " after " + moment.call +
+                         (moment.named ? ", no unnamed files" : "") +
+                         (moment.replacing ? ", replacing" : ", new"));
+            fs::remove_all(dir / "out");
+            fs::create_directory(dir / "out");
+            if (moment.replacing) {
                 WriteText(out, Previous);
             }
             const pid_t child =
-                StartPlkc(Arguments(out), -1, -1, row.named ? NO_UNNAMED_FILES_PATH : "");
-            std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-            ::kill(child, row.signal);
-            const int status = Wait(child);
-            // A run may be stopped after its work was done (while the process ends): the
-            // target then holds the whole new document.
-            const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            if (!finished) {
-                if (row.signal == SIGINT && WIFEXITED(status)) {
-                    EXPECT_EQ(WEXITSTATUS(status), 130);
-                } else { // (Ctrl-C before plkc's handlers were set up ends it as a signal)
-                    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << status;
-                }
-            }
-            EXPECT_EQ(Leftovers(dir / "out"), std::vector<std::string>{});
+                StartPlkc(Arguments(out), -1, -1, StopPreload(moment.named), moment.call);
+            int status = 0;
+            ASSERT_TRUE(WaitForStop(child, status)) << "the moment never came: " << status;
+            status = SignalStopped(child, signal);
+            EXPECT_TRUE(EndedBy(status, signal)) << status;
             const bool exists = fs::exists(out);
             const std::string now = exists ? ReadText(out) : std::string();
-            const bool complete = exists && now == whole;
-            if (finished) {
-                EXPECT_TRUE(complete) << now.size() << " bytes";
-            } else if (replacing) {
-                EXPECT_TRUE(complete || now == Previous) << now.size() << " bytes";
-            } else if (row.signal == SIGKILL) {
-                // Killed between the kernel's creating open and the moment that empty file
-                // gives way to the unnamed one: it stays, empty.
-                EXPECT_TRUE(!exists || complete || now.empty()) << now.size() << " bytes";
+            // Renamed or moved to its name, the document is complete and this run's work is
+            // done; linked at its name but not yet closed, a new target is still this run's
+            // to remove.
+            const bool linkedOnly = std::string(moment.call).starts_with("link:doc.pdf");
+            if (moment.atItsName && (!linkedOnly || signal == SIGKILL)) {
+                EXPECT_TRUE(now == whole) << now.size() << " bytes";
+            } else if (moment.replacing) {
+                EXPECT_EQ(now, Previous);
+            } else if (signal == SIGKILL && moment.emptyOnKill) {
+                EXPECT_TRUE(exists && now.empty()) << now.size() << " bytes";
             } else {
-                EXPECT_TRUE(!exists || complete) << now.size() << " bytes";
+                EXPECT_FALSE(exists) << now.size() << " bytes";
             }
+            const bool hiddenLeft = signal == SIGKILL && moment.hiddenOnKill;
+            EXPECT_EQ(Leftovers(dir / "out").size(), hiddenLeft ? 1u : 0u);
             if (HasFailure()) {
                 return;
             }
+        }
+    }
+}
+
+// A file moved onto a name that the run would remove on a signal (its hidden new file, or
+// the new target once linked at its name) is another's: SIGTERM leaves it where it is.
+TEST_F(PlkcSignals, AFileMovedOntoAPendingNameSurvivesTheSignal) {
+    const std::string out = Path("out/doc.pdf");
+    struct Row {
+        const char* what;
+        const char* call;
+        bool named;
+        bool replacing;
+        bool ontoHidden; // onto the hidden new file; else onto the target
+    };
+    const std::vector<Row> rows = {
+        {"onto the hidden new target", "write:/out/:2", true, false, true},
+        {"onto the hidden replacement", "write:/out/:2", true, true, true},
+        {"onto a new target linked at its name", "link:doc.pdf:1", false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        if (row.replacing) {
+            WriteText(out, Previous);
+        }
+        WriteText(Path("intruder"), Intruder);
+        const pid_t child = StartPlkc(Arguments(out), -1, -1, StopPreload(row.named), row.call);
+        int status = 0;
+        ASSERT_TRUE(WaitForStop(child, status)) << "the moment never came: " << status;
+        std::string onto = out;
+        if (row.ontoHidden) {
+            const auto hidden = Leftovers(dir / "out");
+            ASSERT_EQ(hidden.size(), 1u);
+            onto = Path("out/" + hidden[0]);
+        }
+        ASSERT_EQ(::rename(Path("intruder").c_str(), onto.c_str()), 0);
+        status = SignalStopped(child, SIGTERM);
+        EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+        EXPECT_EQ(ReadText(onto), Intruder) << "the moved file was removed";
+        if (row.ontoHidden) {
+            EXPECT_EQ(fs::exists(out) ? ReadText(out) : "", row.replacing ? Previous : "");
+        }
+    }
+}
+
+// A target name of 250 bytes is written where no unnamed file can be made: its hidden
+// name keeps only a part of it.
+TEST_F(PlkcSignals, ALongTargetNameIsWrittenWithoutUnnamedFiles) {
+    const std::string out = Path("out/" + std::string(246, 'n') + ".pdf");
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing" : "new");
+        if (replacing) {
+            WriteText(out, Previous);
+        }
+        EXPECT_EQ(Wait(StartPlkc(Arguments(out), -1, -1, NO_UNNAMED_FILES_PATH)), 0);
+        EXPECT_TRUE(ReadText(out) == whole);
+        EXPECT_EQ(Leftovers(dir / "out"), std::vector<std::string>{});
+    }
+}
+
+// A FIFO target whose reader comes a second later is waited for, as a shell's `>` waits:
+// the reader gets the whole document and plkc ends with 0. One whose reader never comes:
+// Ctrl-C during the wait ends plkc with 130 at once, and nothing is left but the FIFO.
+TEST_F(PlkcSignals, AFifoTargetWaitsForItsReader) {
+    TWatchdog watchdog(120);
+    const std::string fifo = Path("out/doc.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::string received;
+        std::atomic<bool> read = false;
+        std::thread reader([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+            char chunk[65536];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+                received.append(chunk, static_cast<size_t>(n));
+            }
+            ::close(fd);
+            read = true;
+        });
+        const int status = Wait(StartPlkc(Arguments(fifo)));
+        // A plkc that did not wait leaves the reader waiting for a writer: one comes now.
+        while (!read) {
+            const int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (release >= 0) {
+                ::close(release);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        reader.join();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(received == whole) << received.size() << " bytes";
+    }
+    {
+        // The fourth open of the FIFO is the first one tried again after waiting.
+        const pid_t child =
+            StartPlkc(Arguments(fifo), -1, -1, STOP_AT_CALL_PATH, "open:out/doc.pdf:4");
+        int status = 0;
+        ASSERT_TRUE(WaitForStop(child, status)) << "plkc did not wait: " << status;
+        status = SignalStopped(child, SIGINT);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir / "out")) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"doc.pdf"});
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+}
+
+// bindfs mounted over a folder, unmounted again however the test ends.
+class TBindfs {
+  public:
+    TBindfs(const fs::path& source, const fs::path& where) : where(where) {
+        fs::create_directories(where);
+        const std::string command = "bindfs '" + source.string() + "' '" + where.string() + "'";
+        mounted = std::system(command.c_str()) == 0;
+    }
+    ~TBindfs() {
+        if (mounted) {
+            (void)::umount2(where.c_str(), MNT_DETACH);
+        }
+    }
+    TBindfs(const TBindfs&) = delete;
+    TBindfs& operator=(const TBindfs&) = delete;
+    bool Mounted() const { return mounted; }
+
+  private:
+    fs::path where;
+    bool mounted = false;
+};
+
+// On a FUSE file system (bindfs), which makes no unnamed files: a new target is killed at
+// each named moment of the run and at random ones, and its name never holds a partial
+// document (only the empty file of the creating open, until the hidden file is made);
+// SIGTERM at those moments leaves nothing at all before the document reaches its name.
+TEST_F(PlkcSignals, OnFuseANewTargetIsWholeOrAbsent) {
+    if (!fs::exists("/dev/fuse")) {
+        GTEST_SKIP() << "/dev/fuse is missing: no FUSE file system can be mounted here";
+    }
+    fs::create_directory(dir / "source");
+    TBindfs bindfs(dir / "source", dir / "fuse");
+    ASSERT_TRUE(bindfs.Mounted()) << "bindfs could not mount (scripts/setup.sh --tests)";
+    fs::create_directory(dir / "fuse/out");
+    const std::string out = Path("fuse/out/doc.pdf");
+    const std::vector<std::string> moments = {"open:out/doc.pdf:1", "open:.doc.pdf.pagelark-:1",
+                                              "write:/out/:2", "link:doc.pdf:1"};
+    for (const std::string& moment : moments) {
+        for (const int signal : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " after " + moment);
+            fs::remove(out);
+            const pid_t child = StartPlkc(Arguments(out), -1, -1, STOP_AT_CALL_PATH, moment);
+            int status = 0;
+            ASSERT_TRUE(WaitForStop(child, status)) << "the moment never came: " << status;
+            status = SignalStopped(child, signal);
+            EXPECT_TRUE(EndedBy(status, signal)) << status;
+            const std::string now = fs::exists(out) ? ReadText(out) : std::string();
+            if (moment.starts_with("link:")) {
+                // Linked at its name once closed: the document is there, whole.
+                EXPECT_TRUE(now == whole) << now.size() << " bytes";
+            } else if (signal == SIGKILL && (moment == moments[0] || moment == moments[1])) {
+                EXPECT_TRUE(fs::exists(out) && now.empty()) << now.size() << " bytes";
+            } else {
+                EXPECT_FALSE(fs::exists(out)) << now.size() << " bytes";
+            }
+            if (signal == SIGTERM) {
+                EXPECT_EQ(Leftovers(dir / "fuse/out"), std::vector<std::string>{});
+            }
+            for (const std::string& left : Leftovers(dir / "fuse/out")) {
+                fs::remove(dir / "fuse/out" / left);
+            }
+        }
+    }
+    // Kills at random moments of whole runs: whatever is at the name is whole (or the
+    // empty file of the creating open).
+    const auto start = std::chrono::steady_clock::now();
+    fs::remove(out);
+    ASSERT_EQ(Wait(StartPlkc(Arguments(out))), 0);
+    const auto runTime = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(ReadText(out) == whole);
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int64_t> pause(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE("random kill " + std::to_string(k));
+        fs::remove(out);
+        const pid_t child = StartPlkc(Arguments(out));
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        ::kill(child, SIGKILL);
+        (void)Wait(child);
+        const std::string now = fs::exists(out) ? ReadText(out) : std::string();
+        EXPECT_TRUE(now.empty() || now == whole) << now.size() << " bytes";
+        for (const std::string& left : Leftovers(dir / "fuse/out")) {
+            fs::remove(dir / "fuse/out" / left);
         }
     }
 }

@@ -171,7 +171,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 description=$(field Description)
 (($(wc -l <<<"$description") > 2)) || fail "no long description: $description"
 depends=$(field Depends)
-for runtime in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libc6; do
+for runtime in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libjpeg62-turbo libc6; do
     grep -Eq "(^|, )$runtime( |,|$)" <<<"$depends" || fail "Depends lacks $runtime: $depends"
 done
 if grep -q -- '-dev' <<<"$depends"; then

@@ -3,7 +3,6 @@
 #include "window/MainWindow.h"
 
 #include "StartUp.h"
-#include "WindowHandOver.h"
 #include "app/Application.h"
 #include "app/PlatformError.h"
 #include "window/About.h"
@@ -233,7 +232,6 @@ class tst_MainWindow : public QObject {
     void ExitClosesTheWindow();
     void KeyboardEditsTheList();
     void EveryControlHasAnAccessibleName();
-    void ASecondPlkwHandsItsFilesToTheRunningWindow();
 
   private:
     template <typename T = QWidget> T* Child(const char* name) const {
@@ -1822,46 +1820,6 @@ void tst_MainWindow::EveryControlHasAnAccessibleName() {
              QStringLiteral("Image preview"));
     QCOMPARE(QAccessible::queryAccessibleInterface(List())->text(QAccessible::Name),
              QStringLiteral("Images list"));
-}
-
-// A second plkw in the session (a real process) hands its entries to the window that runs
-// here, which adds them at the end of its list and says how many; a name that is no JPEG is
-// left out and counted. Without a window listening, a hand-over fails, and a socket that a
-// window left behind is taken over.
-void tst_MainWindow::ASecondPlkwHandsItsFilesToTheRunningWindow() {
-    const QString runtime = dir->filePath("run");
-    QVERIFY(QDir().mkdir(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString socketPath = QDir(runtime).filePath("pagelark-window");
-    QVERIFY(!HandToRunningWindow(socketPath, {{"/p/a.jpg"}, 0}, 500));
-    {
-        // A socket file that no window answers at any more.
-        TWindowServer gone;
-        QVERIFY(gone.Listen(socketPath));
-    }
-    TWindowServer server;
-    QVERIFY(server.Listen(socketPath));
-    connect(&server, &TWindowServer::HandedOver, form.get(), [this](const THandOver& handOver) {
-        form->AddHandedOver(handOver.Entries, handOver.LeftOut);
-    });
-    SetEntries({Path("old.jpg")});
-    WriteJpeg(dir->filePath("one.jpg"), {4, 4}, Qt::red);
-    WriteJpeg(dir->filePath("two.jpg"), {4, 4}, Qt::blue);
-    WriteFile(Path("notes.txt"), "not a picture");
-
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(environment);
-    second.setWorkingDirectory(dir->path());
-    second.start(QStringLiteral(PLKW_PATH), {"two.jpg", "notes.txt", dir->filePath("one.jpg")});
-    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(Entries(), (QByteArrayList{Path("old.jpg"), Path("two.jpg"), Path("one.jpg")}));
-    QVERIFY2(form->StatusText().endsWith(QStringLiteral("; 1 name left out; 2 Images added")),
-             qPrintable(form->StatusText()));
 }
 
 int main(int argc, char** argv) {

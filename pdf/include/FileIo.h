@@ -45,15 +45,16 @@ enum class TOutputMode {
 
 // One output while it is written. TFileLayer fills it in CreateOutput and empties it again
 // in FinishOutput or DiscardOutput; the caller only reads Fd, Mode and Target and may set
-// StopCheck.
+// StopCheck (before CreateOutput too, which keeps it).
 struct TOutput {
     int Fd = -1; // where the document is written
     TOutputMode Mode = TOutputMode::InPlace;
     TFileStatus Target;             // what the kernel opened at the path
     bool Regular = false;           // a regular output: holes of a sparse input stay holes
     bool KernelCopyRefused = false; // copy_file_range was refused for this output
-    // Asked about every 0.1 s while a write to a pipe, FIFO or device waits for room; true
-    // ends that write as failed (errno ECANCELED).
+    // Asked about every 0.1 s while CreateOutput waits for a FIFO's reader and while a write
+    // to a pipe, FIFO or device waits for room; true ends that wait as failed (errno
+    // ECANCELED).
     std::function<bool()> StopCheck;
 
     // The layer's own bookkeeping.
@@ -66,6 +67,7 @@ struct TOutput {
     int TargetFd = -1;         // Replace: the target, held locked until the rename
     std::string TargetName;    // the target's final name in that folder
     std::string NewName;       // Replace: the new file's name, once it has one
+    TFileStatus NewFile;       // Replace: the file made at NewName
     int PendingNew = -1;       // slots in the pending-file table (PendingFiles.h)
     int PendingTarget = -1;
 };
@@ -73,6 +75,11 @@ struct TOutput {
 // Errors OpenForReading leaves in errno besides those of open(2).
 constexpr int NotRegularFileError = ENXIO; // a FIFO, device or socket
 constexpr int DirectoryError = EISDIR;     // a folder
+
+// The error CreateOutput leaves in errno when the target it opened is no longer at the
+// path given (renamed over, moved or removed while it was being opened): nothing was
+// written, and a file the open made is removed again.
+constexpr int TargetReplacedError = ESTALE;
 
 class TFileLayer {
   public:
@@ -96,6 +103,21 @@ class TFileLayer {
     // EWOULDBLOCK when another run holds the file locked for writing.
     int OpenForReading(const std::string& path, TFileStatus& status, bool knownRegular = false);
 
+    // The same for `name` relative to the open folder `folder` (AT_FDCWD: a path), as
+    // openat(2) resolves it: an entry of a listed folder is opened in the very folder that
+    // was listed, whatever has been renamed or linked at the folder's path since.
+    int OpenForReadingAt(int folder, const char* name, TFileStatus& status,
+                         bool knownRegular = false);
+
+    // Opens the folder at `path` for listing (O_RDONLY | O_DIRECTORY). Returns the
+    // descriptor, or -1 with errno set.
+    int OpenFolder(const std::string& path);
+
+    // Reads the folder open at `folder` to its end, calling `entry` with each entry's name
+    // and type (a DT_ value; DT_UNKNOWN where the file system does not tell), "." and ".."
+    // included. False, with errno set, when a read failed.
+    bool ListFolder(int folder, const std::function<void(const char*, unsigned char)>& entry);
+
     // Prepares the output at `path`. The kernel opens the path first, for writing and with
     // O_CREAT, so its permissions, link protections, FIFO and mount rules decide exactly
     // as for a plain writer; the file it opened is locked exclusively without waiting.
@@ -109,16 +131,22 @@ class TFileLayer {
     //    where the file system cannot make one, a hidden `.NAME.pagelark-XXXXXXXX` beside
     //    the target that a stop by signal removes (PendingFiles.h).
     //    A target that this open created is given up again at once, and the finished
-    //    unnamed file is linked at its name (nothing is renamed over it).
+    //    unnamed file is linked at its name (nothing is renamed over it); where no unnamed
+    //    file can be made, the hidden file is moved to the name without replacing a file
+    //    that appeared there (FinishOutput then fails with EEXIST).
     //  - InPlace, otherwise: a FIFO, pipe or device (written without blocking, waiting
     //    with poll and asking StopCheck), a file with other links, a bind mount, a folder
     //    we may not write or that keeps its names (append-only, immutable), another
     //    owner we cannot give the new file. A regular target is emptied.
+    // A FIFO that no reader has opened yet is waited for, as a shell's `>` waits: the open is
+    // tried again every 0.1 s, and StopCheck is asked in between.
     // A file that this call created is removed again if the run fails.
     // False, with errno set and nothing created or changed: the kernel refused the path
-    // (EACCES, ENOENT, EISDIR, ENXIO for a FIFO with no reader, ...), the target is locked
-    // by another run (EWOULDBLOCK), `refuse` said so (EEXIST), or the new file could not be
-    // made for another reason than the folder's permissions (ENOSPC, EDQUOT, EIO, ...).
+    // (EACCES, ENOENT, EISDIR, ENXIO for a socket, ...), the target is locked by another
+    // run (EWOULDBLOCK), it was no longer at the path once opened (TargetReplacedError),
+    // `refuse` said so (EEXIST), StopCheck ended the wait for a FIFO's reader (ECANCELED),
+    // or the new file could not be made for another reason than the folder's permissions
+    // (ENOSPC, EDQUOT, EIO, ...).
     bool CreateOutput(const std::string& path, TOutput& output,
                       const std::function<bool(const TFileStatus&)>& refuse = {});
 

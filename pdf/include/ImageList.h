@@ -11,10 +11,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <span>
 #include <string>
 
 class TFileLayer;
+
+// Where the writer opens an entry: `Name` relative to the open folder `Folder`, as
+// openat(2) resolves it, or a path when Folder is AT_FDCWD.
+struct TEntryPlace {
+    int Folder = AT_FDCWD;
+    const char* Name = "";
+    bool KnownRegular = false; // as IsKnownRegularFile
+};
 
 class TImageList {
   public:
@@ -26,6 +35,13 @@ class TImageList {
     // directory listing): the writer's validation then opens it without asking the file
     // system first. The type of the file opened is tested all the same.
     virtual bool IsKnownRegularFile([[maybe_unused]] size_t index) const { return false; }
+    // Where entry `index` is opened for its check and its copy. A list that read a folder
+    // keeps that folder open and names its entries in it, so that a folder renamed or
+    // replaced by a link after the listing changes nothing. By default: the path At()
+    // gives (valid until the next call of At).
+    virtual TEntryPlace PlaceOf(size_t index) const {
+        return {AT_FDCWD, At(index).c_str(), IsKnownRegularFile(index)};
+    }
 };
 
 // A span of strings seen as an image list.

@@ -25,6 +25,9 @@ class TSystemCalls {
     // statx(2) of an open file: its mount and whether it is the root of one.
     virtual int MountOf(int fd, uint64_t& mountId, bool& mountRoot, bool& known);
     virtual ssize_t ReadLinkAt(int folder, const char* path, char* buffer, size_t size);
+    // getdents64(2): the next entries of the folder open at `fd`, as struct dirent64
+    // records; 0 at the end of the folder.
+    virtual ssize_t ReadFolder(int fd, void* buffer, size_t size);
 
     // Data.
     virtual ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset);
@@ -54,6 +57,8 @@ class TSystemCalls {
     // Names in a folder.
     virtual int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags);
     virtual int RenameAt(int folder, const char* from, const char* to);
+    // renameat2(2) with RENAME_NOREPLACE: EEXIST when `to` is there.
+    virtual int RenameNoReplace(int folder, const char* from, const char* to);
     virtual int UnlinkAt(int folder, const char* name);
 
     // Who this process is, for the rules that predict what the kernel will allow.

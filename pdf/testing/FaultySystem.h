@@ -14,12 +14,15 @@
 
 #include "SystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class TPhase {
@@ -40,6 +43,8 @@ enum class TPhase {
     Link,       // LinkAt (the path of the new name)
     Rename,     // RenameAt (the path of the new name)
     Unlink,     // UnlinkAt
+    List,       // ReadFolder (the folder's path)
+    Listed,     // a ReadFolder that reached the end of the folder: hooks only, after it
 };
 
 class TFaultySystem : public TSystemCalls {
@@ -92,6 +97,28 @@ class TFaultySystem : public TSystemCalls {
         pretendedSizes.emplace_back(std::move(pathPart), size);
     }
 
+    // Answers readlink of "/proc/self/fd/N" with `answer` while the descriptor N was opened
+    // by a path that contains `pathPart`: /proc naming another file than the one open.
+    void RedirectProcLink(std::string pathPart, std::string answer) {
+        std::lock_guard lock(mutex);
+        procLinks.emplace_back(std::move(pathPart), std::move(answer));
+    }
+
+    ssize_t ReadLinkAt(int folder, const char* path, char* buffer, size_t size) override {
+        constexpr std::string_view Proc = "/proc/self/fd/";
+        if (folder == AT_FDCWD && std::string_view(path).starts_with(Proc)) {
+            const std::string of = PathOf(std::atoi(path + Proc.size()));
+            std::lock_guard lock(mutex);
+            for (const auto& [part, answer] : procLinks) {
+                if (!of.empty() && of.find(part) != std::string::npos) {
+                    const size_t n = std::min(size, answer.size());
+                    std::copy_n(answer.data(), n, buffer);
+                    return static_cast<ssize_t>(n);
+                }
+            }
+        }
+        return TSystemCalls::ReadLinkAt(folder, path, buffer, size);
+    }
     int OpenAt(int folder, const char* path, int flags, mode_t mode) override {
         std::string name = Join(folder, path, (flags & O_TMPFILE) == O_TMPFILE);
         int fd = -1;
@@ -136,6 +163,21 @@ class TFaultySystem : public TSystemCalls {
             Leave(TPhase::Status, name, rc == 0);
         }
         return rc;
+    }
+    ssize_t ReadFolder(int fd, void* buffer, size_t size) override {
+        const std::string name = PathOf(fd);
+        const ssize_t result = Around(TPhase::List, name, size, [&](size_t n) {
+            return TSystemCalls::ReadFolder(fd, buffer, n);
+        });
+        if (result == 0) {
+            const int error = errno;
+            int unused = 0;
+            if (Enter(TPhase::Listed, name, unused)) {
+                Leave(TPhase::Listed, name, true);
+            }
+            errno = error;
+        }
+        return result;
     }
     ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
         return Around(TPhase::Read, PathOf(fd), count,
@@ -207,6 +249,10 @@ class TFaultySystem : public TSystemCalls {
     int RenameAt(int folder, const char* from, const char* to) override {
         return Simple(TPhase::Rename, Join(folder, to, false),
                       [&] { return TSystemCalls::RenameAt(folder, from, to); });
+    }
+    int RenameNoReplace(int folder, const char* from, const char* to) override {
+        return Simple(TPhase::Rename, Join(folder, to, false),
+                      [&] { return TSystemCalls::RenameNoReplace(folder, from, to); });
     }
     int UnlinkAt(int folder, const char* name) override {
         return Simple(TPhase::Unlink, Join(folder, name, false),
@@ -352,4 +398,5 @@ class TFaultySystem : public TSystemCalls {
     std::map<int, std::string> paths;
     std::vector<std::pair<TPhase, std::string>> log;
     std::vector<std::pair<std::string, int64_t>> pretendedSizes;
+    std::vector<std::pair<std::string, std::string>> procLinks;
 };

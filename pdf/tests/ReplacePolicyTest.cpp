@@ -360,70 +360,166 @@ TEST_F(ReplacePolicy, DescriptorsAsTargetsGetTheDocument) {
     }
 }
 
+// What a folder holds: each entry's kind, size, inode, time and content (the folder's own
+// times left out: a new file made and removed again changes them).
+std::map<std::string, std::string> Holds(const fs::path& folder) {
+    auto entries = Snapshot(folder);
+    entries.erase(".");
+    return entries;
+}
+
 // Faults made below the layer, in the system calls: each costs the run, never the
-// previous file, and leaves no new file and no open descriptor.
+// previous file, and leaves no new file and no open descriptor: the folder holds exactly
+// what it held before. Each table runs twice: with unnamed new files, and where the file
+// system refuses them (the new file then has a hidden name until the end).
 TEST_F(ReplacePolicy, FaultsBelowTheLayerKeepThePreviousFile) {
     struct Row {
         const char* what;
-        std::function<void(TFaultySystem&)> fault;
+        // `newFile`: a part of the new file's path, "(unnamed)" or ".pagelark-".
+        std::function<void(TFaultySystem&, const std::string& newFile)> fault;
         int32_t result;
-        bool inPlace; // the run wrote the target itself (written, so it holds the document)
+        int32_t resultNamed; // where no unnamed file can be made
+        bool inPlace;        // the run wrote the target itself (written, so it holds the document)
     };
     const std::vector<Row> rows = {
         {"the close of the new file fails after closing",
-         [](TFaultySystem& c) { c.Fail(TPhase::Close, "(unnamed)", EIO); }, PdfFailedWriting,
-         false},
+         [](TFaultySystem& c, const std::string& f) { c.Fail(TPhase::Close, f, EIO); },
+         PdfFailedWriting, PdfFailedWriting, false},
         {"the sync before the rename fails",
-         [](TFaultySystem& c) { c.Fail(TPhase::Sync, "", EIO); }, PdfFailedWriting, false},
-        {"naming the new file fails", [](TFaultySystem& c) { c.Fail(TPhase::Link, "", EIO, 1, 0); },
-         PdfFailedWriting, false},
-        {"the rename fails", [](TFaultySystem& c) { c.Fail(TPhase::Rename, "", EIO); },
-         PdfFailedWriting, false},
+         [](TFaultySystem& c, const std::string&) { c.Fail(TPhase::Sync, "", EIO); },
+         PdfFailedWriting, PdfFailedWriting, false},
+        {"naming the new file fails",
+         [](TFaultySystem& c, const std::string&) { c.Fail(TPhase::Link, "", EIO, 1, 0); },
+         PdfFailedWriting, PdfWritten, false},
+        {"the rename fails",
+         [](TFaultySystem& c, const std::string&) { c.Fail(TPhase::Rename, "", EIO); },
+         PdfFailedWriting, PdfFailedWriting, false},
         {"no room for a new file",
-         [](TFaultySystem& c) { c.Fail(TPhase::Open, "(unnamed)", ENOSPC); }, PdfNoOutput, false},
-        {"no unnamed files, then the named one's close fails",
-         [](TFaultySystem& c) {
-             c.Fail(TPhase::Open, "(unnamed)", EOPNOTSUPP);
-             c.Fail(TPhase::Close, ".pagelark-", EIO);
-         },
-         PdfFailedWriting, false},
-        {"no unnamed files: a named new file",
-         [](TFaultySystem& c) { c.Fail(TPhase::Open, "(unnamed)", EOPNOTSUPP); }, PdfWritten,
-         false},
+         [](TFaultySystem& c, const std::string& f) { c.Fail(TPhase::Open, f, ENOSPC, 1, 0); },
+         PdfNoOutput, PdfNoOutput, false},
+        {"a write fails",
+         [](TFaultySystem& c, const std::string&) { c.Fail(TPhase::Write, "", ENOSPC, 2); },
+         PdfFailedWriting, PdfFailedWriting, false},
         {"the owner cannot be given: in place",
-         [](TFaultySystem& c) { c.Fail(TPhase::Owner, "", EPERM); }, PdfWritten, true},
+         [](TFaultySystem& c, const std::string&) { c.Fail(TPhase::Owner, "", EPERM); }, PdfWritten,
+         PdfWritten, true},
         {"an attribute cannot be given: in place",
-         [](TFaultySystem& c) { c.Fail(TPhase::Attributes, "(unnamed)", EPERM, 1, 0); }, PdfWritten,
-         true},
+         [](TFaultySystem& c, const std::string& f) { c.Fail(TPhase::Attributes, f, EPERM, 1, 0); },
+         PdfWritten, PdfWritten, true},
         {"short writes",
-         [](TFaultySystem& c) {
+         [](TFaultySystem& c, const std::string&) {
              c.Short(TPhase::Write, "", 1);
              c.Short(TPhase::Write, "", 2);
          },
-         PdfWritten, false},
+         PdfWritten, PdfWritten, false},
     };
     fs::create_directory(dir / "out");
     const std::string out = Path("out/doc.pdf");
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        WriteText(out, Previous);
-        ASSERT_EQ(::chown(out.c_str(), Planter, Planter), 0); // the new file must take them
-        const ino_t inode = LinkStatus(out).st_ino;
-        TFaultySystem calls;
-        row.fault(calls);
-        TFileLayer files(calls);
-        EXPECT_EQ(CreatePdfFromImagesOn(files, images, out), row.result);
-        EXPECT_EQ(calls.OpenDescriptors(), 0);
-        EXPECT_EQ(Leftovers(dir / "out"), std::vector<std::string>{});
-        if (row.result == PdfWritten) {
-            EXPECT_TRUE(ReadText(out) == whole);
-            EXPECT_EQ(LinkStatus(out).st_ino == inode, row.inPlace);
-            EXPECT_EQ(LinkStatus(out).st_uid, Planter);
-        } else {
-            EXPECT_EQ(ReadText(out), Previous);
-            EXPECT_EQ(LinkStatus(out).st_ino, inode);
-            EXPECT_EQ(calls.Count(TPhase::Truncate, "doc.pdf"), 0);
+    for (const bool named : {false, true}) {
+        const std::string newFile = named ? ".pagelark-" : "(unnamed)";
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (named ? ", no unnamed files" : ""));
+            WriteText(out, Previous);
+            ASSERT_EQ(::chown(out.c_str(), Planter, Planter), 0); // the new file must take them
+            const ino_t inode = LinkStatus(out).st_ino;
+            const auto before = Holds(dir / "out");
+            TFaultySystem calls;
+            if (named) {
+                calls.Fail(TPhase::Open, "(unnamed)", EOPNOTSUPP, 1, 0);
+            }
+            row.fault(calls, newFile);
+            TFileLayer files(calls);
+            const int32_t result = named ? row.resultNamed : row.result;
+            EXPECT_EQ(CreatePdfFromImagesOn(files, images, out), result);
+            EXPECT_EQ(calls.OpenDescriptors(), 0);
+            EXPECT_EQ(Leftovers(dir / "out"), std::vector<std::string>{});
+            EXPECT_EQ(calls.Count(TPhase::Open, ".pagelark-") > 0, named);
+            if (result == PdfWritten) {
+                EXPECT_TRUE(ReadText(out) == whole);
+                EXPECT_EQ(LinkStatus(out).st_ino == inode, row.inPlace);
+                EXPECT_EQ(LinkStatus(out).st_uid, Planter);
+            } else {
+                EXPECT_EQ(Holds(dir / "out"), before);
+                EXPECT_EQ(calls.Count(TPhase::Truncate, "doc.pdf"), 0);
+            }
         }
+    }
+}
+
+// A new target under faults: a failed run leaves the folder as empty as it was, with
+// unnamed new files and without them.
+TEST_F(ReplacePolicy, FaultsOnANewTargetLeaveNothing) {
+    struct Row {
+        const char* what;
+        std::function<void(TFaultySystem&, const std::string& newFile)> fault;
+        int32_t result;
+    };
+    const std::vector<Row> rows = {
+        {"a write fails",
+         [](TFaultySystem& c, const std::string&) { c.Fail(TPhase::Write, "", ENOSPC, 2); },
+         PdfFailedWriting},
+        {"the close of the new file fails",
+         [](TFaultySystem& c, const std::string& f) { c.Fail(TPhase::Close, f, EIO); },
+         PdfFailedWriting},
+        {"naming the new file at the target fails",
+         [](TFaultySystem& c, const std::string&) {
+             c.Fail(TPhase::Link, "doc.pdf", EIO, 1, 0);
+             c.Fail(TPhase::Rename, "doc.pdf", EIO, 1, 0);
+         },
+         PdfFailedWriting},
+        {"no room for a new file, nor for a write",
+         [](TFaultySystem& c, const std::string& f) {
+             c.Fail(TPhase::Open, f, ENOSPC, 1, 0);
+             c.Fail(TPhase::Write, "", ENOSPC, 1, 0);
+         },
+         PdfFailedWriting},
+    };
+    fs::create_directory(dir / "out");
+    const std::string out = Path("out/doc.pdf");
+    for (const bool named : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (named ? ", no unnamed files" : ""));
+            const auto before = Holds(dir / "out");
+            TFaultySystem calls;
+            if (named) {
+                calls.Fail(TPhase::Open, "(unnamed)", EOPNOTSUPP, 1, 0);
+            }
+            row.fault(calls, named ? ".pagelark-" : "(unnamed)");
+            TFileLayer files(calls);
+            EXPECT_EQ(CreatePdfFromImagesOn(files, images, out), row.result);
+            EXPECT_EQ(calls.OpenDescriptors(), 0);
+            EXPECT_EQ(Holds(dir / "out"), before);
+        }
+    }
+}
+
+// A folder's default ACL is inherited by every new file made in it. The replacement takes
+// the previous file's attributes and no others: a previous file without the ACL gets a
+// replacement without it (else another user could read the document), and one that had
+// inherited it gets it again (setting what the new file already has must not fail).
+TEST_F(ReplacePolicy, AFoldersDefaultAclIsNotAddedToTheReplacement) {
+    fs::create_directory(dir / "shared");
+    const std::string out = Path("shared/doc.pdf");
+    for (const bool inherited : {false, true}) {
+        SCOPED_TRACE(inherited ? "the previous file inherited the ACL" : "a previous file without");
+        Shell(("setfacl -b '" + Path("shared") + "'").c_str());
+        fs::remove(out);
+        if (inherited) {
+            Shell(("setfacl -d -m u:4999:rw '" + Path("shared") + "'").c_str());
+            WriteText(out, Previous);
+        } else {
+            WriteText(out, Previous);
+            Shell(("setfacl -d -m u:4999:rw '" + Path("shared") + "'").c_str());
+        }
+        const struct stat before = LinkStatus(out);
+        const auto attributes = Attributes(out);
+        EXPECT_EQ(attributes.count("system.posix_acl_access"), inherited ? 1u : 0u);
+        EXPECT_EQ(Write(out), PdfWritten);
+        EXPECT_TRUE(ReadText(out) == whole);
+        EXPECT_NE(LinkStatus(out).st_ino, before.st_ino) << "not replaced";
+        EXPECT_EQ(Attributes(out), attributes);
+        EXPECT_EQ(LinkStatus(out).st_mode, before.st_mode);
+        EXPECT_EQ(Leftovers(dir / "shared"), std::vector<std::string>{});
     }
 }
 
