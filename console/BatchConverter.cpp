@@ -2,6 +2,7 @@
 #include "BatchConverter.h"
 
 #include "ConsoleProgress.h"
+#include "Conversion.h"
 #include "FileIo.h"
 #include "ImageList.h"
 #include "PageList.h"
@@ -120,21 +121,8 @@ void PrintList(const TImageList& images, std::ostream& out, bool onTerminal) {
     out.flush();
 }
 
-// What a warning of the writer says of an entry.
-const char* WarningText(TPdfWarning warning) {
-    switch (warning) {
-    case TPdfWarning::NoOrientation: // not reported
-    case TPdfWarning::InvalidOrientation:
-        return "invalid EXIF orientation; placed as stored";
-    case TPdfWarning::ProfileLeftOut:
-        return "embedded colour profile does not fit the picture; left out";
-    }
-    return "placed as stored";
-}
-
-// The writer's observer in plkc: the progress line when standard error is a terminal, the
-// writer's warnings (unless quiet), and the entry whose copy failed, if the run failed
-// because of one.
+// The writer's observer in plkc: the progress line when standard error is a terminal, and
+// the writer's warnings (unless quiet).
 class TRunObserver final : public TPdfProgress {
   public:
     TRunObserver(TConsole& console, const TImageList& images, bool quiet)
@@ -150,7 +138,7 @@ class TRunObserver final : public TPdfProgress {
             static_cast<size_t>(index) >= images.Count()) {
             return;
         }
-        ReportOnName(console, images.At(static_cast<size_t>(index)), WarningText(warning));
+        ReportOnName(console, images.At(static_cast<size_t>(index)), Describe(warning));
     }
     void PageDone(int32_t pagesDone, int32_t pageCount, int64_t bytesCopied,
                   int64_t bytesTotal) override {
@@ -159,36 +147,17 @@ class TRunObserver final : public TPdfProgress {
         }
     }
     bool StopRequested() override { return false; }
-    void EntryFailed(int32_t index) override { failedEntry = index; }
-    // A refusal of --strip or --pdfa: an entry's is named with the entry once the run has
-    // ended; the whole document's is said at once.
-    void Refused(int32_t index, TPdfRefusal refusal) override {
-        if (index < 0) {
-            console.Err << "plkc: " << RefusalText(refusal) << '\n' << std::flush;
-            return;
-        }
-        refusedEntry = index;
-        entryRefusal = refusal;
-    }
-    // Why entry `index` was refused, when the writer said so; null otherwise.
-    const char* RefusalOf(int32_t index) const {
-        return index == refusedEntry ? RefusalText(entryRefusal) : nullptr;
-    }
     void Finish() {
         if (line) {
             line->Finish();
         }
     }
-    int32_t FailedEntry() const { return failedEntry; }
 
   private:
     TConsole& console;
     const TImageList& images;
     bool quiet;
     std::optional<TConsoleProgress> line;
-    int32_t failedEntry = -1;
-    int32_t refusedEntry = -1;
-    TPdfRefusal entryRefusal{};
 };
 
 // Closes a list that plkc opened; standard input stays open.
@@ -248,10 +217,17 @@ int GatherEntries(const TRunState& state, TPageList& images, const TConsole& con
 
 // The document onto standard output: a descriptor of its own for the writer to close,
 // standard output itself staying open (and its flags as they are).
-int32_t WriteToStandardOutput(const TRunState& state, const TImageList& images,
-                              const TConsole& console, TPdfProgress& observer) {
+TConversionOutcome WriteToStandardOutput(const TRunState& state, const TImageList& images,
+                                         const TConsole& console, TPdfProgress& observer) {
     const int fd = ::fcntl(console.OutFd, F_DUPFD_CLOEXEC, 3);
-    return CreatePdfOnDescriptor(PosixFileLayer(), images, fd, state.Options, &observer);
+    if (fd < 0) {
+        TConversionOutcome outcome;
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::CannotWrite;
+        outcome.Error = errno;
+        return outcome;
+    }
+    return Convert(images, TDestination::Descriptor(fd), state.Options, &observer);
 }
 
 } // namespace
@@ -433,23 +409,12 @@ int RunConversion(const TRunState& state, TConsole& console) {
         PrintList(images, report.Stream, report.IsTerminal);
     }
     TRunObserver observer(console, images, state.Quiet);
-    const int32_t result =
+    const TConversionOutcome outcome =
         toStandardOutput
             ? WriteToStandardOutput(state, images, console, observer)
-            : CreatePdfFromImageList(images, state.TargetPdf, state.Options, &observer);
+            : Convert(images, TDestination::File(state.TargetPdf), state.Options, &observer);
     observer.Finish();
-    // The entry that was rejected, or whose copy failed, is named on standard error.
-    const int32_t named = result >= 0 ? result : observer.FailedEntry();
-    if (named >= 0 && static_cast<size_t>(named) < images.Count()) {
-        const std::string& entry = images.At(static_cast<size_t>(named));
-        const char* refusal = observer.RefusalOf(named);
-        const std::string reason =
-            refusal != nullptr
-                ? std::string(refusal)
-                : RejectionReason(entry, images.IsKnownRegularFile(static_cast<size_t>(named)),
-                                  state.Options.AcceptGrey);
-        ReportOnName(console, entry, reason);
-    }
+    const int32_t result = outcome.Code();
     if (result != PdfWritten || !state.Quiet) {
         std::string shownTarget;
         report.Stream << ResultMessage(result,
@@ -457,6 +422,16 @@ int RunConversion(const TRunState& state, TConsole& console) {
                                                              shownTarget)))
                       << '\n'
                       << std::flush;
+    }
+    // Then why, on standard error, naming the entry or the output that it is about; the
+    // core's verdict, so nothing is opened again to explain it.
+    if (!outcome.Written()) {
+        const bool aboutEntry = outcome.Entry >= 0;
+        ReportOnName(console,
+                     aboutEntry         ? outcome.Name
+                     : toStandardOutput ? std::string("standard output")
+                                        : state.TargetPdf,
+                     Describe(outcome));
     }
     return result == PdfWritten ? ExitDone : ExitFailed;
 }

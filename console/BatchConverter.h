@@ -100,9 +100,11 @@ std::string RejectionReason(const std::string& path, bool knownRegular = false,
 // result line (its target through ShownOnTerminal when the stream is a terminal). These
 // lines go to console.Out, or to console.Err when the document goes to standard output
 // (target "-"); with state.Quiet only a failure's result line is printed, on console.Err.
-// An entry that was rejected, or whose copy failed because of the entry itself, is named on
-// console.Err with RejectionReason; unless state.Quiet, so is an entry that the writer
-// placed not quite as the options asked ("plkc: NAME: no EXIF orientation; ...").
+// After a failure's result line, console.Err says why as "plkc: NAME: TEXT" (Describe of
+// the core's outcome), NAME being the entry that was rejected or whose copy failed, else
+// the target ("standard output" for "-"); unless state.Quiet, an entry that the writer
+// placed not quite as the options asked is named there too ("plkc: NAME: invalid EXIF
+// orientation; ...").
 // Returns the exit code: ExitDone for a written PDF, ExitFailed for any other result, and
 // ExitBadArguments, after "Error, images folder can not be read" (and the folder's name on
 // console.Err in the file form), when a folder could not be listed, or after "plkc: LIST:

@@ -49,7 +49,8 @@ struct TModelFrame {
 // The marker rules, walked over the whole file in memory:
 //   FF D8 at 0, then from position 2 a sequence of
 //     M(2) L(2) body(L-2)                        for any M but the four below
-//     FFC0/FFC2(2) Lf(2) P(1) Y(2) X(2) Nf(1)    ends the walk: Nf 3 or 4 accepted
+//     FFC0/FFC2(2) Lf(2) P(1) Y(2) X(2) Nf(1)    ends the walk: P 8, Nf 3 or 4, X and Y
+//                                                not 0 accepted
 //     FFD9 or FFFF                               ends the walk: not accepted
 // A two-byte value that does not lie wholly inside the file ends the walk: not accepted.
 inline TModelFrame WalkMarkers(std::span<const uint8_t> file) {
@@ -71,9 +72,11 @@ inline TModelFrame WalkMarkers(std::span<const uint8_t> file) {
             }
             const int components = file[fields + 4];
             const int precision = file[fields - 1]; // P: bits per sample, only 8 is placed
-            frame.accepted = precision == 8 && (components == 3 || components == 4);
             frame.height = word(fields);
             frame.width = word(fields + 2);
+            // A frame of width or height 0 gives no page that can be drawn.
+            frame.accepted = precision == 8 && (components == 3 || components == 4) &&
+                             frame.width > 0 && frame.height > 0;
             frame.cmyk = components == 4;
             return frame;
         }

@@ -1,16 +1,20 @@
 // MakeSeeds.cpp - writes the seed corpus of both fuzz targets.
 //
-//   MakeSeeds PROBE_DIR WRITER_DIR [JPEG_FILE...]
+//   MakeSeeds PROBE_DIR WRITER_DIR OPTIONS_DIR VALUES_DIR [JPEG_FILE...]
 //
 // The probe seeds are hand-made marker sequences covering each rule of the walk, plus the
 // JPEG files named on the command line (made by real encoders). The writer seeds put
-// those files into one- and two-entry inputs with every kind of fault.
+// those files into one- and two-entry inputs with every kind of fault. The options seeds
+// put pictures with EXIF (both byte orders), ICC profiles in pieces, JFIF densities and
+// Adobe markers behind option bytes; the values seeds are papers, lengths, resolutions and
+// dates as a user writes them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,8 +47,139 @@ class TMarkers {
         }
         return *this;
     }
+    TMarkers& Body(unsigned marker, const TBytes& body) {
+        Word(marker).Word(static_cast<unsigned>(body.size() + 2));
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return *this;
+    }
     TBytes bytes;
 };
+
+// An EXIF APP1 body: IFD0 with Orientation (a SHORT, or a LONG), X and Y resolution (300/1)
+// and the unit (inch), and an Exif IFD with DateTimeOriginal.
+TBytes ExifBody(bool little, unsigned orientation, bool orientationLong, const char* date) {
+    TBytes tiff(8 + 2 + 5 * 12 + 4 + 16 + 2 + 12 + 4 + 20, 0);
+    const auto u16 = [&](size_t at, unsigned v) {
+        tiff[at + (little ? 1 : 0)] = static_cast<uint8_t>(v >> 8);
+        tiff[at + (little ? 0 : 1)] = static_cast<uint8_t>(v);
+    };
+    const auto u32 = [&](size_t at, unsigned v) {
+        u16(at + (little ? 2 : 0), v >> 16);
+        u16(at + (little ? 0 : 2), v & 0xFFFF);
+    };
+    tiff[0] = tiff[1] = little ? 'I' : 'M';
+    u16(2, 42);
+    u32(4, 8);
+    u16(8, 5);
+    const size_t rationals = 8 + 2 + 5 * 12 + 4;
+    const size_t exifIfd = rationals + 16;
+    const size_t dateAt = exifIfd + 2 + 12 + 4;
+    const auto entry = [&](size_t i, unsigned tag, unsigned type, unsigned value) {
+        const size_t at = 10 + 12 * i;
+        u16(at, tag);
+        u16(at + 2, type);
+        u32(at + 4, 1);
+        if (type == 3) {
+            u16(at + 8, value);
+        } else {
+            u32(at + 8, value);
+        }
+    };
+    entry(0, 0x0112, orientationLong ? 4 : 3, orientation);
+    entry(1, 0x011A, 5, static_cast<unsigned>(rationals));
+    entry(2, 0x011B, 5, static_cast<unsigned>(rationals + 8));
+    entry(3, 0x0128, 3, 2);
+    entry(4, 0x8769, 4, static_cast<unsigned>(exifIfd));
+    for (size_t r : {rationals, rationals + 8}) {
+        u32(r, 300);
+        u32(r + 4, 1);
+    }
+    u16(exifIfd, 1);
+    u16(exifIfd + 2, 0x9003);
+    u16(exifIfd + 4, 2);
+    u32(exifIfd + 6, 20);
+    u32(exifIfd + 10, static_cast<unsigned>(dateAt));
+    for (size_t i = 0; i < 19; ++i) {
+        tiff[dateAt + i] = static_cast<uint8_t>(date[i]);
+    }
+    TBytes body = {'E', 'x', 'i', 'f', 0, 0};
+    body.insert(body.end(), tiff.begin(), tiff.end());
+    return body;
+}
+
+// An ICC profile of `size` bytes: its header (size, version, colour space, "acsp").
+TBytes Profile(unsigned size, const char* space, uint8_t major) {
+    TBytes profile(size);
+    for (unsigned i = 0; i < size; ++i) {
+        profile[i] = static_cast<uint8_t>(i * 13);
+    }
+    profile[0] = 0;
+    profile[1] = 0;
+    profile[2] = static_cast<uint8_t>(size >> 8);
+    profile[3] = static_cast<uint8_t>(size);
+    profile[8] = major;
+    profile[9] = 0x20;
+    for (size_t i = 0; i < 4; ++i) {
+        profile[16 + i] = static_cast<uint8_t>(space[i]);
+        profile[36 + i] = static_cast<uint8_t>("acsp"[i]);
+    }
+    return profile;
+}
+
+// An APP2 ICC_PROFILE body with piece `sequence` of `count`.
+TBytes IccPiece(uint8_t sequence, uint8_t count, const TBytes& profile, size_t from,
+                size_t length) {
+    TBytes body = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, sequence, count};
+    body.insert(body.end(), profile.begin() + static_cast<std::ptrdiff_t>(from),
+                profile.begin() + static_cast<std::ptrdiff_t>(from + length));
+    return body;
+}
+
+// Pictures that reach every fact the walk can give.
+std::vector<TBytes> FactSeeds() {
+    std::vector<TBytes> seeds;
+    const TBytes rgb = Profile(120, "RGB ", 2);
+    const TBytes cmyk = Profile(100, "CMYK", 4);
+    const TBytes jfif300 = {'J', 'F', 'I', 'F', 0, 1, 2, 1, 1, 44, 1, 44, 0, 0};
+    const TBytes jfifCm = {'J', 'F', 'I', 'F', 0, 1, 2, 2, 0, 118, 0, 59, 0, 0};
+    const TBytes adobe = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 2};
+    seeds.push_back(TMarkers()
+                        .Soi()
+                        .Body(0xFFE1, ExifBody(false, 6, false, "2023:07:14 09:30:00"))
+                        .Frame(0xC0, 40, 60, 3)
+                        .Eoi()
+                        .bytes);
+    seeds.push_back(TMarkers()
+                        .Soi()
+                        .Body(0xFFE1, ExifBody(true, 5, true, "2024:02:29 23:59:59"))
+                        .Frame(0xC2, 30, 20, 3)
+                        .Eoi()
+                        .bytes);
+    seeds.push_back(TMarkers()
+                        .Soi()
+                        .Body(0xFFE1, ExifBody(true, 3, false, "2023:02:31 10:00:00"))
+                        .Frame(0xC0, 8, 8, 1)
+                        .Eoi()
+                        .bytes);
+    seeds.push_back(TMarkers()
+                        .Soi()
+                        .Body(0xFFE0, jfif300)
+                        .Body(0xFFE2, IccPiece(2, 3, rgb, 10, 50))
+                        .Body(0xFFE2, IccPiece(1, 3, rgb, 0, 10))
+                        .Body(0xFFE2, IccPiece(3, 3, rgb, 60, 60))
+                        .Frame(0xC0, 50, 70, 3)
+                        .Eoi()
+                        .bytes);
+    seeds.push_back(TMarkers()
+                        .Soi()
+                        .Body(0xFFE0, jfifCm)
+                        .Body(0xFFEE, adobe)
+                        .Body(0xFFE2, IccPiece(1, 1, cmyk, 0, 100))
+                        .Frame(0xC2, 16, 16, 4)
+                        .Eoi()
+                        .bytes);
+    return seeds;
+}
 
 std::vector<TBytes> MarkerSeeds() {
     std::vector<TBytes> seeds;
@@ -74,6 +209,16 @@ std::vector<TBytes> MarkerSeeds() {
     TMarkers padded = TMarkers().Soi().Frame(0xC2, 7, 5, 4).Eoi();
     padded.bytes.resize(14000, 0);
     add(padded);
+    // Long runs of zeros where a marker stands, which the walk crosses in one step: a frame
+    // header after them at an even and at an odd distance, and zeros to the end.
+    for (const size_t run : {70000, 70001, 70003}) {
+        TMarkers hole = TMarkers().Soi();
+        hole.bytes.resize(hole.bytes.size() + run, 0);
+        add(hole.Frame(0xC0, 9, 11, 3).Eoi());
+    }
+    TMarkers empty = TMarkers().Soi();
+    empty.bytes.resize(200000, 0);
+    add(empty);
     return seeds;
 }
 
@@ -111,15 +256,19 @@ TBytes WriterInput(uint8_t flags, uint8_t n, const TBytes& first, const TBytes& 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: MakeSeeds PROBE_DIR WRITER_DIR [JPEG_FILE...]\n");
+    if (argc < 5) {
+        std::fprintf(
+            stderr,
+            "usage: MakeSeeds PROBE_DIR WRITER_DIR OPTIONS_DIR VALUES_DIR [JPEG_FILE...]\n");
         return 2;
     }
     const std::string probeDir = argv[1];
     const std::string writerDir = argv[2];
+    const std::string optionsDir = argv[3];
+    const std::string valuesDir = argv[4];
     std::vector<TBytes> seeds = MarkerSeeds();
     std::vector<TBytes> small; // small enough for the writer's 16-bit length fields
-    for (int i = 3; i < argc; ++i) {
+    for (int i = 5; i < argc; ++i) {
         seeds.push_back(Load(argv[i]));
     }
     for (size_t i = 0; i < seeds.size(); ++i) {
@@ -147,6 +296,65 @@ int main(int argc, char** argv) {
         Save(writerDir + "/one-" + std::to_string(i), WriterInput(0, 0, small[i], {}, {}));
         Save(writerDir + "/two-" + std::to_string(i), WriterInput(1, 0, small[i], next, {}));
         Save(writerDir + "/same-" + std::to_string(i), WriterInput(3, 0, small[i], {}, {}));
+    }
+
+    // Options: flags | dpi (2) | paper width, height (2 each, quarter points) | margin (half
+    // points), then a picture (see OptionsFuzzer.cpp).
+    const std::vector<TBytes> pictures = FactSeeds();
+    const std::vector<TBytes> optionBytes = {
+        {0x00, 0, 0, 0, 0, 0, 0, 0},              // plain
+        {0x0F, 0, 0, 0, 0, 0, 0, 0},              // every fact, pixels
+        {0x1D, 0, 0, 0, 0, 0, 0, 0},              // resolution
+        {0x27, 0x01, 0x2C, 0, 0, 0, 0, 0},        // 4501 dpi
+        {0x27, 0xFF, 0xFF, 0, 0, 0, 0, 0},        // the largest dpi
+        {0x3F, 0, 0, 0x09, 0x50, 0x0D, 0x28, 40}, // A4-ish, margin 20 pt
+        {0x7F, 0, 0, 0x00, 0x0C, 0x00, 0x0C, 0},  // 3 x 3 points, fill
+        {0xBF, 0, 0, 0xE1, 0x00, 0x00, 0x64, 8},  // 14400 x 25 points
+    };
+    int option = 0;
+    for (const TBytes& head : optionBytes) {
+        for (const TBytes& picture : pictures) {
+            TBytes input = head;
+            input.insert(input.end(), picture.begin(), picture.end());
+            Save(optionsDir + "/options-" + std::to_string(option++), input);
+        }
+    }
+
+    // Values as a user writes them, good and bad.
+    const char* const values[] = {"A4",
+                                  " letter ",
+                                  "8,5x11in",
+                                  "8.5 x 11 IN",
+                                  "5080x5080mm",
+                                  "508x508cm",
+                                  "200x200in",
+                                  "200x200.01in",
+                                  "3x3pt",
+                                  "2.99x10pt",
+                                  "0.00001x0.00001pt",
+                                  "5e2x5e2pt",
+                                  "10mm",
+                                  "0",
+                                  "0,5 in",
+                                  "-1mm",
+                                  "300",
+                                  "300dpi",
+                                  "72,5 DPI",
+                                  "1000000",
+                                  "1000001",
+                                  "0.5dpi",
+                                  "2024-02-29",
+                                  "2023-02-29",
+                                  "2024-02-30",
+                                  "2024:02:29 13:05:09",
+                                  "2024-02-29T13:05",
+                                  "1900-02-29",
+                                  "2000-02-29 23:59:59",
+                                  "9999-12-31 23:59:59"};
+    int value = 0;
+    for (const char* text : values) {
+        const std::string_view view(text);
+        Save(valuesDir + "/value-" + std::to_string(value++), TBytes(view.begin(), view.end()));
     }
     return 0;
 }

@@ -2,14 +2,14 @@
 # Builds the fuzz targets with clang and runs each for a bounded time from a seed corpus
 # that it makes itself. Any crash, sanitizer report, hang, leak or violated property fails.
 # Usage: fuzz/run-ci.sh [SECONDS_PER_TARGET [TARGET...]]
-#   (default 60 seconds, both targets; the build tree is build-fuzz or $PAGELARK_FUZZ_DIR)
+#   (default 60 seconds, every target; the build tree is build-fuzz or $PAGELARK_FUZZ_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(ProbeFuzzer WriterFuzzer)
+    targets=(ProbeFuzzer WriterFuzzer OptionsFuzzer ValuesFuzzer)
 fi
 dir=${PAGELARK_FUZZ_DIR:-build-fuzz}
 
@@ -24,7 +24,7 @@ scripts/build.sh "$dir" -DCMAKE_CXX_COMPILER=clang++ -DPAGELARK_FUZZ=ON -DBUILD_
 # Seeds: hand-made marker sequences, and small files from real encoders.
 seeds="$dir/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds/probe" "$seeds/writer" "$seeds/real"
+mkdir -p "$seeds/probe" "$seeds/writer" "$seeds/options" "$seeds/values" "$seeds/real"
 convert -size 16x12 plasma:fractal -seed 3 ppm:"$seeds/real/source.ppm"
 real=()
 for variant in "baseline:" "progressive:-progressive" "optimized:-optimize" \
@@ -36,7 +36,7 @@ for variant in "baseline:" "progressive:-progressive" "optimized:-optimize" \
 done
 convert "$seeds/real/source.ppm" -colorspace CMYK "$seeds/real/cmyk.jpg"
 real+=("$seeds/real/cmyk.jpg")
-"$dir/fuzz/MakeSeeds" "$seeds/probe" "$seeds/writer" "${real[@]}"
+"$dir/fuzz/MakeSeeds" "$seeds/probe" "$seeds/writer" "$seeds/options" "$seeds/values" "${real[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -60,3 +60,5 @@ run() {
 }
 run ProbeFuzzer 70000 probe
 run WriterFuzzer 40000 writer
+run OptionsFuzzer 20000 options
+run ValuesFuzzer 200 values

@@ -10,9 +10,10 @@ int32_t ReadJpegOrientation(const std::string& path) {
     try {
         TJpegFacts facts;
         TFileStatus status;
+        int error = 0;
         const TProbeOutcome outcome =
             ProbeJpeg(PosixFileLayer(), path, /*knownRegular=*/false,
-                      TProbeWants{.Grey = true, .Exif = true}, facts, status);
+                      TProbeWants{.Grey = true, .Exif = true}, facts, status, error);
         if (outcome != TProbeOutcome::Accepted ||
             facts.OrientationState != TOrientationState::Valid) {
             return 0;

@@ -2,8 +2,10 @@
 #include "JpegProbe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -121,9 +123,10 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
     if (!StartsWith(body, std::string_view("Exif\0\0", 6))) {
         return;
     }
-    if (facts.OrientationState != TOrientationState::None) {
-        return; // the first EXIF block counts
+    if (facts.ExifSeen) {
+        return; // the first EXIF block counts, for every fact
     }
+    facts.ExifSeen = true;
     TTiffReader tiff(body.subspan(6));
     uint32_t ifd0 = 0;
     uint32_t exifIfd = 0;
@@ -136,9 +139,12 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
         tiff.ForEachEntry(ifd0, [&](uint32_t tag, uint32_t type, uint32_t count, size_t entry) {
             uint32_t value = 0;
             if (tag == 0x0112) {
+                // Orientation is a SHORT; some writers store it as a LONG.
                 orientationSeen = true;
-                if (type == 3 && count == 1 && tiff.U16(entry + 8, value) && value >= 1 &&
-                    value <= 8) {
+                if (count == 1 &&
+                    ((type == 3 && tiff.U16(entry + 8, value)) ||
+                     (type == 4 && tiff.U32(entry + 8, value))) &&
+                    value >= 1 && value <= 8) {
                     facts.Orientation = static_cast<uint8_t>(value);
                 }
             } else if (tag == 0x011A && type == 5 && count == 1) {
@@ -180,10 +186,8 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
 
 // ICC APP2 body:
 //   "ICC_PROFILE\0" (12) | sequence number, from 1 (1) | number of pieces (1) | profile bytes
-// The profile's header: size (4, big-endian) at 0, colour space signature (4) at 16.
 constexpr std::string_view IccTag{"ICC_PROFILE\0", 12};
 constexpr size_t IccHead = IccTag.size() + 2;
-constexpr size_t IccProfileHead = 20; // size .. colour space signature
 
 void ReadIccPiece(std::span<const uint8_t> head, int64_t bodyStart, size_t bodyLength,
                   TJpegFacts& facts) {
@@ -196,19 +200,43 @@ void ReadIccPiece(std::span<const uint8_t> head, int64_t bodyStart, size_t bodyL
     piece.Sequence = head[12];
     piece.Count = head[13];
     facts.IccPieces.push_back(piece);
-    if (piece.Sequence == 1 && head.size() >= IccHead + IccProfileHead) {
-        const uint8_t* profile = head.data() + IccHead;
-        facts.IccDeclaredSize = static_cast<uint32_t>(profile[0]) << 24 | profile[1] << 16 |
-                                profile[2] << 8 | profile[3];
-        const std::string_view space(reinterpret_cast<const char*>(profile + 16), 4);
-        if (space == "RGB ") {
-            facts.IccComponents = 3;
-        } else if (space == "CMYK") {
-            facts.IccComponents = 4;
-        } else if (space == "GRAY") {
-            facts.IccComponents = 1;
+}
+
+// The header of the profile that the pieces make once joined (a first piece may hold less
+// than the header):
+//   size (4, big-endian) at 0 | major version (1) at 8 | minor.bugfix (1) at 9 |
+//   colour space (4) at 16 | "acsp" (4) at 36
+void JudgeProfile(TByteReader& reader, TJpegFacts& facts) {
+    constexpr size_t HeaderBytes = 40;
+    std::array<uint8_t, HeaderBytes> header{};
+    size_t have = 0;
+    for (const TIccPiece& piece : facts.OrderedIccPieces()) {
+        const size_t take = std::min<size_t>(piece.Length, HeaderBytes - have);
+        if (!reader.Read(piece.Offset, std::span(header.data() + have, take))) {
+            return;
+        }
+        have += take;
+        if (have == HeaderBytes) {
+            break;
         }
     }
+    if (have < HeaderBytes) {
+        return;
+    }
+    facts.IccDeclaredSize =
+        static_cast<uint32_t>(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
+    facts.IccMajor = header[8];
+    facts.IccMinor = static_cast<uint8_t>(header[9] >> 4);
+    const std::string_view space(reinterpret_cast<const char*>(header.data() + 16), 4);
+    if (space == "RGB ") {
+        facts.IccComponents = 3;
+    } else if (space == "CMYK") {
+        facts.IccComponents = 4;
+    } else if (space == "GRAY") {
+        facts.IccComponents = 1;
+    }
+    facts.IccSignature =
+        std::string_view(reinterpret_cast<const char*>(header.data() + 36), 4) == "acsp";
 }
 
 // Adobe APP14 body: "Adobe" (5) | version (2) | flags0 (2) | flags1 (2) | transform (1).
@@ -237,7 +265,7 @@ void CollectSegment(TByteReader& reader, uint32_t marker, int64_t bodyStart, siz
             ReadExif(body, facts);
         }
     } else if (marker == 0xFFE2 && wants.Profile) {
-        if (read(IccHead + IccProfileHead)) {
+        if (read(IccHead)) {
             ReadIccPiece(body, bodyStart, length, facts);
         }
     } else if (marker == 0xFFEE) {
@@ -252,8 +280,14 @@ void CollectSegment(TByteReader& reader, uint32_t marker, int64_t bodyStart, siz
 bool TProbeReader::Read(int64_t position, std::span<uint8_t> out) {
     const auto count = static_cast<int64_t>(out.size());
     if (out.size() > window.size()) {
-        return position >= 0 && position + count <= size &&
-               files.ReadAt(fd, std::as_writable_bytes(out), position) == count;
+        if (position < 0 || position + count > size) {
+            return false;
+        }
+        const int64_t got = files.ReadAt(fd, std::as_writable_bytes(out), position);
+        if (got < 0) {
+            error = errno;
+        }
+        return got == count;
     }
     if (position < windowStart || position + count > windowStart + windowLength) {
         // A window shorter than asked for ends at the end of the file.
@@ -264,6 +298,7 @@ bool TProbeReader::Read(int64_t position, std::span<uint8_t> out) {
             std::min<int64_t>(static_cast<int64_t>(window.size()), size - position));
         int64_t got = files.ReadAt(fd, std::span(window.data(), want), position);
         if (got < 0) {
+            error = errno;
             windowLength = 0;
             return false;
         }
@@ -278,6 +313,64 @@ bool TProbeReader::Read(int64_t position, std::span<uint8_t> out) {
     return true;
 }
 
+namespace {
+
+constexpr size_t ZeroScanBlock = 64 * 1024;
+
+// The index of the first byte of `bytes` that is not zero, or bytes.size().
+size_t FirstNonZero(std::span<const std::byte> bytes) {
+    static const std::array<std::byte, 4096> Zeros{};
+    size_t at = 0;
+    while (at + Zeros.size() <= bytes.size() &&
+           std::memcmp(bytes.data() + at, Zeros.data(), Zeros.size()) == 0) {
+        at += Zeros.size();
+    }
+    while (at < bytes.size() && bytes[at] == std::byte{0}) {
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+int64_t TProbeReader::ZeroRunEnd(int64_t position) {
+    if (block.empty()) {
+        block.resize(ZeroScanBlock);
+    }
+    int64_t at = position;
+    while (at < size) {
+        // A hole reads as zeros: skipped without reading where the file system tells.
+        const off_t data = files.Calls().Seek(fd, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            return size; // a hole up to the end
+        }
+        if (data > at) {
+            at = std::min<int64_t>(data, size);
+            continue;
+        }
+        const auto want =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), size - at));
+        const int64_t got = files.ReadAt(fd, std::span(block.data(), want), at);
+        if (got <= 0) {
+            return got < 0 ? position : at; // a file cut short ends the run where it ends
+        }
+        const size_t zeros = FirstNonZero(std::span(block.data(), static_cast<size_t>(got)));
+        at += static_cast<int64_t>(zeros);
+        if (zeros < static_cast<size_t>(got)) {
+            return at;
+        }
+    }
+    return size;
+}
+
+int64_t TMemoryReader::ZeroRunEnd(int64_t position) {
+    if (position < 0 || position >= static_cast<int64_t>(bytes.size())) {
+        return position;
+    }
+    return position +
+           static_cast<int64_t>(FirstNonZero(bytes.subspan(static_cast<size_t>(position))));
+}
+
 bool TMemoryReader::Read(int64_t position, std::span<uint8_t> out) {
     if (position < 0 ||
         position + static_cast<int64_t>(out.size()) > static_cast<int64_t>(bytes.size())) {
@@ -287,14 +380,13 @@ bool TMemoryReader::Read(int64_t position, std::span<uint8_t> out) {
     return true;
 }
 
-std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
-    if (IccPieces.empty() || IccComponents != Components) {
+std::vector<TIccPiece> TJpegFacts::OrderedIccPieces() const {
+    if (IccPieces.empty()) {
         return {};
     }
     const size_t count = IccPieces.front().Count;
     std::vector<TIccPiece> ordered(count);
     std::vector<bool> seen(count);
-    uint64_t total = 0;
     for (const TIccPiece& piece : IccPieces) {
         if (piece.Count != count || piece.Sequence < 1 || piece.Sequence > count ||
             seen[piece.Sequence - 1u]) {
@@ -302,9 +394,22 @@ std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
         }
         seen[piece.Sequence - 1u] = true;
         ordered[piece.Sequence - 1u] = piece;
+    }
+    if (IccPieces.size() != count) {
+        return {};
+    }
+    return ordered;
+}
+
+std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
+    std::vector<TIccPiece> ordered = OrderedIccPieces();
+    uint64_t total = 0;
+    for (const TIccPiece& piece : ordered) {
         total += piece.Length;
     }
-    if (IccPieces.size() != count || total != IccDeclaredSize) {
+    // Versions 2 and 4 are the ones PDF names (ICC.1:1998-09 to ICC.1:2010).
+    if (ordered.empty() || !IccSignature || IccComponents != Components ||
+        total != IccDeclaredSize || (IccMajor != 2 && IccMajor != 4)) {
         return {};
     }
     return ordered;
@@ -322,19 +427,22 @@ std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
 // position + 2 + L, so every pass still moves on by at least 2 bytes.
 TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts& facts) {
     uint32_t value = 0;
-    if (!Read16(reader, 0, value) || value != 0xFFD8) {
-        return TProbeOutcome::NotAccepted;
+    if (!Read16(reader, 0, value)) {
+        return TProbeOutcome::EndsEarly;
+    }
+    if (value != 0xFFD8) {
+        return TProbeOutcome::NotJpeg;
     }
     int64_t position = 2;
     for (;;) {
         uint32_t marker = 0;
         if (!Read16(reader, position, marker)) {
-            return TProbeOutcome::NotAccepted;
+            return TProbeOutcome::EndsEarly;
         }
         if (marker == 0xFFC0 || marker == 0xFFC2) {
             std::array<uint8_t, 6> fields; // P, Y, X, Nf after the length
             if (!reader.Read(position + 4, fields)) {
-                return TProbeOutcome::NotAccepted;
+                return TProbeOutcome::EndsEarly;
             }
             facts.Precision = fields[0];
             facts.Height = fields[1] * 256 + fields[2];
@@ -347,33 +455,57 @@ TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts
                 !(wants.Grey && facts.Components == 1)) {
                 return TProbeOutcome::Components;
             }
+            // A frame of no width or height (its lines given later by a DNL segment, or
+            // none) would be a page of size 0, which no reader can draw.
+            if (facts.Width == 0 || facts.Height == 0) {
+                return TProbeOutcome::ZeroSize;
+            }
+            if (wants.Profile && !facts.IccPieces.empty()) {
+                JudgeProfile(reader, facts);
+            }
             return TProbeOutcome::Accepted;
         }
         if (marker == 0xFFFF || marker == 0xFFD9) {
-            return TProbeOutcome::NotAccepted;
+            return TProbeOutcome::NoFrame;
         }
         uint32_t length = 0;
         if (!Read16(reader, position + 2, length)) {
-            return TProbeOutcome::NotAccepted;
+            return TProbeOutcome::EndsEarly;
         }
         if (wants.Any() && marker >= 0xFFE0 && marker <= 0xFFEF && length > 2) {
             CollectSegment(reader, marker, position + 4, length - 2, wants, facts);
+        }
+        if (marker == 0 && length == 0) {
+            // Four zero bytes: each pass moves on by 2 for as long as the four bytes at the
+            // position are zero, so the run of zeros (a sparse file's hole) is crossed in
+            // one step, landing where the pass by pass walk would.
+            const int64_t end = reader.ZeroRunEnd(position);
+            if (end >= position + 4) {
+                position += 2 * ((end - 4 - position) / 2 + 1);
+                continue;
+            }
         }
         position += 2 + length;
     }
 }
 
 TProbeOutcome ProbeJpeg(TFileLayer& files, const std::string& path, bool knownRegular,
-                        const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status) {
-    return ProbeJpegAt(files, AT_FDCWD, path.c_str(), knownRegular, wants, facts, status);
+                        const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status,
+                        int& error) {
+    return ProbeJpegAt(files, AT_FDCWD, path.c_str(), knownRegular, wants, facts, status, error);
 }
 
 TProbeOutcome ProbeJpegAt(TFileLayer& files, int folder, const char* name, bool knownRegular,
-                          const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status) {
+                          const TProbeWants& wants, TJpegFacts& facts, TFileStatus& status,
+                          int& error) {
+    error = 0;
     TFile file(files, files.OpenForReadingAt(folder, name, status, knownRegular));
     if (!file) {
-        return TProbeOutcome::NotAccepted;
+        error = errno;
+        return TProbeOutcome::Unopened;
     }
     TProbeReader reader(files, file.Fd(), status.Size);
-    return WalkJpeg(reader, wants, facts);
+    const TProbeOutcome outcome = WalkJpeg(reader, wants, facts);
+    error = outcome == TProbeOutcome::EndsEarly ? reader.Error() : 0;
+    return outcome;
 }

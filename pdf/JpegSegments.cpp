@@ -3,6 +3,7 @@
 #include "JpegSegments.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #if defined(__SSE2__)
@@ -298,14 +299,17 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
 TProbeOutcome ProbeJpegWhole(TFileLayer& files, int folder, const char* name, bool knownRegular,
                              const TProbeWants& wants, bool ranges, bool profileHeader,
                              std::span<std::byte> buffer, TJpegFacts& facts, TFileStatus& status,
-                             TEntryExtras& extras) {
+                             int& error, TEntryExtras& extras) {
+    error = 0;
     TFile file(files, files.OpenForReadingAt(folder, name, status, knownRegular));
     if (!file) {
-        return TProbeOutcome::NotAccepted;
+        error = errno;
+        return TProbeOutcome::Unopened;
     }
     TProbeReader reader(files, file.Fd(), status.Size);
     const TProbeOutcome outcome = WalkJpeg(reader, wants, facts);
     if (outcome != TProbeOutcome::Accepted) {
+        error = outcome == TProbeOutcome::EndsEarly ? reader.Error() : 0;
         return outcome;
     }
     const TReadAt read = [&files, &file](int64_t offset, std::span<std::byte> out) {

@@ -49,11 +49,11 @@ struct TEntryExtras {
     std::vector<uint8_t> ProfileHeader;
 };
 
-// ProbeJpegAt, then on the same open file (when the probe accepted it) the kept ranges
-// (`ranges`) and the profile's header (`profileHeader`, from facts.ProfilePieces()). `buffer`
-// is the block buffer of the ranges' walk.
+// ProbeJpegAt (with its `error`), then on the same open file (when the probe accepted it)
+// the kept ranges (`ranges`) and the profile's header (`profileHeader`, from
+// facts.ProfilePieces()). `buffer` is the block buffer of the ranges' walk.
 [[nodiscard]] TProbeOutcome ProbeJpegWhole(TFileLayer& files, int folder, const char* name,
                                            bool knownRegular, const TProbeWants& wants, bool ranges,
                                            bool profileHeader, std::span<std::byte> buffer,
-                                           TJpegFacts& facts, TFileStatus& status,
+                                           TJpegFacts& facts, TFileStatus& status, int& error,
                                            TEntryExtras& extras);

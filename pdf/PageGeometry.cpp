@@ -81,10 +81,11 @@ TPageGeometry PageGeometry(const TPdfOptions& options, const TPageFacts& facts) 
     // A resolution below one dot per inch is no resolution: a picture that claims one (EXIF
     // allows 1/4294967295) would make a page larger than any user unit can bring within a
     // reader's limits.
-    if (options.PageSize == TPageSize::Resolution && facts.XDpi >= 1 && facts.YDpi >= 1) {
+    if (!facts.KeepPixels && options.PageSize == TPageSize::Resolution && facts.XDpi >= 1 &&
+        facts.YDpi >= 1) {
         pixelWidth = PointsPerInch / facts.XDpi;
         pixelHeight = PointsPerInch / facts.YDpi;
-    } else if (options.PageSize == TPageSize::Dpi && options.Dpi >= 1) {
+    } else if (!facts.KeepPixels && options.PageSize == TPageSize::Dpi && options.Dpi >= 1) {
         pixelWidth = pixelHeight = PointsPerInch / options.Dpi;
     }
     const double storedWidth = facts.Width * pixelWidth;

@@ -18,6 +18,9 @@ struct TPageFacts {
     uint8_t Orientation = 1; // EXIF orientation 1..8; 1 when unknown or not asked for
     double XDpi = 0;         // the picture's own resolution, 0 when it has none
     double YDpi = 0;
+    // One pixel per unit whatever PageSize says of a resolution: the one asked for would
+    // make a page side below MinPageSide.
+    bool KeepPixels = false;
 };
 
 // An affine matrix [a b c d e f] as in a PDF "cm" operator: (x, y) -> (a x + c y + e,

@@ -1,17 +1,17 @@
 // PdfOptions.cpp - the parsers of paper sizes, lengths and dates for the page options.
 #include "PdfOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 namespace {
 
 constexpr double PointsPerInch = 72.0;
-constexpr double PointsPerMm = 72.0 / 25.4;
+constexpr uint64_t MaxPaperSide = 14400; // points: 200 inches
 
 struct TNamedPaper {
     std::string_view name;
@@ -19,11 +19,15 @@ struct TNamedPaper {
     double height; // points
 };
 
-// ISO 216 sizes in millimetres, converted; US sizes in inches.
+// ISO 216 sizes in millimetres, converted as a length in mm is (x 720 / 254), so that a
+// margin of half a side in mm is exactly half of it; US sizes in inches.
+constexpr double Mm(double millimetres) {
+    return millimetres * 720 / 254;
+}
 constexpr std::array<TNamedPaper, 5> NamedPapers = {{
-    {"a3", 297 * PointsPerMm, 420 * PointsPerMm},
-    {"a4", 210 * PointsPerMm, 297 * PointsPerMm},
-    {"a5", 148 * PointsPerMm, 210 * PointsPerMm},
+    {"a3", Mm(297), Mm(420)},
+    {"a4", Mm(210), Mm(297)},
+    {"a5", Mm(148), Mm(210)},
     {"letter", 8.5 * PointsPerInch, 11 * PointsPerInch},
     {"legal", 8.5 * PointsPerInch, 14 * PointsPerInch},
 }};
@@ -42,37 +46,99 @@ void SkipSpaces(std::string_view& text) {
     }
 }
 
-// A plain decimal number ("12", "8.5", ".5") at the start of text, consumed.
-bool TakeNumber(std::string_view& text, double& value) {
-    SkipSpaces(text);
-    size_t end = 0;
-    while (end < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
-        ++end;
+__extension__ typedef unsigned __int128 TWide;
+
+// A number as written: Digits / 10^Scale, exactly.
+struct TDecimal {
+    uint64_t Digits = 0;
+    uint32_t Scale = 0;
+
+    double Value() const { return static_cast<double>(Digits) / Power(Scale); }
+    // Digits * numerator compared with limit * denominator * 10^Scale, in whole numbers.
+    bool AtMost(uint64_t limit, uint64_t numerator = 1, uint64_t denominator = 1) const {
+        return TWide{Digits} * numerator <= TWide{limit} * denominator * WidePower(Scale);
     }
-    if (end == 0) {
+    bool AtLeast(uint64_t limit) const { return TWide{Digits} >= TWide{limit} * WidePower(Scale); }
+    static double Power(uint32_t n) {
+        double p = 1;
+        while (n-- > 0) {
+            p *= 10;
+        }
+        return p;
+    }
+    static TWide WidePower(uint32_t n) {
+        TWide p = 1;
+        while (n-- > 0) {
+            p *= 10;
+        }
+        return p;
+    }
+};
+
+// The longest number taken: more digits than any paper, margin or resolution needs, and few
+// enough that every comparison above stays exact.
+constexpr size_t MaxDigits = 18;
+
+// A number at the start of `text`, consumed with the spaces around it: digits with one "."
+// or "," as the decimal mark ("12", "8.5", "8,5", ".5"); no sign, no exponent.
+bool TakeNumber(std::string_view& text, TDecimal& number) {
+    SkipSpaces(text);
+    TDecimal value;
+    size_t digits = 0;
+    size_t at = 0;
+    bool mark = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            if (++digits > MaxDigits) {
+                return false;
+            }
+            value.Digits = value.Digits * 10 + static_cast<uint64_t>(c - '0');
+            value.Scale += mark ? 1 : 0;
+        } else if ((c == '.' || c == ',') && !mark) {
+            mark = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
         return false;
     }
-    const auto [ptr, error] = std::from_chars(text.data(), text.data() + end, value);
-    if (error != std::errc() || ptr != text.data() + end) {
-        return false;
-    }
-    text.remove_prefix(end);
+    text.remove_prefix(at);
     SkipSpaces(text);
+    number = value;
     return true;
 }
 
-// The size of one unit in points; an empty unit only for a length of 0.
-bool UnitPoints(std::string_view unit, double& points) {
-    const std::string lower = Lower(unit);
+// One unit in points, as the fraction numerator / denominator.
+struct TUnit {
+    uint64_t Numerator = 1;
+    uint64_t Denominator = 1;
+    double Points(const TDecimal& number) const {
+        return static_cast<double>(TWide{number.Digits} * Numerator) /
+               (static_cast<double>(Denominator) * TDecimal::Power(number.Scale));
+    }
+};
+
+// The rest of the text without the spaces that end it, in lower case.
+std::string Tail(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return Lower(text);
+}
+
+// mm, cm, in or pt, in any case, with spaces after it.
+bool TakeUnit(std::string_view text, TUnit& unit) {
+    const std::string lower = Tail(text);
     if (lower == "mm") {
-        points = PointsPerMm;
+        unit = {720, 254}; // 72 / 25.4
     } else if (lower == "cm") {
-        points = 10 * PointsPerMm;
+        unit = {7200, 254};
     } else if (lower == "in") {
-        points = PointsPerInch;
+        unit = {72, 1};
     } else if (lower == "pt") {
-        points = 1;
+        unit = {1, 1};
     } else {
         return false;
     }
@@ -97,7 +163,12 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value) {
 } // namespace
 
 bool ParsePaper(std::string_view text, double& width, double& height) {
-    const std::string lower = Lower(text);
+    std::string_view trimmed = text;
+    SkipSpaces(trimmed);
+    while (!trimmed.empty() && trimmed.back() == ' ') {
+        trimmed.remove_suffix(1);
+    }
+    const std::string lower = Lower(trimmed);
     for (const TNamedPaper& paper : NamedPapers) {
         if (lower == paper.name) {
             width = paper.width;
@@ -106,66 +177,61 @@ bool ParsePaper(std::string_view text, double& width, double& height) {
         }
     }
     std::string_view rest = lower;
-    double w = 0;
-    double h = 0;
-    double unit = 0;
+    TDecimal w;
+    TDecimal h;
+    TUnit unit;
     if (!TakeNumber(rest, w) || rest.empty() || rest.front() != 'x') {
         return false;
     }
     rest.remove_prefix(1);
-    if (!TakeNumber(rest, h) || !UnitPoints(rest, unit) || w <= 0 || h <= 0) {
+    if (!TakeNumber(rest, h) || !TakeUnit(rest, unit) || w.Digits == 0 || h.Digits == 0) {
         return false;
     }
-    // No reader shows a page side above 200 inches.
-    constexpr double MaxPaperSide = 14400;
-    if (!(w * unit <= MaxPaperSide && h * unit <= MaxPaperSide)) {
+    // Nor one below 3 points, the smallest page a reader accepts.
+    if (unit.Points(w) < MinPageSide || unit.Points(h) < MinPageSide) {
         return false;
     }
-    width = w * unit;
-    height = h * unit;
+    // No reader shows a page side above 200 inches (14,400 points), compared exactly: 5080 mm
+    // is 200 inches.
+    if (!w.AtMost(MaxPaperSide, unit.Numerator, unit.Denominator) ||
+        !h.AtMost(MaxPaperSide, unit.Numerator, unit.Denominator)) {
+        return false;
+    }
+    width = unit.Points(w);
+    height = unit.Points(h);
     return true;
 }
 
 bool ParseDpi(std::string_view text, double& dpi) {
-    if (text.size() >= 3) {
-        std::string tail(text.substr(text.size() - 3));
-        for (char& c : tail) {
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        }
-        if (tail == "dpi") {
-            text.remove_suffix(3);
-            while (!text.empty() && text.back() == ' ') {
-                text.remove_suffix(1);
-            }
-        }
-    }
-    if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) {
+    TDecimal value;
+    if (!TakeNumber(text, value)) {
         return false;
     }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < MinDpi || value > MaxDpi) {
+    if (!text.empty() && Tail(text) != "dpi") {
         return false;
     }
-    dpi = value;
+    if (!value.AtLeast(static_cast<uint64_t>(MinDpi)) ||
+        !value.AtMost(static_cast<uint64_t>(MaxDpi))) {
+        return false;
+    }
+    dpi = value.Value();
     return true;
 }
 
 bool ParseLength(std::string_view text, double& points) {
-    double value = 0;
-    double unit = 0;
+    TDecimal value;
+    TUnit unit;
     if (!TakeNumber(text, value)) {
         return false;
     }
-    if (text.empty() && value == 0) {
+    if (text.empty() && value.Digits == 0) {
         points = 0;
         return true;
     }
-    if (!UnitPoints(text, unit)) {
+    if (!TakeUnit(text, unit)) {
         return false;
     }
-    points = value * unit;
+    points = unit.Points(value);
     return true;
 }
 
@@ -195,7 +261,12 @@ bool ParseDate(std::string_view text, std::string& pdfDate) {
             return false;
         }
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+    // A day that the month has (29 February only in a leap year of the Gregorian calendar).
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr std::array<int, 12> MonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 ||
+        day > MonthDays[static_cast<size_t>(month - 1)] + (month == 2 && leap ? 1 : 0) ||
+        hour > 23 || minute > 59 || second > 59) {
         return false;
     }
     char digits[15];
@@ -206,6 +277,25 @@ bool ParseDate(std::string_view text, std::string& pdfDate) {
     }
     pdfDate = "D:" + std::string(digits, 14);
     return true;
+}
+
+std::string CheckPdfOptions(const TPdfOptions& options) {
+    if (options.PageSize == TPageSize::Paper) {
+        const double shortSide = std::min(options.PaperWidth, options.PaperHeight);
+        if (!(shortSide >= MinPageSide)) {
+            return "the paper's sides must be at least 3 points";
+        }
+        if (!(std::max(options.PaperWidth, options.PaperHeight) <= MaxPaperSide)) {
+            return "the paper's sides must be at most 200 inches";
+        }
+        if (!(options.Margin >= 0 && shortSide - 2 * options.Margin >= MinPictureSide)) {
+            return "the margin leaves less than 1 point for the picture";
+        }
+    }
+    if (options.PageSize == TPageSize::Dpi && !(options.Dpi >= MinDpi && options.Dpi <= MaxDpi)) {
+        return "the resolution must be from 1 to 1000000 dots per inch";
+    }
+    return {};
 }
 
 const char* RefusalText(TPdfRefusal refusal) {

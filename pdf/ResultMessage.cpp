@@ -45,8 +45,9 @@ std::string RejectionReason(const std::string& path, bool knownRegular, const st
     }
     (void)file.Close();
     TJpegFacts facts;
+    int error = 0;
     const TProbeOutcome outcome = ProbeJpeg(files, path, /*knownRegular=*/false,
-                                            TProbeWants{.Grey = acceptGrey}, facts, status);
+                                            TProbeWants{.Grey = acceptGrey}, facts, status, error);
     if (outcome == TProbeOutcome::Precision) {
         return std::to_string(facts.Precision) + "-bit samples; only 8-bit JPEGs can be placed";
     }

@@ -1,6 +1,8 @@
 // jpeg2pdf.cpp - JPEG frame-header probe and one-image-per-page PDF writer.
 #include "jpeg2pdf.h"
 
+#include "Conversion.h"
+#include "ConversionReasons.h"
 #include "FileIo.h"
 #include "ImageList.h"
 #include "JpegProbe.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -28,7 +31,6 @@ constexpr size_t MaxNumberLength = 20;           // decimal digits of any int64_
 // With an observer, a large file is copied in pieces of this size, so a request to stop
 // is heard within one piece.
 constexpr int64_t ObservedCopyPiece = 4 << 20;
-constexpr int32_t AllPassed = std::numeric_limits<int32_t>::min(); // no entry rejected
 
 // A frame as the writer places it: the size and the component count (1 grey, 3 RGB, 4 CMYK).
 struct TFrame {
@@ -44,6 +46,13 @@ bool SameFrame(TByteReader& reader, const TFrame& checked) {
            now.Width == checked.Width && now.Height == checked.Height &&
            now.Components == checked.Components;
 }
+
+// Why a run ended early, as the writer learnt it: the first failure counts.
+struct TFailure {
+    TConversionReason reason = TConversionReason::None;
+    int error = 0;
+    bool entry = false; // the entry being copied caused it, not the output
+};
 
 // What the check pass learnt of the list: per entry the frame (five bytes: the width and
 // height are 16-bit fields of the frame header, and the component count) and the identity of the
@@ -72,6 +81,7 @@ class TCheckedList {
     }
     size_t Count() const { return sizes.size(); }
     int64_t TotalBytes() const { return totalBytes; }
+    int64_t FileSize(size_t k) const { return fileSizes[k]; }
     TFrame operator[](size_t k) const {
         return {static_cast<int32_t>(sizes[k] >> 16), static_cast<int32_t>(sizes[k] & 0xFFFF),
                 components[k]};
@@ -181,7 +191,10 @@ class TLengthCounter {
         std::array<char, MaxNumberLength + 6> digits;
         length += static_cast<int64_t>(FormatReal(value, digits.data()));
     }
+    // Counts `count` bytes copied from a file.
+    void Bytes(int64_t count) { length += count; }
     int64_t Length() const { return length; }
+    int64_t Position() const { return length; }
 
   private:
     int64_t length = 0;
@@ -235,13 +248,18 @@ class TPdfWriter {
         if (progress != nullptr) {
             output.StopCheck = [this] { return StopRequested(); };
         }
-        return files.CreateOutput(path, output, refuse);
+        if (!files.CreateOutput(path, output, refuse)) {
+            failure.error = errno;
+            return false;
+        }
+        return true;
     }
 
     // Takes the open descriptor `fd` as the output (TFileLayer::AdoptOutput), refusing a
     // file that `refuse` names. False: `fd` is closed and nothing was written.
     bool Adopt(int fd, const std::function<bool(const TFileStatus&)>& refuse) {
         if (!files.AdoptOutput(fd, output, refuse)) {
+            failure.error = errno;
             return false;
         }
         if (progress != nullptr) {
@@ -257,7 +275,14 @@ class TPdfWriter {
             Discard();
             return false;
         }
-        return files.FinishOutput(output);
+        if (!files.FinishOutput(output)) {
+            const int error = errno;
+            Note(error == ENOSPC || error == EDQUOT ? TConversionReason::NoSpace
+                                                    : TConversionReason::CannotFinish,
+                 error);
+            return false;
+        }
+        return true;
     }
 
     // Ends a run that did not finish. An output written in place keeps what was written
@@ -277,10 +302,19 @@ class TPdfWriter {
     bool Ok() const { return !failed; }
     // True when the run failed because of the entry being copied, not of the output.
     bool EntryFailed() const { return entryFailed; }
-    // Ends the run because the entry being copied cannot be copied.
-    bool FailEntry() {
+    // Why the run failed (or why the output could not be made: errno in `error`).
+    const TFailure& Failure() const { return failure; }
+    // Ends the run because the entry being copied cannot be copied, for `reason`.
+    bool FailEntry(TConversionReason reason, int error = 0) {
+        Note(reason, error, /*entry=*/true);
         failed = true;
         entryFailed = true;
+        return false;
+    }
+    // Ends the run because an object would start past what the cross-reference field holds.
+    bool FailTooLarge() {
+        Note(TConversionReason::DocumentTooLarge, 0);
+        failed = true;
         return false;
     }
     bool Cancelled() const { return cancelled; }
@@ -333,7 +367,7 @@ class TPdfWriter {
         }
         TProbeReader reader(files, in, count);
         if (!SameFrame(reader, frame)) {
-            return Fail();
+            return Fail(reader.Error());
         }
         if (!Flush()) {
             return false;
@@ -343,7 +377,9 @@ class TPdfWriter {
             if (done > 0 && StopRequested()) {
                 return false;
             }
+            errno = 0;
             if (!files.CopyAll(in, done, std::min(piece, count - done), output)) {
+                Note(WriteReason(errno), errno);
                 failed = true;
                 return false;
             }
@@ -371,14 +407,15 @@ class TPdfWriter {
             size_t at = 0;
             for (const TByteRange& range : ranges) {
                 const auto length = static_cast<size_t>(range.Length);
-                if (files.ReadAt(in, bytes.subspan(at, length), range.Offset) != range.Length) {
-                    return Fail();
+                const int64_t got = files.ReadAt(in, bytes.subspan(at, length), range.Offset);
+                if (got != range.Length) {
+                    return Fail(got < 0 ? errno : 0);
                 }
                 at += length;
             }
             TMemoryReader reader(bytes);
             if (!SameFrame(reader, frame)) {
-                return Fail();
+                return Fail(0);
             }
             Advance(static_cast<size_t>(total));
             copied += total;
@@ -386,7 +423,7 @@ class TPdfWriter {
         }
         TProbeReader reader(files, in, ranges.back().Offset + ranges.back().Length);
         if (!SameFrame(reader, frame)) {
-            return Fail();
+            return Fail(reader.Error());
         }
         if (!Flush()) {
             return false;
@@ -397,8 +434,10 @@ class TPdfWriter {
                 if (StopRequested()) {
                     return false;
                 }
+                errno = 0;
                 if (!files.CopyAll(in, range.Offset + done, std::min(piece, range.Length - done),
                                    output)) {
+                    Note(WriteReason(errno), errno);
                     failed = true;
                     return false;
                 }
@@ -417,6 +456,7 @@ class TPdfWriter {
         if (used > 0) {
             iovec piece{buffer.get(), used};
             if (!files.WriteAll(output, std::span(&piece, 1))) {
+                Note(WriteReason(errno), errno);
                 // Part of the buffer may have reached the output: written again after the
                 // failure (Discard), it would repeat that part.
                 failed = true;
@@ -460,21 +500,32 @@ class TPdfWriter {
         }
         const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used), size);
         TMemoryReader reader(bytes);
-        if (files.ReadAt(in, bytes, 0) != static_cast<int64_t>(size) || !SameFrame(reader, frame)) {
-            return Fail();
+        const int64_t got = files.ReadAt(in, bytes, 0);
+        if (got < 0) {
+            return Fail(errno);
+        }
+        if (got != static_cast<int64_t>(size) || !SameFrame(reader, frame)) {
+            return Fail(0);
         }
         Advance(size);
         copied += static_cast<int64_t>(size);
         return true;
     }
 
-    // Ends the run as when the file could not be read: the text before its bytes is
-    // written, nothing after.
-    bool Fail() {
+    // Ends the run because of the entry being copied: a read that failed (`readError`), or
+    // bytes that no longer carry the checked frame. The text before its bytes is written,
+    // nothing after.
+    bool Fail(int readError) {
         (void)Flush();
-        failed = true;
-        entryFailed = true;
-        return false;
+        return FailEntry(
+            readError != 0 ? TConversionReason::Unreadable : TConversionReason::Changed, readError);
+    }
+
+    // Keeps the first failure's reason.
+    void Note(TConversionReason reason, int error, bool entry = false) {
+        if (failure.reason == TConversionReason::None) {
+            failure = {reason, error, entry};
+        }
     }
 
     // True when `size` more bytes fit into the buffer, flushing it first if needed.
@@ -500,6 +551,7 @@ class TPdfWriter {
     bool failed = false;
     bool entryFailed = false;
     bool cancelled = false;
+    TFailure failure;
 };
 
 // What a run places beyond the plain document, decided in the check pass. A run with the
@@ -509,7 +561,8 @@ class TPlan {
     explicit TPlan(const TPdfOptions& options)
         : options(options),
           keepsFacts(options.AutoOrient || options.PageSize == TPageSize::Resolution ||
-                     options.ColourProfiles || options.PdfA) {}
+                     options.PageSize == TPageSize::Dpi || options.ColourProfiles || options.PdfA) {
+    }
 
     // An embedded profile that becomes an object of its own.
     struct TProfile {
@@ -542,11 +595,12 @@ class TPlan {
     }
 
     // Notes what the page of entry k (just accepted; `size` bytes, `extras` as asked for)
-    // needs; warns the observer of what it leaves out. False, with `refusal` set, when Strip
-    // or PdfA cannot take the entry.
+    // needs; warns of what it leaves out, in `warnings` and to the observer. False, with
+    // `refusal` set, when Strip or PdfA cannot take the entry.
     bool Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
-              TPdfProgress* progress, TPdfRefusal& refusal) {
+              TPdfProgress* progress, std::vector<TEntryWarning>& warnings, TPdfRefusal& refusal) {
         const auto warn = [&](TPdfWarning warning) {
+            warnings.push_back({static_cast<int32_t>(k), warning});
             if (progress != nullptr) {
                 progress->EntryWarning(static_cast<int32_t>(k), warning);
             }
@@ -568,6 +622,18 @@ class TPlan {
             }
             entry.xDpi = static_cast<float>(facts.XDpi());
             entry.yDpi = static_cast<float>(facts.YDpi());
+            if (options.PageSize == TPageSize::Resolution || options.PageSize == TPageSize::Dpi) {
+                // A resolution (the picture's own or the one asked for) that makes a page side
+                // too small for a reader counts as none: one pixel per unit. (A picture of
+                // fewer pixels is that small as it is.)
+                const TPageGeometry sized =
+                    PageGeometry(options, {facts.Width, facts.Height, 1, entry.xDpi, entry.yDpi});
+                if (std::min(sized.BoxWidth, sized.BoxHeight) <
+                    std::min<double>(MinPageSide, std::min(facts.Width, facts.Height))) {
+                    entry.keepPixels = true;
+                    warn(TPdfWarning::ResolutionIgnored);
+                }
+            }
             // PDF/A: a CMYK picture only under its own profile (the output intent is RGB);
             // another picture's profile only when it is one that PDF/A allows.
             const bool ownProfile = options.PdfA && facts.Components == 4;
@@ -587,15 +653,22 @@ class TPlan {
                     }
                     entry.profile = static_cast<int32_t>(profiles.size());
                     profiles.push_back(profile);
+                    // An ICC-based colour space needs PDF 1.3; a version 4 profile the PDF
+                    // version that names its ICC version: 4.0 1.5, 4.1 1.6, 4.2 and on 1.7.
+                    const int needed = facts.IccMajor == 4 ? std::min(5 + facts.IccMinor, 7) : 3;
+                    version = std::max(version, static_cast<uint8_t>(needed));
                 }
             }
             entries.push_back(entry);
             page.Orientation = entry.orientation;
             page.XDpi = entry.xDpi;
             page.YDpi = entry.yDpi;
+            page.KeepPixels = entry.keepPixels;
         }
         const TPageGeometry geometry = PageGeometry(options, page);
-        userUnit = userUnit || geometry.UserUnit > 1;
+        if (geometry.UserUnit > 1) {
+            version = std::max(version, static_cast<uint8_t>(6));
+        }
         int64_t streamLength = size;
         if (options.Strip) {
             if (extras.RangesUnfollowable) {
@@ -631,14 +704,21 @@ class TPlan {
     }
 
     // Builds the information dictionary (and for PDF/A the XMP packet and the identifier)
-    // once the check pass is done. False, with `refusal` set, when PDF/A cannot hold the
-    // document.
-    bool Finish(size_t pageCount, TPdfRefusal& refusal) {
+    // once the check pass is done; an EXIF date that is no date is left out, with a warning.
+    // False, with `refusal` set, when PDF/A cannot hold the document.
+    bool Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
+                TPdfRefusal& refusal) {
         std::string date;
         if (!options.CreationDate.empty()) {
             (void)ParseDate(options.CreationDate, date);
-        } else if (options.DateFromExif && !firstDate.empty()) {
-            (void)ParseDate(firstDate, date);
+        } else if (options.DateFromExif && !firstDate.empty() &&
+                   firstDate.find_first_not_of(" :") != std::string::npos &&
+                   !ParseDate(firstDate, date)) {
+            // (A date of blanks is EXIF's own "unknown", no date at all.)
+            warnings.push_back({0, TPdfWarning::InvalidDate});
+            if (progress != nullptr) {
+                progress->EntryWarning(0, TPdfWarning::InvalidDate);
+            }
         }
         if (options.PdfA) {
             return FinishArchival(pageCount, date, refusal);
@@ -659,17 +739,17 @@ class TPlan {
         return true;
     }
 
-    // The header: for PDF/A, PDF 1.7 (ISO 32000-1, on which PDF/A-2 rests) and a comment of
-    // bytes above 127 that marks the file as binary; else PDF 1.6 for a page in user units,
-    // 1.3 for an ICC-based colour space.
+    // The header: PDF 1.2, or the version that the document's features need (user units
+    // 1.6, an ICC-based colour space 1.3 or more, see Note). For PDF/A, PDF 1.7 (ISO
+    // 32000-1, on which PDF/A-2 rests) and a comment of bytes above 127 that marks the file
+    // as binary.
     std::string_view Header() const {
         if (options.PdfA) {
             return "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
         }
-        if (userUnit) {
-            return "%PDF-1.6\n";
-        }
-        return profiles.empty() ? "%PDF-1.2\n" : "%PDF-1.3\n";
+        constexpr std::array<std::string_view, 6> Headers = {
+            "%PDF-1.2\n", "%PDF-1.3\n", "%PDF-1.4\n", "%PDF-1.5\n", "%PDF-1.6\n", "%PDF-1.7\n"};
+        return Headers[static_cast<size_t>(version - 2)];
     }
 
     TPageFacts Facts(size_t k, const TFrame& frame) const {
@@ -678,6 +758,7 @@ class TPlan {
             page.Orientation = entries[k].orientation;
             page.XDpi = entries[k].xDpi;
             page.YDpi = entries[k].yDpi;
+            page.KeepPixels = entries[k].keepPixels;
         }
         return page;
     }
@@ -705,56 +786,6 @@ class TPlan {
     }
 
   private:
-    // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
-    // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
-    static std::string PdfString(std::string_view text) {
-        const bool plain =
-            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-        if (plain) {
-            std::string literal = "(";
-            for (char c : text) {
-                if (c == '(' || c == ')' || c == '\\') {
-                    literal += '\\';
-                }
-                literal += c;
-            }
-            return literal + ")";
-        }
-        std::string hex = "<FEFF";
-        const auto unit = [&hex](uint32_t value) {
-            constexpr std::string_view Digits = "0123456789ABCDEF";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                hex += Digits[(value >> shift) & 0xF];
-            }
-        };
-        for (size_t i = 0; i < text.size();) {
-            const auto lead = static_cast<uint8_t>(text[i]);
-            const size_t length = lead < 0x80       ? 1
-                                  : lead >> 5 == 6  ? 2
-                                  : lead >> 4 == 14 ? 3
-                                  : lead >> 3 == 30 ? 4
-                                                    : 0;
-            uint32_t code = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
-            bool valid = length != 0 && i + length <= text.size();
-            for (size_t j = 1; valid && j < length; ++j) {
-                const auto next = static_cast<uint8_t>(text[i + j]);
-                valid = next >> 6 == 2;
-                code = code << 6 | (next & 0x3F);
-            }
-            if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-                code = 0xFFFD;
-            }
-            i += valid ? length : 1;
-            if (code >= 0x10000) {
-                unit(0xD800 + ((code - 0x10000) >> 10));
-                unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-            } else {
-                unit(code);
-            }
-        }
-        return hex + ">";
-    }
-
     // Whether the embedded profile of a picture (complete, its header read) may stand in a
     // PDF/A document.
     static bool ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extras) {
@@ -820,12 +851,63 @@ class TPlan {
         return true;
     }
 
-    // What a page needs beyond its frame (nine bytes and a profile index).
+    // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
+    // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
+    static std::string PdfString(std::string_view text) {
+        const bool plain =
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+        if (plain) {
+            std::string literal = "(";
+            for (char c : text) {
+                if (c == '(' || c == ')' || c == '\\') {
+                    literal += '\\';
+                }
+                literal += c;
+            }
+            return literal + ")";
+        }
+        std::string hex = "<FEFF";
+        const auto unit = [&hex](uint32_t value) {
+            constexpr std::string_view Digits = "0123456789ABCDEF";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                hex += Digits[(value >> shift) & 0xF];
+            }
+        };
+        for (size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<uint8_t>(text[i]);
+            const size_t length = lead < 0x80       ? 1
+                                  : lead >> 5 == 6  ? 2
+                                  : lead >> 4 == 14 ? 3
+                                  : lead >> 3 == 30 ? 4
+                                                    : 0;
+            uint32_t code = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
+            bool valid = length != 0 && i + length <= text.size();
+            for (size_t j = 1; valid && j < length; ++j) {
+                const auto next = static_cast<uint8_t>(text[i + j]);
+                valid = next >> 6 == 2;
+                code = code << 6 | (next & 0x3F);
+            }
+            if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+                code = 0xFFFD;
+            }
+            i += valid ? length : 1;
+            if (code >= 0x10000) {
+                unit(0xD800 + ((code - 0x10000) >> 10));
+                unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                unit(code);
+            }
+        }
+        return hex + ">";
+    }
+
+    // What a page needs beyond its frame (ten bytes and a profile index).
     struct TEntry {
         float xDpi = 0;
         float yDpi = 0;
         int32_t profile = -1;
         uint8_t orientation = 1;
+        bool keepPixels = false;
     };
 
     const TPdfOptions& options;
@@ -834,11 +916,11 @@ class TPlan {
     std::vector<TProfile> profiles;
     std::vector<TIccPiece> pieces;
     std::string firstDate;
-    std::string info; // the information dictionary after its "obj" line; empty: none
+    std::string info;    // the information dictionary after its "obj" line; empty: none
+    uint8_t version = 2; // the header's minor version, 2 to 7
     std::string xmp;
     std::string id;
     std::string idSeed; // PDF/A: the stream lengths, for the identifier
-    bool userUnit = false;
     std::vector<std::byte> walkBuffer;
     std::vector<TByteRange> kept;     // Strip: every entry's ranges, in order
     std::vector<uint32_t> keptFirst;  // Strip: per entry, its first range in `kept`
@@ -956,7 +1038,8 @@ int64_t MetadataObject(int64_t pageCount, const TPlan& plan) {
 
 // Catalog and page tree root, objects 1 and 2; returns the page tree's offset. A PDF/A
 // catalog names its metadata and its output intent too.
-int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount, const TPlan& plan) {
+template <class Sink>
+int64_t PutCatalogAndPageTree(Sink& out, int64_t pageCount, const TPlan& plan) {
     out.Text("1 0 obj\n<<\n/Type /Catalog\n/Pages 2 0 R\n"
              "/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n");
     if (plan.Options().PdfA) {
@@ -989,12 +1072,15 @@ int64_t PutCatalogAndPageTree(TPdfWriter& out, int64_t pageCount, const TPlan& p
 // because of the entry) when it could not be opened or is no longer the file that was
 // probed.
 bool OpenedAsChecked(TPdfWriter& out, const TCheckedList& checked, int64_t k, const TFile& jpeg,
-                     const TFileStatus& status) {
+                     const TFileStatus& status, int openError, bool knownRegular) {
     if (!out.Ok()) {
         return false;
     }
-    if (!jpeg || !checked.SameUnchanged(static_cast<size_t>(k), status)) {
-        return out.FailEntry();
+    if (!jpeg) {
+        return out.FailEntry(OpenReason(openError, knownRegular), openError);
+    }
+    if (!checked.SameUnchanged(static_cast<size_t>(k), status)) {
+        return out.FailEntry(TConversionReason::Changed);
     }
     return true;
 }
@@ -1004,9 +1090,8 @@ bool OpenedAsChecked(TPdfWriter& out, const TCheckedList& checked, int64_t k, co
 // (another file, or no regular file, at the path now) or no longer begins with the same
 // frame header, when a read or write failed, or when the observer asked to stop; the head
 // up to the colour space has been written by then.
-bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
-              const TCheckedList& checked, const TPageSetup& page, int64_t k) {
-    const auto pageCount = static_cast<int64_t>(checked.Count());
+template <class Sink>
+void PutImageHead(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page) {
     const TFrame& frame = page.frame;
     out.Number(pageCount + 3 + k);
     out.Text(" 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width ");
@@ -1026,21 +1111,48 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
     if (frame.Components == 4) {
         out.Text("/Decode[1 0 1 0 1 0 1 0]\n");
     }
+}
+
+// The image object's length line and the start of its stream, for `size` bytes.
+template <class Sink> void PutStreamStart(Sink& out, int64_t size) {
+    out.Text("/Length ");
+    out.Number(size);
+    out.Text(" >>\nstream\n");
+}
+
+constexpr std::string_view ObjectEnd = "endstream\nendobj\n";
+// PDF/A: a line feed between a stream's data and "endstream" (not counted in its /Length).
+constexpr std::string_view ArchivalObjectEnd = "\nendstream\nendobj\n";
+
+bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
+              const TCheckedList& checked, const TPageSetup& page, int64_t k) {
+    const auto pageCount = static_cast<int64_t>(checked.Count());
+    PutImageHead(out, pageCount, k, page);
+    const TFrame& frame = page.frame;
     TFileStatus status;
     TFile jpeg(files, files.OpenForReadingAt(entry.Folder, entry.Name, status, entry.KnownRegular));
-    if (!OpenedAsChecked(out, checked, k, jpeg, status)) {
+    const int openError = jpeg ? 0 : errno;
+    if (!OpenedAsChecked(out, checked, k, jpeg, status, openError, entry.KnownRegular)) {
         return false;
     }
-    out.Text("/Length ");
-    out.Number(page.kept.empty() ? status.Size : page.keptLength);
-    out.Text(" >>\nstream\n");
+    PutStreamStart(out, page.kept.empty() ? status.Size : page.keptLength);
     if (page.kept.empty() ? !out.Copy(jpeg.Fd(), status.Size, frame)
                           : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame)) {
         return false;
     }
     (void)jpeg.Close(); // only read: its close loses nothing
-    out.Text(page.streamEol ? "\nendstream\nendobj\n" : "endstream\nendobj\n");
+    out.Text(page.streamEol ? ArchivalObjectEnd : ObjectEnd);
     return out.Ok();
+}
+
+template <class Sink>
+void PutProfileHead(Sink& out, const TPlan::TProfile& profile, int64_t number) {
+    out.Number(number);
+    out.Text(" 0 obj\n<< /N ");
+    out.Number(profile.components);
+    out.Text(" /Length ");
+    out.Number(profile.length);
+    out.Text(" >>\nstream\n");
 }
 
 // An ICC profile object: its pieces read again from entry k's file, joined in order.
@@ -1048,54 +1160,59 @@ bool PutProfile(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
                 const TCheckedList& checked, const TPlan& plan, const TPlan::TProfile& profile,
                 int64_t number) {
     const auto k = static_cast<int64_t>(profile.entry);
-    out.Number(number);
-    out.Text(" 0 obj\n<< /N ");
-    out.Number(profile.components);
-    out.Text(" /Length ");
-    out.Number(profile.length);
-    out.Text(" >>\nstream\n");
+    PutProfileHead(out, profile, number);
     TFileStatus status;
     TFile jpeg(files, files.OpenForReadingAt(entry.Folder, entry.Name, status, entry.KnownRegular));
-    if (!OpenedAsChecked(out, checked, k, jpeg, status)) {
+    const int openError = jpeg ? 0 : errno;
+    if (!OpenedAsChecked(out, checked, k, jpeg, status, openError, entry.KnownRegular)) {
         return false;
     }
     std::vector<std::byte> bytes;
     for (const TIccPiece& piece : plan.PiecesOf(profile)) {
         bytes.resize(piece.Length);
-        if (files.ReadAt(jpeg.Fd(), bytes, piece.Offset) != piece.Length) {
-            return out.FailEntry();
+        const int64_t got = files.ReadAt(jpeg.Fd(), bytes, piece.Offset);
+        if (got != piece.Length) {
+            return out.FailEntry(got < 0 ? TConversionReason::Unreadable
+                                         : TConversionReason::Changed,
+                                 got < 0 ? errno : 0);
         }
         out.Text({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
     (void)jpeg.Close(); // only read: its close loses nothing
-    out.Text(plan.Options().PdfA ? "\nendstream\nendobj\n" : "endstream\nendobj\n");
+    out.Text(plan.Options().PdfA ? ArchivalObjectEnd : ObjectEnd);
     return out.Ok();
 }
 
 // PDF/A: the XMP metadata stream and the sRGB profile of the output intent, objects
-// `number` and `number` + 1.
-void PutArchivalObjects(TPdfWriter& out, const TPlan& plan, int64_t number,
-                        std::vector<int64_t>& offsets) {
-    offsets.push_back(out.Position());
+// `number` and `number` + 1; `offsets` (when given) takes where each starts.
+template <class Sink>
+void PutArchivalObjects(Sink& out, const TPlan& plan, int64_t number,
+                        std::vector<int64_t>* offsets) {
+    if (offsets != nullptr) {
+        offsets->push_back(out.Position());
+    }
     out.Number(number);
     out.Text(" 0 obj\n<< /Type /Metadata /Subtype /XML /Length ");
     out.Number(static_cast<int64_t>(plan.Xmp().size()));
     out.Text(" >>\nstream\n");
     out.Text(plan.Xmp());
-    out.Text("\nendstream\nendobj\n");
-    offsets.push_back(out.Position());
+    out.Text(ArchivalObjectEnd);
+    if (offsets != nullptr) {
+        offsets->push_back(out.Position());
+    }
     out.Number(number + 1);
     out.Text(" 0 obj\n<< /N 3 /Length ");
     out.Number(static_cast<int64_t>(SrgbProfile().size()));
     out.Text(" >>\nstream\n");
     out.Text(SrgbProfile());
-    out.Text("\nendstream\nendobj\n");
+    out.Text(ArchivalObjectEnd);
 }
 
 // Where the next object starts; false once that offset no longer fits the cross-reference
-// field, which ends the run like a failed write.
-bool ObjectStartFits(const TPdfWriter& out) {
-    return out.Position() <= MaxXrefOffset;
+// field, which ends the run like a failed write. (The check pass refuses such a document
+// before the output is opened; this holds should a file outgrow what was checked.)
+bool ObjectStartFits(TPdfWriter& out) {
+    return out.Position() <= MaxXrefOffset || out.FailTooLarge();
 }
 
 // Where the objects stand: the image objects' offsets depend on the file sizes and are kept
@@ -1157,9 +1274,11 @@ void PutXrefAndTrailer(TPdfWriter& out, const TCheckedList& checked, const TPlan
 }
 
 // Writing phase: the output exists. Returns PdfWritten (the document complete in the
-// buffer or the file, not yet finished), PdfFailedWriting or PdfCancelled.
+// buffer or the file, not yet finished), PdfFailedWriting or PdfCancelled; `failedEntry`
+// names the entry whose copy failed, if one did.
 int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TCheckedList& checked,
-                      const TPlan& plan, TImageTable& imageTable, TPdfWriter& out) {
+                      const TPlan& plan, TImageTable& imageTable, TPdfWriter& out,
+                      int64_t& failedEntry) {
     const auto pageCount = static_cast<int64_t>(checked.Count());
     TOffsets offsets;
     out.Text(plan.Header());
@@ -1186,6 +1305,7 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
                 return PdfCancelled;
             }
             out.TellEntryFailed(k);
+            failedEntry = k;
             return PdfFailedWriting;
         }
         imageTable.Append(out.Position() - start);
@@ -1207,6 +1327,7 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         if (!PutProfile(files, out, images.PlaceOf(profile.entry), checked, plan, profile,
                         number++)) {
             out.TellEntryFailed(static_cast<int64_t>(profile.entry));
+            failedEntry = static_cast<int64_t>(profile.entry);
             return PdfFailedWriting;
         }
     }
@@ -1223,10 +1344,10 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
         }
-        PutArchivalObjects(out, plan, MetadataObject(pageCount, plan), offsets.extras);
+        PutArchivalObjects(out, plan, MetadataObject(pageCount, plan), &offsets.extras);
     }
     offsets.xref = out.Position();
-    if (offsets.xref > MaxXrefOffset) {
+    if (!ObjectStartFits(out)) {
         return PdfFailedWriting;
     }
     PutXrefAndTrailer(out, checked, plan, imageTable, offsets);
@@ -1236,95 +1357,210 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
     return out.Ok() ? PdfWritten : PdfFailedWriting;
 }
 
-// Check pass: probes every entry in order. Returns the index of the first one rejected,
-// or AllPassed. Nothing on disk is touched.
-int32_t CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked, TPlan& plan,
-                  TPdfProgress* progress) {
+// Check pass: probes every entry in order, opening each once. Returns false at the first
+// entry rejected, with its index and the probe's verdict in `outcome`. Nothing on disk is
+// touched.
+bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked, TPlan& plan,
+               TPdfProgress* progress, TConversionOutcome& outcome) {
     const size_t count = images.Count();
     checked.Reserve(count);
     plan.Reserve(count);
     const size_t checkable = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
+    const auto reject = [&](size_t k, TConversionReason reason, int error, int32_t detail) {
+        outcome.Status = TConversionStatus::EntryRejected;
+        outcome.Reason = reason;
+        outcome.Entry = static_cast<int32_t>(k);
+        outcome.Name = images.At(k);
+        outcome.Error = error;
+        outcome.Detail = detail;
+        return false;
+    };
     for (size_t k = 0; k < checkable; ++k) {
+        const std::string& path = images.At(k);
+        if (path.empty()) {
+            return reject(k, TConversionReason::EmptyName, 0, 0);
+        }
+        // The probe opens only regular files, so it is also the existence test.
         TJpegFacts facts;
         TFileStatus status;
         TEntryExtras extras;
+        int error = 0;
         const TEntryPlace entry = images.PlaceOf(k);
-        const bool whole = plan.WantsRanges() || plan.WantsProfileHeader();
-        // The probe opens only regular files, so it is also the existence test.
-        if (*entry.Name == '\0' ||
-            (whole ? ProbeJpegWhole(files, entry.Folder, entry.Name, entry.KnownRegular,
-                                    plan.Wants(k), plan.WantsRanges(), plan.WantsProfileHeader(),
-                                    plan.WalkBuffer(), facts, status, extras)
-                   : ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
-                                 facts, status)) != TProbeOutcome::Accepted) {
-            return static_cast<int32_t>(k);
+        const TProbeOutcome probed =
+            plan.WantsRanges() || plan.WantsProfileHeader()
+                ? ProbeJpegWhole(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
+                                 plan.WantsRanges(), plan.WantsProfileHeader(), plan.WalkBuffer(),
+                                 facts, status, error, extras)
+                : ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
+                              facts, status, error);
+        if (probed != TProbeOutcome::Accepted) {
+            return reject(k, ProbeReason(probed, error, entry.KnownRegular, facts), error,
+                          probed == TProbeOutcome::Precision ? facts.Precision : facts.Components);
         }
         checked.Append({facts.Width, facts.Height, facts.Components}, status);
         TPdfRefusal refusal{};
-        if (!plan.Note(k, facts, status.Size, extras, progress, refusal)) {
+        if (!plan.Note(k, facts, status.Size, extras, progress, outcome.Warnings, refusal)) {
             if (progress != nullptr) {
                 progress->Refused(static_cast<int32_t>(k), refusal);
             }
-            return static_cast<int32_t>(k);
+            return reject(k, RefusalReason(refusal), 0, 0);
         }
     }
     TPdfRefusal refusal{};
-    if (!plan.Finish(checkable, refusal)) {
+    if (!plan.Finish(checkable, progress, outcome.Warnings, refusal)) {
+        // The whole document: refused before the output is opened.
         if (progress != nullptr) {
             progress->Refused(-1, refusal);
         }
-        return PdfFailedWriting;
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = RefusalReason(refusal);
+        return false;
     }
     // No result code can name an entry beyond the last int32_t.
-    return checkable < count ? static_cast<int32_t>(checkable) : AllPassed;
+    if (checkable < count) {
+        return reject(checkable, TConversionReason::CannotOpen, EOVERFLOW, 0);
+    }
+    return true;
 }
 
-// Where a run writes: a path the file layer opens, or a descriptor it adopts (fd >= 0).
-struct TDestination {
-    const std::string& path;
-    int fd = -1;
-};
+// Where the cross-reference table of the document would stand: every size is known after
+// the check pass. Measured object by object only when a quick upper bound could pass
+// MaxXrefOffset, so a list of small files costs nothing more.
+int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
+    const auto pageCount = static_cast<int64_t>(checked.Count());
+    // Page, image head and content stream texts each stay far below 1 KiB (a content
+    // stream is cut at 512 bytes).
+    constexpr int64_t PageTextBound = 3 * 1024;
+    // (Stripped pictures are shorter than their files; PDF/A adds its catalog entries, a line
+    // feed per stream, the XMP packet and the sRGB profile.)
+    int64_t bound = 1024 + 16 * pageCount + PageTextBound * pageCount + checked.TotalBytes() +
+                    static_cast<int64_t>(plan.Info().size());
+    if (plan.Options().PdfA) {
+        bound += 1024 + static_cast<int64_t>(plan.Xmp().size() + SrgbProfile().size());
+    }
+    for (const TPlan::TProfile& profile : plan.Profiles()) {
+        bound += 128 + profile.length;
+    }
+    if (bound <= MaxXrefOffset) {
+        return bound;
+    }
+    TLengthCounter out;
+    out.Text(plan.Header());
+    (void)PutCatalogAndPageTree(out, pageCount, plan);
+    for (int64_t k = 0; k < pageCount; ++k) {
+        PutPage(out, pageCount, k, Setup(checked, plan, k));
+    }
+    for (int64_t k = 0; k < pageCount; ++k) {
+        const TPageSetup page = Setup(checked, plan, k);
+        PutImageHead(out, pageCount, k, page);
+        const int64_t size =
+            page.kept.empty() ? checked.FileSize(static_cast<size_t>(k)) : page.keptLength;
+        PutStreamStart(out, size);
+        out.Bytes(size);
+        out.Text(page.streamEol ? ArchivalObjectEnd : ObjectEnd);
+    }
+    for (int64_t k = 0; k < pageCount; ++k) {
+        PutContents(out, pageCount, k, Setup(checked, plan, k));
+    }
+    int64_t number = FirstExtraObject(pageCount);
+    for (const TPlan::TProfile& profile : plan.Profiles()) {
+        PutProfileHead(out, profile, number++);
+        out.Bytes(profile.length);
+        out.Text(plan.Options().PdfA ? ArchivalObjectEnd : ObjectEnd);
+    }
+    if (!plan.Info().empty()) {
+        out.Number(number++);
+        out.Text(" 0 obj\n");
+        out.Text(plan.Info());
+    }
+    if (plan.Options().PdfA) {
+        PutArchivalObjects(out, plan, number, nullptr);
+    }
+    return out.Length();
+}
 
-// The whole run after the output path was found not empty; `created` tells a caller that
+// The outcome of a run that failed after the check pass, from what the writer learnt.
+void Failed(TConversionOutcome& outcome, const TPdfWriter& out, TConversionStatus status,
+            const TImageList& images, int64_t entry) {
+    outcome.Status = status;
+    outcome.Reason = out.Failure().reason;
+    outcome.Error = out.Failure().error;
+    if (out.Failure().entry && entry >= 0) {
+        outcome.Entry = static_cast<int32_t>(entry);
+        outcome.Name = images.At(static_cast<size_t>(entry));
+    }
+}
+
+// The whole run after the destination was found not empty; `created` tells a caller that
 // catches an allocation failure whether the output had been created. An adopted descriptor
 // is closed on every path.
-int32_t WriteList(TFileLayer& files, const TImageList& images, const TDestination& destination,
-                  const TPdfOptions& options, TPdfProgress* progress, bool& created) {
+void WriteList(TFileLayer& files, const TImageList& images, const TDestination& destination,
+               const TPdfOptions& options, TPdfProgress* progress, bool& created,
+               TConversionOutcome& outcome) {
     // Until the writer has it, the adopted descriptor is closed by this guard.
-    TFile adopted(files, destination.fd);
+    TFile adopted(files, destination.Fd);
     TCheckedList checked;
     TPlan plan(options);
-    const int32_t rejected = CheckList(files, images, checked, plan, progress);
-    if (rejected != AllPassed) {
-        return rejected;
+    if (!CheckList(files, images, checked, plan, progress, outcome)) {
+        return;
     }
     const auto pageCount = static_cast<int64_t>(checked.Count());
+    // A document whose offsets outgrow the 10-digit cross-reference field is refused before
+    // the output is opened.
+    if (const int64_t xref = XrefOffset(checked, plan); xref > MaxXrefOffset) {
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::DocumentTooLarge;
+        outcome.DocumentSize = xref;
+        return;
+    }
     // Everything the writing needs is allocated before the output exists.
     TPdfWriter out(files, progress);
     TImageTable imageTable;
     imageTable.Reserve(checked.Count());
     out.PageDone(0, pageCount, checked.TotalBytes());
     if (out.StopRequested()) {
-        return PdfCancelled;
+        outcome.Status = TConversionStatus::Cancelled;
+        return;
     }
     // An output that is one of the entries (by any name or link) would destroy it: the
     // file that the kernel opens at the output path is refused before anything is written.
-    const auto isEntry = [&checked](const TFileStatus& target) { return checked.Holds(target); };
-    if (destination.fd >= 0 ? !out.Adopt(adopted.Release(), isEntry)
-                            : !out.Create(destination.path, isEntry)) {
-        // (A stop asked for while a FIFO target waited for its reader.)
-        return out.Cancelled() ? PdfCancelled : PdfNoOutput;
+    bool isEntry = false;
+    const auto refuse = [&checked, &isEntry](const TFileStatus& target) {
+        isEntry = checked.Holds(target);
+        return isEntry;
+    };
+    if (destination.Fd >= 0 ? !out.Adopt(adopted.Release(), refuse)
+                            : !out.Create(destination.Path, refuse)) {
+        if (out.Cancelled()) { // a stop asked for while a FIFO target waited for its reader
+            outcome.Status = TConversionStatus::Cancelled;
+            return;
+        }
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = isEntry               ? TConversionReason::TargetIsEntry
+                         : destination.Fd >= 0 ? TConversionReason::CannotWrite
+                                               : CreateReason(out.Failure().error);
+        outcome.Error = isEntry ? 0 : out.Failure().error;
+        return;
     }
     created = true;
-    const int32_t result = WriteDocument(files, images, checked, plan, imageTable, out);
+    int64_t failedEntry = -1;
+    const int32_t result =
+        WriteDocument(files, images, checked, plan, imageTable, out, failedEntry);
+    if (result == PdfWritten && out.Finish()) {
+        outcome.Status = TConversionStatus::Written;
+        return;
+    }
     if (result != PdfWritten) {
         out.Discard();
-        return result;
     }
-    if (out.Finish()) {
-        return PdfWritten;
+    Failed(outcome, out,
+           result == PdfCancelled || out.Cancelled() ? TConversionStatus::Cancelled
+                                                     : TConversionStatus::WriteFailed,
+           images, failedEntry);
+    if (outcome.Status == TConversionStatus::Cancelled) {
+        outcome.Reason = TConversionReason::None;
+        outcome.Error = 0;
     }
-    return out.Cancelled() ? PdfCancelled : PdfFailedWriting;
 }
 
 } // namespace
@@ -1333,9 +1569,11 @@ bool ReadJpegFrameInfoOn(TFileLayer& files, const std::string& path, int32_t& wi
                          int32_t& height, bool& isCmyk) {
     TJpegFacts facts;
     TFileStatus status;
+    int error = 0;
     const TProbeOutcome outcome =
-        ProbeJpeg(files, path, /*knownRegular=*/false, TProbeWants{}, facts, status);
-    if (outcome != TProbeOutcome::NotAccepted) {
+        ProbeJpeg(files, path, /*knownRegular=*/false, TProbeWants{}, facts, status, error);
+    if (outcome == TProbeOutcome::Accepted || outcome == TProbeOutcome::Precision ||
+        outcome == TProbeOutcome::Components || outcome == TProbeOutcome::ZeroSize) {
         width = facts.Width;
         height = facts.Height;
         isCmyk = facts.Components == 4;
@@ -1347,34 +1585,50 @@ bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
     return ReadJpegFrameInfoOn(PosixFileLayer(), path, width, height, isCmyk);
 }
 
-int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
-                                 const std::string& outputPath, const TPdfOptions& options,
-                                 TPdfProgress* progress) {
-    if (outputPath.empty()) {
-        return PdfNoOutput;
+TConversionOutcome ConvertOn(TFileLayer& files, const TImageList& images,
+                             const TDestination& destination, const TPdfOptions& options,
+                             TPdfProgress* observer) {
+    TConversionOutcome outcome;
+    outcome.Name = destination.Path;
+    if (destination.Fd < 0 && destination.Path.empty()) {
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::NoOutputPath;
+        return outcome;
     }
     bool created = false;
     try {
-        return WriteList(files, images, TDestination{outputPath}, options, progress, created);
+        WriteList(files, images, destination, options, observer, created, outcome);
     } catch (const std::bad_alloc&) {
-        // The writer discarded its output on the way out.
-        return created ? PdfFailedWriting : PdfNoOutput;
+        // The writer discarded its output (or closed the descriptor) on the way out.
+        outcome.Status =
+            created ? TConversionStatus::WriteFailed : TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::NoMemory;
+        outcome.Error = ENOMEM;
+        outcome.Entry = -1;
+        outcome.Name = destination.Path;
     }
+    return outcome;
+}
+
+TConversionOutcome Convert(const TImageList& images, const TDestination& destination,
+                           const TPdfOptions& options, TPdfProgress* observer) {
+    return ConvertOn(PosixFileLayer(), images, destination, options, observer);
+}
+
+TConversionOutcome Convert(std::span<const std::string> images, const TDestination& destination,
+                           const TPdfOptions& options, TPdfProgress* observer) {
+    return ConvertOn(PosixFileLayer(), TSpanImageList(images), destination, options, observer);
+}
+
+int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,
+                                 const std::string& outputPath, const TPdfOptions& options,
+                                 TPdfProgress* progress) {
+    return ConvertOn(files, images, TDestination::File(outputPath), options, progress).Code();
 }
 
 int32_t CreatePdfOnDescriptor(TFileLayer& files, const TImageList& images, int fd,
                               const TPdfOptions& options, TPdfProgress* progress) {
-    if (fd < 0) {
-        return PdfNoOutput;
-    }
-    static const std::string NoPath;
-    bool created = false;
-    try {
-        return WriteList(files, images, TDestination{NoPath, fd}, options, progress, created);
-    } catch (const std::bad_alloc&) {
-        // The descriptor was closed on the way out.
-        return created ? PdfFailedWriting : PdfNoOutput;
-    }
+    return ConvertOn(files, images, TDestination::Descriptor(fd), options, progress).Code();
 }
 
 int32_t CreatePdfFromImageListOn(TFileLayer& files, const TImageList& images,

@@ -166,6 +166,7 @@ TEST_F(PlkcTest, UnwritableTargetsReportTheirResult) {
     // /dev/full exists and opens, but no write succeeds.
     TRun run = RunCaptured({Path("images"), "*.jpg", "/dev/full"});
     EXPECT_TRUE(run.output.ends_with("\n\nUnexpected error !\n")) << run.output;
+    EXPECT_EQ(run.err, "plkc: /dev/full: no space left on the device\n");
     EXPECT_EQ(run.exitCode, ExitFailed);
 
     const std::string target = Path("locked.pdf");
@@ -176,6 +177,7 @@ TEST_F(PlkcTest, UnwritableTargetsReportTheirResult) {
     run = RunCaptured({Path("images"), "*.jpg", target});
     std::system(("chattr -i '" + target + "'").c_str());
     EXPECT_TRUE(run.output.ends_with("\n\nCan not write to output file !\n")) << run.output;
+    EXPECT_EQ(run.err, "plkc: " + target + ": cannot be written: Operation not permitted\n");
     EXPECT_EQ(run.exitCode, ExitFailed);
     EXPECT_EQ(ReadText(target), "keep");
 }
@@ -385,7 +387,7 @@ TEST_F(PlkcTest, RejectedEntryIsNamedOnStandardError) {
     const std::string folder = Path("images");
     WriteBytes(folder + "/d\x1b[2J.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
     WriteText(Path("out.pdf"), "old");
-    const std::string why = ": not a baseline or progressive JPEG with 3 or 4 components\n";
+    const std::string why = ": not a JPEG file (it does not begin with FF D8)\n";
 
     const TRun plain = RunCaptured({folder, "*.jpg", Path("out.pdf")});
     EXPECT_EQ(plain.output, "Processing...\n" + folder + "/A.JPG\n" + folder + "/b.jpg\n" + folder +

@@ -63,6 +63,7 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
     struct Target {
         const char* name;
         std::string path;
+        std::string why; // after "plkc: PATH: " on standard error
     };
     fs::create_directory(dir / "folder.pdf");
     fs::create_directory(dir / "sealed");
@@ -81,13 +82,15 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
                                           Path("sealed") + "' 2>/dev/null")
                                              .c_str()) == 0;
     std::vector<Target> targets = {
-        {"directory", Path("folder.pdf")},
-        {"socket", socketPath},
-        {"held by another run", Path("busy.pdf")},
+        {"directory", Path("folder.pdf"), "is a folder"},
+        {"socket", socketPath, "cannot be written: No such device or address"},
+        {"held by another run", Path("busy.pdf"), "locked by another run"},
     };
     if (chattrWorks) {
-        targets.push_back({"immutable file", Path("immutable.pdf")});
-        targets.push_back({"file in an immutable folder", Path("sealed/out.pdf")});
+        targets.push_back({"immutable file", Path("immutable.pdf"),
+                           "cannot be written: Operation not permitted"});
+        targets.push_back({"file in an immutable folder", Path("sealed/out.pdf"),
+                           "cannot be written: Operation not permitted"});
     }
     // Another process (this one) holds the lock that a writing run holds.
     const int held = ::open(Path("busy.pdf").c_str(), O_RDWR | O_CLOEXEC);
@@ -98,7 +101,7 @@ TEST_F(PlkcFaults, TargetsThatCannotBeCreated) {
         const TRun run = RunPlkcProgram({images.string(), "*.jpg", t.path});
         EXPECT_EQ(run.out, Expected("Can not write to output file !")) << t.name;
         EXPECT_EQ(run.exitCode, 1) << t.name;
-        EXPECT_EQ(run.err, "") << t.name;
+        EXPECT_EQ(run.err, "plkc: " + t.path + ": " + t.why + "\n") << t.name;
         EXPECT_EQ(Disk(), before) << t.name;
     }
     ::close(held);
@@ -123,7 +126,7 @@ TEST_F(PlkcFaults, TargetThatIsAnEntryIsRefused) {
         const auto before = Disk();
         const TRun run = RunPlkcProgram({images.string(), "*.jpg", target});
         EXPECT_EQ(run.out, Expected("Can not write to output file !")) << name;
-        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(run.err, "plkc: " + target + ": is one of the pictures\n") << name;
         EXPECT_EQ(run.exitCode, 1) << name;
         EXPECT_EQ(Disk(), before) << name;
     }
@@ -170,6 +173,7 @@ TEST_F(PlkcFaults, TargetsAndFoldersThatTheCheckRefuses) {
 TEST_F(PlkcFaults, FullDevicesReportAnUnexpectedError) {
     TRun run = RunPlkcProgram({images.string(), "*.jpg", "/dev/full"});
     EXPECT_EQ(run.out, Expected("Unexpected error !"));
+    EXPECT_EQ(run.err, "plkc: /dev/full: no space left on the device\n");
     EXPECT_EQ(run.exitCode, 1);
 
     // A 4 KiB tmpfs holds the first page of a document that needs more.
@@ -184,6 +188,7 @@ TEST_F(PlkcFaults, FullDevicesReportAnUnexpectedError) {
     EXPECT_EQ(run.out, "Processing...\n" + (images / "a.jpg").string() + "\n" +
                            (images / "b.jpg").string() + "\n" + (images / "c.jpg").string() +
                            "\n\nUnexpected error !\n");
+    EXPECT_EQ(run.err, "plkc: " + target + ": no space left on the device\n");
     EXPECT_EQ(run.exitCode, 1);
     // The core writes a new file and renames it over the target only when complete: a
     // failed run leaves no file behind.
@@ -314,6 +319,34 @@ TEST_F(PlkcFaults, UnwritableStandardOutputEndsWithExitCodeOne) {
         EXPECT_EQ(banner.exitCode, 1);
         EXPECT_NE(banner.err, "");
     }
+}
+
+// The document onto a standard output that takes no byte: the listing and the result line
+// on standard error, then why.
+TEST_F(PlkcFaults, StandardOutputTargetOnAFullDeviceSaysWhy) {
+    const TRun run = RunPlkcProgram({"-o", "-", images.string()}, TSink::DevFull);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, Expected("Unexpected error !") +
+                           "plkc: standard output: no space left on the device\n");
+}
+
+// Sparse pictures of 5 GB each: their document would outgrow the cross-reference table, so
+// the run stops after the check pass; neither an existing target nor a new one is touched.
+TEST_F(PlkcFaults, DocumentPastTheLimitIsRefusedBeforeAnythingIsWritten) {
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        ASSERT_EQ(::truncate((images / name).c_str(), 5'000'000'000), 0);
+    }
+    const std::string why = ": the document would pass 9,999,999,999 bytes, more than a PDF's "
+                            "cross-reference table can address\n";
+    WriteText(Path("old.pdf"), OlderOutput);
+    for (const std::string& target : {Path("old.pdf"), Path("new.pdf")}) {
+        const TRun run = RunPlkcProgram({images.string(), "*.jpg", target});
+        EXPECT_EQ(run.out, Expected("Can not write to output file !"));
+        EXPECT_EQ(run.err, "plkc: " + target + why);
+        EXPECT_EQ(run.exitCode, 1);
+    }
+    EXPECT_EQ(ReadText(Path("old.pdf")), OlderOutput);
+    EXPECT_FALSE(fs::exists(Path("new.pdf")));
 }
 
 // A folder that exists but that the user may not list is an argument error, not an empty

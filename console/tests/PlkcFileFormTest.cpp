@@ -172,7 +172,7 @@ TEST_F(PlkcFileForm, MissingEntriesAndListsAreReported) {
     WriteText(Path("out.pdf"), "old");
     TRun run = Plkc({"-o", "out.pdf", "a.jpg", "gone.jpg"});
     EXPECT_EQ(run.out, Listing({"a.jpg", "gone.jpg"}, "Problem inserting the image !"));
-    EXPECT_EQ(run.err, "plkc: gone.jpg: cannot be opened\n");
+    EXPECT_EQ(run.err, "plkc: gone.jpg: cannot be opened: No such file or directory\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(ReadText(Path("out.pdf")), "old");
 
@@ -245,7 +245,8 @@ TEST_F(PlkcFileForm, StandardOutputThatIsAnEntryIsRefused) {
                          "' && '" PLKC_PATH "' -o - b.jpg a.jpg >>a.jpg 2>err.txt; echo $?"),
               "1\n");
     EXPECT_EQ(ReadText(Path("err.txt")),
-              Listing({"b.jpg", "a.jpg"}, "Can not write to output file !"));
+              Listing({"b.jpg", "a.jpg"}, "Can not write to output file !") +
+                  "plkc: standard output: is one of the pictures\n");
     EXPECT_EQ(ReadText(Path("a.jpg")), before);
 }
 
@@ -285,7 +286,8 @@ TEST_F(PlkcFileForm, ReaderThatClosesEarlyFailsTheRun) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadText(err), Listing({Path("large.jpg")}, "Unexpected error !"));
+    EXPECT_EQ(ReadText(err), Listing({Path("large.jpg")}, "Unexpected error !") +
+                                 "plkc: standard output: the reader went away\n");
 }
 
 TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
@@ -316,8 +318,8 @@ TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
     // Greyscale: rejected without -g, with the reason; placed with it.
     run = Plkc({"-o", "out.pdf", "grey.jpg"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err,
-              "plkc: grey.jpg: not a baseline or progressive JPEG with 3 or 4 components\n");
+    EXPECT_EQ(run.err, "plkc: grey.jpg: greyscale (1 component); placed only when greyscale JPEGs "
+                       "are accepted\n");
     run = Plkc({"-g", "-o", "out.pdf", "grey.jpg"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(ReadText(Path("out.pdf")).find("/ColorSpace /DeviceGray"), std::string::npos);
@@ -359,7 +361,8 @@ TEST_F(PlkcFileForm, WarningsNameTheEntryUnlessQuiet) {
     // Quiet still reports a failure, on standard error.
     run = Plkc({"-q", "-o", "out.pdf", "gone.jpg"});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "plkc: gone.jpg: cannot be opened\nProblem inserting the image !\n");
+    EXPECT_EQ(run.err, "Problem inserting the image !\nplkc: gone.jpg: cannot be opened: No such "
+                       "file or directory\n");
     EXPECT_EQ(run.exitCode, 1);
 }
 

@@ -556,7 +556,7 @@ TEST_F(PlkcSignals, AnEntryChangedDuringTheRunIsNamed) {
     ::close(reader);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_TRUE(out.ends_with("\n\nUnexpected error !\n")) << out;
-    EXPECT_EQ(err, "plkc: " + second + ": changed while plkc was running\n");
+    EXPECT_EQ(err, "plkc: " + second + ": changed since it was checked\n");
 }
 
 } // namespace

@@ -69,7 +69,8 @@ struct TPdfOptions {
 };
 
 // Why a run with Strip or PdfA refused an entry (its index is the result) or the whole
-// document (PdfFailedWriting before anything was created); told to TPdfProgress::Refused.
+// document (PdfNoOutput before anything was created); told to TPdfProgress::Refused and kept
+// in the conversion's outcome as the TConversionReason of the same name.
 enum class TPdfRefusal : uint8_t {
     SegmentsUnfollowable, // Strip: the segments or scans cannot be followed to the end
     CmykWithoutProfile,   // PdfA: a CMYK picture without a usable embedded profile
@@ -90,22 +91,42 @@ enum class TPdfWarning : uint8_t {
     NoOrientation,      // AutoOrient: no EXIF orientation; the page is left as stored
     InvalidOrientation, // AutoOrient: 0, above 8 or a broken EXIF block; left as stored
     ProfileLeftOut,     // ColourProfiles: the embedded profile does not fit; left out
+    ResolutionIgnored,  // PageSize Resolution: its resolution would make a page side below
+                        // MinPageSide; one pixel per point instead
+    InvalidDate,        // DateFromExif: the first picture's EXIF date is no calendar date; the
+                        // document gets no creation date
 };
 
-// A paper by name (A3, A4, A5, Letter, Legal; any case) or as "W x H unit" with unit mm, cm,
-// in or pt ("210x297mm", "8.5 x 11 in"). False for anything else, or a side not above 0 or
+// The smallest page side a reader accepts, and the smallest room a margin may leave for the
+// picture, in points.
+constexpr double MinPageSide = 3;
+constexpr double MinPictureSide = 1;
+
+// The rules between the options, for both programs: empty when the writer can use `options`,
+// else why not, as one line: "the paper's sides must be at least 3 points", "the paper's
+// sides must be at most 200 inches", "the margin leaves less than 1 point for the picture",
+// "the resolution must be from 1 to 1000000 dots per inch".
+[[nodiscard]] std::string CheckPdfOptions(const TPdfOptions& options);
+
+// Numbers in the parsers below are digits with "." or "," as the decimal mark ("8.5", "8,5",
+// ".5"), with no sign and no exponent, spaces allowed around them; units and names are read
+// in any case. Limits are compared exactly, in whole numbers (5080 mm is 200 inches).
+
+// A paper by name (A3, A4, A5, Letter, Legal) or as "W x H unit" with unit mm, cm, in or pt
+// ("210x297mm", "8,5 x 11 IN"). False for anything else, or a side below MinPageSide or
 // above 200 inches (14,400 points); width and height (points, as written) are then not set.
 [[nodiscard]] bool ParsePaper(std::string_view text, double& width, double& height);
 
-// A length with a unit of mm, cm, in or pt ("10mm", "0.5 in", "0"), in points. False for
-// anything else or a negative length.
+// A length with a unit of mm, cm, in or pt ("10mm", "0,5 in", "0"), in points. False for
+// anything else (a sign included).
 [[nodiscard]] bool ParseLength(std::string_view text, double& points);
 
-// A resolution "300", "300dpi" or "300 dpi" (any case), from MinDpi to MaxDpi. False for
-// anything else; `dpi` is then not set.
+// A resolution "300", "300dpi", "72,5 DPI", from MinDpi to MaxDpi. False for anything else;
+// `dpi` is then not set.
 [[nodiscard]] bool ParseDpi(std::string_view text, double& dpi);
 
 // A date "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" (or T between), or EXIF's
 // "YYYY:MM:DD HH:MM:SS", as a PDF date "D:YYYYMMDDHHmmSS" (no time zone: the time is the
-// one written). False for anything else or a field out of range.
+// one written). False for anything else, a field out of range or a day that its month does
+// not have (2024-02-30; 29 February only in a leap year).
 [[nodiscard]] bool ParseDate(std::string_view text, std::string& pdfDate);

@@ -19,6 +19,7 @@ std::string ResultMessage(int32_t result, const std::string& outputPath);
 // frame header gives), "not a baseline or progressive JPEG with 3 or 4 components" ("1, 3 or
 // 4" with `acceptGrey`, as TPdfOptions::AcceptGrey), or `changed` when the file now passes
 // (or, with `knownRegular`, a link now stands where a directory listing saw a regular file).
-// Opens nothing but a regular file, never blocks.
+// Opens nothing but a regular file, never blocks. Convert's outcome says the same without
+// opening the file again (Describe in Conversion.h); this stays for plkw until it reads that.
 std::string RejectionReason(const std::string& path, bool knownRegular, const std::string& changed,
                             bool acceptGrey = false);

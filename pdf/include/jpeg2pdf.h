@@ -96,7 +96,7 @@ class TPdfProgress {
                               [[maybe_unused]] TPdfWarning warning) {}
     // Called once, in the check pass, before a run with Strip or PdfA refuses entry `index`
     // (the result is then that index) or, with index -1, the whole document (the result is
-    // then PdfFailedWriting and nothing was created).
+    // then PdfNoOutput and nothing was created).
     virtual void Refused([[maybe_unused]] int32_t index, [[maybe_unused]] TPdfRefusal refusal) {}
 };
 
@@ -129,7 +129,7 @@ class TPdfProgress {
 //                  takes its embedded profile as with ColourProfiles. What PDF/A-2b does not
 //                  allow is refused before anything is created: an entry by its index, the
 //                  whole document (no pages, too many objects, too long a text) with
-//                  PdfFailedWriting; either way TPdfProgress::Refused says why.
+//                  PdfNoOutput; either way TPdfProgress::Refused says why.
 // Any document with a page side above 14,400 units (also with default options) has that
 // page in user units (/UserUnit n) and says %PDF-1.6.
 [[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,

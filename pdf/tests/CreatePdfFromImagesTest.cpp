@@ -383,11 +383,16 @@ TEST_F(CreatePdf, OffsetsPast2GiBAreWrittenInFullAndPast10DigitsFail) {
               std::string::npos);
     EXPECT_TRUE(doc.ends_with("startxref\n" + std::to_string(1577 + shift) + "\n%%EOF"));
 
-    // An object that would start beyond 9,999,999,999 cannot be listed: -3.
+    // An object that would start beyond 9,999,999,999 cannot be listed: every size is known
+    // after the check pass, so the document is refused before the output is opened (-1),
+    // and the previous document stays as it was.
+    const auto previous = fs::file_size(out);
     THugeImageSystem tooLarge(9'999'999'600);
     TFileLayer tooLargeFiles(tooLarge);
-    EXPECT_EQ(CreatePdfFromImagesOn(tooLargeFiles, images, out), PdfFailedWriting);
+    EXPECT_EQ(CreatePdfFromImagesOn(tooLargeFiles, images, out), PdfNoOutput);
     EXPECT_EQ(tooLarge.OpenDescriptors(), 0);
+    EXPECT_EQ(fs::file_size(out), previous);
+    EXPECT_TRUE(ReadText(out).ends_with("startxref\n" + std::to_string(1577 + shift) + "\n%%EOF"));
 }
 
 // Real readers: qpdf finds nothing to complain about and poppler paints each page with the

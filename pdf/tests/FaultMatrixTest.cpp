@@ -356,10 +356,17 @@ const std::vector<OutputCase> OutputCases = {
          out.heldFd = ::open(out.path.c_str(), O_RDWR | O_CLOEXEC);
          EXPECT_EQ(::flock(out.heldFd, LOCK_EX | LOCK_NB), 0);
      }},
-    {"FifoWithoutReader",
+    // (A FIFO without a reader is waited for, as a shell's `>` waits: TargetNameTest.)
+    {"SocketAtThePath",
      [](const fs::path& dir, TPreparedOutput& out) {
          out.path = (dir / "out.pdf").string();
-         EXPECT_EQ(::mkfifo(out.path.c_str(), 0600), 0);
+         const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(out.path.size(), sizeof address.sun_path);
+         std::copy(out.path.begin(), out.path.end(), address.sun_path);
+         EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(socket);
      }},
     {"NameLongerThanNameMax",
      [](const fs::path& dir, TPreparedOutput& out) {

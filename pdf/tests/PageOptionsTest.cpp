@@ -1,6 +1,7 @@
 // PageOptionsTest.cpp - the page options: the geometry as a table, the parsers of papers,
 // lengths and dates, what the marker walk collects, and the documents the writer makes
 // with options, byte for byte against the independent document model.
+#include "Conversion.h"
 #include "JpegProbe.h"
 #include "PageGeometry.h"
 #include "ResultMessage.h"
@@ -20,7 +21,8 @@ namespace {
 // is not empty. `little`: "II" byte order, else "MM".
 struct ExifFields {
     int orientation = -1;
-    double xResolution = -1; // written as value * 100 / 100
+    bool orientationLong = false; // stored as a LONG instead of a SHORT
+    double xResolution = -1;      // written as value * 100 / 100
     double yResolution = -1;
     int unit = -1;
     std::string date{};
@@ -43,7 +45,8 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
     };
     std::vector<Entry> ifd0;
     if (f.orientation >= 0) {
-        ifd0.push_back({0x0112, 3, 1, static_cast<uint32_t>(f.orientation)});
+        ifd0.push_back({0x0112, static_cast<uint16_t>(f.orientationLong ? 4 : 3), 1,
+                        static_cast<uint32_t>(f.orientation)});
     }
     const size_t entries0 =
         ifd0.size() + (f.xResolution >= 0) + (f.yResolution >= 0) + (f.unit >= 0) + !f.date.empty();
@@ -119,8 +122,10 @@ std::vector<uint8_t> JfifBody(uint8_t units, uint16_t x, uint16_t y) {
             0};
 }
 
-// A made-up ICC profile of `size` bytes whose header names `space` ("RGB ", "GRAY", "CMYK").
-std::string Profile(size_t size, const char* space) {
+// A made-up ICC profile of `size` (>= 40) bytes whose header names `space` ("RGB ", "GRAY",
+// "CMYK"), version `version`.`minor` and the profile signature `signature`.
+std::string Profile(size_t size, const char* space, int version = 2, int minor = 1,
+                    const char* signature = "acsp") {
     std::string profile(size, '\0');
     for (size_t i = 0; i < size; ++i) {
         profile[i] = static_cast<char>('a' + i % 26);
@@ -128,7 +133,10 @@ std::string Profile(size_t size, const char* space) {
     profile[0] = profile[1] = 0;
     profile[2] = static_cast<char>(size >> 8);
     profile[3] = static_cast<char>(size);
+    profile[8] = static_cast<char>(version);
+    profile[9] = static_cast<char>(minor << 4);
     std::copy(space, space + 4, profile.begin() + 16);
+    std::copy(signature, signature + 4, profile.begin() + 36);
     return profile;
 }
 
@@ -517,7 +525,22 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
         {"10x20cm", true, 283.4646, 566.9291},
         {"100x50pt", true, 100, 50},
         {"200x200in", true, 14400, 14400},
+        {"5080x5080mm", true, 14400, 14400},
+        {"508x508cm", true, 14400, 14400},
+        {"8,5x11in", true, 612, 792},
+        {" 8,5 X 11 IN ", true, 612, 792},
+        {" letter ", true, 612, 792},
+        {"3x3pt", true, 3, 3},
+        {".5x1in", true, 36, 72},
         {"200x200.01in", false, 0, 0},
+        {"5080.001x10mm", false, 0, 0},
+        {"2.99x10pt", false, 0, 0},
+        {"0.00001x0.00001pt", false, 0, 0},
+        {"5e2x5e2pt", false, 0, 0},
+        {"1.5.5x3in", false, 0, 0},
+        {"8,5,5x11in", false, 0, 0},
+        {"+5x10mm", false, 0, 0},
+        {"1234567890123456789x10pt", false, 0, 0},
         {"1e30x10mm", false, 0, 0},
         {"A6", false, 0, 0},
         {"10x", false, 0, 0},
@@ -542,30 +565,32 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
 }
 
 TEST(ParseLength, UnitsAndRefusals) {
-    const std::pair<const char*, double> good[] = {{"10mm", 28.3465}, {"0", 0},   {"1in", 72},
-                                                   {"2 cm", 56.6929}, {"5pt", 5}, {"0.5IN", 36}};
+    const std::pair<const char*, double> good[] = {
+        {"10mm", 28.3465}, {"0", 0},       {"1in", 72},         {"2 cm", 56.6929}, {"5pt", 5},
+        {"0.5IN", 36},     {"0,5 in", 36}, {" 7 Mm ", 19.8425}, {"0,0", 0},        {"25.4mm", 72}};
     for (const auto& [text, points] : good) {
         double value = -1;
         ASSERT_TRUE(ParseLength(text, value)) << text;
         EXPECT_NEAR(value, points, 1e-4) << text;
     }
-    for (const char* text : {"", "mm", "-1mm", "5", "5 parsecs"}) {
+    for (const char* text : {"", "mm", "-1mm", "+1mm", "5", "5 parsecs", "1e1mm", "1,5,5mm"}) {
         double value = -1;
         EXPECT_FALSE(ParseLength(text, value)) << text;
     }
 }
 
 TEST(ParseDpi, FormsAndRefusals) {
-    const std::pair<const char*, double> good[] = {{"300", 300},      {"300dpi", 300},
-                                                   {"300 DPI", 300},  {"1", 1},
-                                                   {"72.5dpi", 72.5}, {"1000000", 1e6}};
+    const std::pair<const char*, double> good[] = {
+        {"300", 300},       {"300dpi", 300},  {"300 DPI", 300},   {"1", 1},
+        {"72.5dpi", 72.5},  {"1000000", 1e6}, {"72,5 DPI", 72.5}, {" 300 dpi ", 300},
+        {"1000000,0", 1e6}, {"1.0", 1}};
     for (const auto& [text, dpi] : good) {
         double value = -1;
         ASSERT_TRUE(ParseDpi(text, value)) << text;
         EXPECT_EQ(value, dpi) << text;
     }
-    for (const char* text :
-         {"", "dpi", "0", "0.5dpi", "1000001", "-300", "+300", "300 ppi", "many", "nan"}) {
+    for (const char* text : {"", "dpi", "0", "0.5dpi", "1000001", "1000000.1", "0.999", "-300",
+                             "+300", "300 ppi", "many", "nan", "5e2", "3e2dpi", "inf"}) {
         double value = -1;
         EXPECT_FALSE(ParseDpi(text, value)) << text;
         EXPECT_EQ(value, -1) << text;
@@ -574,18 +599,20 @@ TEST(ParseDpi, FormsAndRefusals) {
 
 TEST(ParseDate, FormsAndRefusals) {
     const std::pair<const char*, const char*> good[] = {
-        {"2024-02-29", "D:20240229000000"},
-        {"2024:02:29 13:05:09", "D:20240229130509"},
-        {"2024-02-29T13:05", "D:20240229130500"},
-        {"1999-12-31 23:59:59", "D:19991231235959"},
+        {"2024-02-29", "D:20240229000000"},       {"2024:02:29 13:05:09", "D:20240229130509"},
+        {"2024-02-29T13:05", "D:20240229130500"}, {"1999-12-31 23:59:59", "D:19991231235959"},
+        {"2000-02-29", "D:20000229000000"},       {"2023-01-31", "D:20230131000000"},
+        {"2023-04-30", "D:20230430000000"},
     };
     for (const auto& [text, pdf] : good) {
         std::string date;
         ASSERT_TRUE(ParseDate(text, date)) << text;
         EXPECT_EQ(date, pdf);
     }
-    for (const char* text : {"2024-13-01", "2024/01/01", "    :  :     :  :  ", "2024-01-01 24:00",
-                             "2024-01-0", "2024-01-01 12:00:60", "2024:01-01"}) {
+    for (const char* text :
+         {"2024-13-01", "2024/01/01", "    :  :     :  :  ", "2024-01-01 24:00", "2024-01-0",
+          "2024-01-01 12:00:60", "2024:01-01", "2024-02-30", "2023-02-29", "1900-02-29",
+          "2024-04-31", "2023:02:31 10:00:00", "2024-00-10", "2024-01-00"}) {
         std::string date = "kept";
         EXPECT_FALSE(ParseDate(text, date)) << text;
         EXPECT_EQ(date, "kept");
@@ -686,6 +713,12 @@ TEST(WalkJpeg, OrientationValidMissingOrInvalid) {
         {"BigEndian6", ExifBody({.orientation = 6}), TOrientationState::Valid, 6},
         {"LittleEndian7", ExifBody({.orientation = 7, .little = true}), TOrientationState::Valid,
          7},
+        {"LongBigEndian6", ExifBody({.orientation = 6, .orientationLong = true}),
+         TOrientationState::Valid, 6},
+        {"LongLittleEndian8", ExifBody({.orientation = 8, .orientationLong = true, .little = true}),
+         TOrientationState::Valid, 8},
+        {"LongNine", ExifBody({.orientation = 9, .orientationLong = true}),
+         TOrientationState::Invalid, 0},
         {"Zero", ExifBody({.orientation = 0}), TOrientationState::Invalid, 0},
         {"Nine", ExifBody({.orientation = 9}), TOrientationState::Invalid, 0},
         {"BrokenBlock", cutShort, TOrientationState::Invalid, 0},
@@ -710,6 +743,31 @@ TEST(WalkJpeg, OrientationValidMissingOrInvalid) {
         EXPECT_EQ(facts.OrientationState, c.state) << c.name;
         EXPECT_EQ(facts.Orientation, c.orientation) << c.name;
     }
+}
+
+// The first EXIF block counts for every fact: a later one neither adds an orientation
+// the first lacks nor replaces its resolution or date.
+TEST(WalkJpeg, FirstExifBlockCountsForEveryFact) {
+    const std::vector<uint8_t> bytes =
+        JpegBytes()
+            .Soi()
+            .Segment(0xFFE1, ExifBody({.xResolution = 100,
+                                       .yResolution = 100,
+                                       .unit = 2,
+                                       .date = "2020:01:01 00:00:00"}))
+            .Segment(0xFFE1, ExifBody({.orientation = 6,
+                                       .xResolution = 300,
+                                       .yResolution = 300,
+                                       .unit = 2,
+                                       .date = "2021:01:01 00:00:00"}))
+            .Sof(0xC0, 4, 4, 3)
+            .Bytes();
+    TMemoryReader reader(std::as_bytes(std::span(bytes)));
+    TJpegFacts facts;
+    ASSERT_EQ(WalkJpeg(reader, AllWants(), facts), TProbeOutcome::Accepted);
+    EXPECT_EQ(facts.OrientationState, TOrientationState::None);
+    EXPECT_EQ(facts.ExifXDpi, 100);
+    EXPECT_EQ(facts.DateTimeOriginal, "2020:01:01 00:00:00");
 }
 
 TEST(WalkJpeg, ResolutionFromJfifElseExif) {
@@ -768,6 +826,26 @@ TEST(WalkJpeg, ProfileLeftOutUnlessCompleteAndFitting) {
         {"CountsDisagree", {IccBody(1, 2, first), IccBody(2, 3, second)}, 3, false},
         {"SequenceZero", {IccBody(0, 1, rgb)}, 3, false},
         {"ShorterThanDeclared", {IccBody(1, 1, first)}, 3, false},
+        // The header is judged on the joined pieces: a first piece shorter than the header
+        // keeps a good profile.
+        {"FirstPieceOfTenBytes",
+         {IccBody(1, 2, std::string_view(rgb).substr(0, 10)),
+          IccBody(2, 2, std::string_view(rgb).substr(10))},
+         3,
+         true},
+        {"NoProfileSignature", {IccBody(1, 1, Profile(80, "RGB ", 2, 1, "junk"))}, 3, false},
+        {"VersionFour", {IccBody(1, 1, Profile(80, "RGB ", 4, 3))}, 3, true},
+        {"VersionFive", {IccBody(1, 1, Profile(80, "RGB ", 5, 0))}, 3, false},
+        {"GreyProfile", {IccBody(1, 1, Profile(80, "GRAY"))}, 1, true},
+        {"CmykProfile", {IccBody(1, 1, Profile(80, "CMYK"))}, 4, true},
+        {"LabProfile", {IccBody(1, 1, Profile(80, "Lab "))}, 3, false},
+        {"TooShortForAHeader",
+         {IccBody(1, 1,
+                  std::string_view("\0\0\0\x10"
+                                   "abcdefghijkl",
+                                   16))},
+         3,
+         false},
     };
     for (const auto& c : cases) {
         JpegBytes jpeg;
@@ -991,6 +1069,23 @@ TEST_F(PageOptions, ProfilesBecomeIccBasedColourSpaces) {
               extras));
 }
 
+// A version 4 profile raises the header to the PDF version that names its ICC version.
+TEST_F(PageOptions, VersionFourProfileRaisesTheHeader) {
+    const struct {
+        int minor;
+        const char* header;
+    } cases[] = {{0, "%PDF-1.5\n"}, {1, "%PDF-1.6\n"}, {2, "%PDF-1.7\n"}, {4, "%PDF-1.7\n"}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> images = {
+            Jpeg("v4.jpg", Shot({{0xFFE2, IccBody(1, 1, Profile(90, "RGB ", 4, c.minor))}})),
+            Jpeg("plain.jpg", Shot({}))};
+        const std::string out = Path("out.pdf");
+        ASSERT_EQ(CreatePdfFromImages(images, out, {.ColourProfiles = true}), PdfWritten);
+        EXPECT_TRUE(ReadText(out).starts_with(c.header)) << c.minor;
+        EXPECT_NE(ReadText(out).find("/ColorSpace [/ICCBased 9 0 R]"), std::string::npos);
+    }
+}
+
 // The profile is read again after every image is copied: a file changed by then fails the
 // run as a changed image does, naming its entry, and leaves no output behind.
 TEST_F(PageOptions, AProfileWhoseFileChangedMeanwhileFailsTheRun) {
@@ -1050,6 +1145,104 @@ TEST_F(PageOptions, DocumentInformationIsTheLastObject) {
         documentmodel::TExtras extras;
         extras.info = c.info;
         EXPECT_EQ(ReadText(out), Model(images, frames, {plain, plain}, extras)) << c.name;
+    }
+}
+
+// An EXIF date that is no calendar date is left out with a warning; EXIF's date of blanks
+// ("unknown") is no date and no warning.
+TEST_F(PageOptions, InvalidExifDateIsLeftOutWithAWarning) {
+    const struct {
+        const char* date;
+        bool warned;
+    } cases[] = {{"2023:02:31 10:00:00", true},
+                 {"2023:13:01 10:00:00", true},
+                 {"    :  :     :  :  ", false}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> images = {
+            Jpeg("a.jpg", Shot({{0xFFE1, ExifBody({.date = c.date})}}))};
+        const std::string out = Path("out.pdf");
+        const TConversionOutcome outcome =
+            Convert(images, TDestination::File(out), {.DateFromExif = true});
+        ASSERT_TRUE(outcome.Written()) << c.date;
+        EXPECT_EQ(ReadText(out).find("/CreationDate"), std::string::npos) << c.date;
+        EXPECT_EQ(outcome.Warnings.size(), c.warned ? 1u : 0u) << c.date;
+        if (c.warned) {
+            EXPECT_EQ(outcome.Warnings[0].Entry, 0);
+            EXPECT_EQ(outcome.Warnings[0].Warning, TPdfWarning::InvalidDate);
+        }
+    }
+}
+
+// A resolution that would make a page side below 3 points counts as none: the page is one
+// pixel per point, with a warning; one that leaves 3 points is taken.
+TEST_F(PageOptions, ResolutionThatMakesATinyPageCountsAsNone) {
+    const std::vector<std::string> images = {
+        Jpeg("tiny.jpg",
+             Shot({{0xFFE1, ExifBody({.xResolution = 4000000, .yResolution = 72, .unit = 2})}})),
+        Jpeg("small.jpg", Shot({{0xFFE0, JfifBody(1, 1440, 960)}}))};
+    const std::string out = Path("out.pdf");
+    const TConversionOutcome outcome =
+        Convert(images, TDestination::File(out), {.PageSize = TPageSize::Resolution});
+    ASSERT_TRUE(outcome.Written());
+    ASSERT_EQ(outcome.Warnings.size(), 1u);
+    EXPECT_EQ(outcome.Warnings[0].Entry, 0);
+    EXPECT_EQ(outcome.Warnings[0].Warning, TPdfWarning::ResolutionIgnored);
+    const std::string doc = ReadText(out);
+    EXPECT_NE(doc.find("/MediaBox [ 0 0 60 40 ]"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("/MediaBox [ 0 0 3 3 ]"), std::string::npos) << doc;
+
+    // The same for a resolution asked for; a picture of one pixel gets its one unit (a page
+    // that small only because the picture is).
+    const std::vector<std::string> dotted = {
+        images[1], Jpeg("dot.jpg", Shot({}, 3, /*width=*/1, /*height=*/1))};
+    const TConversionOutcome byDpi =
+        Convert(dotted, TDestination::File(out), {.PageSize = TPageSize::Dpi, .Dpi = 1e6});
+    ASSERT_TRUE(byDpi.Written());
+    ASSERT_EQ(byDpi.Warnings.size(), 2u);
+    EXPECT_EQ(byDpi.Warnings[0].Entry, 0);
+    EXPECT_EQ(byDpi.Warnings[0].Warning, TPdfWarning::ResolutionIgnored);
+    EXPECT_EQ(byDpi.Warnings[1].Entry, 1);
+    const std::string dots = ReadText(out);
+    EXPECT_NE(dots.find("/MediaBox [ 0 0 60 40 ]"), std::string::npos) << dots;
+    EXPECT_NE(dots.find("/MediaBox [ 0 0 1 1 ]"), std::string::npos) << dots;
+}
+
+TEST(CheckPdfOptions, RulesBetweenTheOptions) {
+    const struct {
+        const char* name;
+        TPdfOptions options;
+        const char* why;
+    } cases[] = {
+        {"Default", {}, ""},
+        {"A4", {.PageSize = TPageSize::Paper, .PaperWidth = 595, .PaperHeight = 842}, ""},
+        {"SmallestPaper", {.PageSize = TPageSize::Paper, .PaperWidth = 3, .PaperHeight = 3}, ""},
+        {"PaperTooSmall",
+         {.PageSize = TPageSize::Paper, .PaperWidth = 2.9, .PaperHeight = 100},
+         "the paper's sides must be at least 3 points"},
+        {"NoPaper", {.PageSize = TPageSize::Paper}, "the paper's sides must be at least 3 points"},
+        {"PaperTooLarge",
+         {.PageSize = TPageSize::Paper, .PaperWidth = 14400.5, .PaperHeight = 100},
+         "the paper's sides must be at most 200 inches"},
+        {"MarginLeavesOnePoint",
+         {.PageSize = TPageSize::Paper, .PaperWidth = 21, .PaperHeight = 100, .Margin = 10},
+         ""},
+        {"MarginLeavesLess",
+         {.PageSize = TPageSize::Paper, .PaperWidth = 20.5, .PaperHeight = 100, .Margin = 10},
+         "the margin leaves less than 1 point for the picture"},
+        {"NegativeMargin",
+         {.PageSize = TPageSize::Paper, .PaperWidth = 100, .PaperHeight = 100, .Margin = -1},
+         "the margin leaves less than 1 point for the picture"},
+        {"MarginWithoutPaperIsIgnored", {.Margin = 1000}, ""},
+        {"Dpi", {.PageSize = TPageSize::Dpi, .Dpi = 300}, ""},
+        {"DpiTooLow",
+         {.PageSize = TPageSize::Dpi, .Dpi = 0.5},
+         "the resolution must be from 1 to 1000000 dots per inch"},
+        {"DpiTooHigh",
+         {.PageSize = TPageSize::Dpi, .Dpi = 1e7},
+         "the resolution must be from 1 to 1000000 dots per inch"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckPdfOptions(c.options), c.why) << c.name;
     }
 }
 

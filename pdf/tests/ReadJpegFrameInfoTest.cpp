@@ -2,6 +2,8 @@
 // on files from a real encoder.
 #include "TestSupport.h"
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -67,8 +69,10 @@ const std::vector<ProbeCase> ProbeCases = {
     {"LengthOneLoopEndsAtEndOfFile",
      JpegBytes().Soi().Raw({0xFF, 0xE0, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01}).Bytes(),
      false},
-    {"ZeroHeightTakenUnchanged", JpegBytes().Soi().Sof(0xC0, 0, 640, 3).Bytes(), true, 640, 0,
-     false},
+    // A frame of no height or width (lines given by a later DNL segment) gives no page
+    // that a reader can draw.
+    {"ZeroHeightRejected", JpegBytes().Soi().Sof(0xC0, 0, 640, 3).Bytes(), false},
+    {"ZeroWidthRejected", JpegBytes().Soi().Sof(0xC2, 480, 0, 4).Bytes(), false},
     {"LargestSize", JpegBytes().Soi().Sof(0xC2, 0xFFFF, 0xFFFF, 4).Bytes(), true, 65535, 65535,
      true},
     // A sample precision other than 8 cannot be placed as 8 bits per component.
@@ -173,6 +177,58 @@ TEST_F(ReadJpegFrameInfoFiles, ReadFailureAnswersFalseAndClosesTheFile) {
     EXPECT_FALSE(ReadJpegFrameInfoOn(files, path, w, h, cmyk));
     EXPECT_EQ(calls.Count(TPhase::Read, path), 1);
     EXPECT_EQ(calls.OpenDescriptors(), 0);
+}
+
+// A run of zeros where a marker stands moves the walk on by 2 for every 2 bytes: a hole of
+// 1 GiB in a sparse file is crossed without reading it, landing where the pass by pass walk
+// lands (after an even run and "00 02", on the frame header behind them). The same in a
+// file whose zeros are real, read in blocks.
+TEST_F(ReadJpegFrameInfoFiles, LongRunsOfZerosAreCrossedWhereTheWalkWouldLand) {
+    constexpr int64_t Hole = int64_t{1} << 30;
+    const auto make = [this](const std::string& name, int64_t zeros, bool frame, bool sparse) {
+        const std::string path = Path(name);
+        WriteBytes(path, {0xFF, 0xD8});
+        if (sparse) {
+            EXPECT_EQ(::truncate(path.c_str(), 2 + zeros), 0);
+        } else {
+            std::ofstream(path, std::ios::app | std::ios::binary)
+                << std::string(static_cast<size_t>(zeros), '\0');
+        }
+        if (frame) {
+            const std::vector<uint8_t> tail =
+                JpegBytes().Raw({0x00, 0x02}).Sof(0xC0, 3, 5, 3).Eoi().Bytes();
+            std::ofstream(path, std::ios::app | std::ios::binary)
+                .write(reinterpret_cast<const char*>(tail.data()),
+                       static_cast<std::streamsize>(tail.size()));
+        }
+        return path;
+    };
+    struct Case {
+        const char* name;
+        int64_t zeros;
+        bool frame;
+        bool sparse;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"hole.jpg", Hole, false, true, false},
+        {"hole-frame.jpg", Hole, true, true, true},
+        {"zeros.jpg", 300'000, false, false, false},
+        {"zeros-frame.jpg", 300'000, true, false, true},
+        {"four-zeros-frame.jpg", 4, true, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = make(c.name, c.zeros, c.frame, c.sparse);
+        int32_t w = 0;
+        int32_t h = 0;
+        bool cmyk = true;
+        EXPECT_EQ(ReadJpegFrameInfo(path, w, h, cmyk), c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(w, 5) << c.name;
+            EXPECT_EQ(h, 3) << c.name;
+            EXPECT_FALSE(cmyk) << c.name;
+        }
+    }
 }
 
 // Files from a real encoder: what the header says must be what the encoder was told.
