@@ -2,6 +2,7 @@
 // values, the clauses checked one by one on a written document, qpdf's check, the renders of
 // poppler, MuPDF and Ghostscript against the plain document's, and the refusals with their
 // reasons.
+#include "Conversion.h"
 #include "JpegTestCodec.h"
 #include "PdfA.h"
 #include "TestSupport.h"
@@ -527,6 +528,11 @@ TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
         EXPECT_EQ(refusals.seen, (std::vector<std::pair<int32_t, R>>{{c.index, c.refusal}}))
             << c.name;
         EXPECT_STREQ(RefusalText(c.refusal), c.text) << c.name;
+        // The door's outcome keeps the same reason, and says it.
+        const TConversionOutcome outcome = Convert(c.images, TDestination::File(out), options);
+        EXPECT_EQ(outcome.Code(), c.result) << c.name;
+        EXPECT_EQ(outcome.Entry, c.index) << c.name;
+        EXPECT_EQ(Describe(outcome), c.text) << c.name;
         // Without PDF/A the same list is written, but for the empty one.
         options.PdfA = false;
         if (!c.images.empty()) {
