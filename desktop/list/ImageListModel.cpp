@@ -317,6 +317,12 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
         return ShownText(entries.Bytes(index.row()));
     case Qt::ToolTipRole:
         return {}; // the list's own hint, or the picture (see TImageListView::HoverEntry)
+    case Qt::AccessibleTextRole: {
+        // What a screen reader says of an entry, in the list and in the page view alike.
+        const QByteArray entry = entries.Bytes(index.row());
+        return ShownText(entry.mid(entry.lastIndexOf('/') + 1)) +
+               QStringLiteral(", page %1").arg(index.row() + 1);
+    }
     case BytesRole:
         return entries.Bytes(index.row());
     case ObjectRole:

@@ -37,8 +37,17 @@ void RunWhile(QTimer& timer, bool run) {
 
 } // namespace
 
-TImageListView::TImageListView(QWidget* parent) : QListView(parent), items(this) {
+TImageListView::TImageListView(QWidget* parent) : TImageListView(nullptr, parent) {}
+
+TImageListView::TImageListView(TImageListView& shown, QWidget* parent)
+    : TImageListView(&shown, parent) {}
+
+TImageListView::TImageListView(TImageListView* shown, QWidget* parent)
+    : QListView(parent), ownModel(this), items(shown != nullptr ? shown->items : ownModel) {
     setModel(&items);
+    if (shown != nullptr) {
+        setSelectionModel(shown->selectionModel());
+    }
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -48,7 +57,9 @@ TImageListView::TImageListView(QWidget* parent) : QListView(parent), items(this)
     setTextElideMode(Qt::ElideMiddle);
     // Deliberate: no hover highlight; the list reacts to the pointer only through presses.
     viewport()->setAttribute(Qt::WA_Hover, false);
-    items.SetRowHeight(rowHeight);
+    if (shown == nullptr) {
+        items.SetRowHeight(rowHeight);
+    }
     scrollTimer.setInterval(AutoScrollMilliseconds);
     connect(&scrollTimer, &QTimer::timeout, this, &TImageListView::AutoScroll);
     fileScrollTimer.setInterval(AutoScrollMilliseconds);
@@ -385,6 +396,12 @@ bool TImageListView::KeyNavigation(QKeyEvent* event) {
         break;
     case Qt::Key_Down:
         action = MoveDown;
+        break;
+    case Qt::Key_Left:
+        action = MoveLeft;
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
         break;
     case Qt::Key_PageUp:
         action = MovePageUp;

@@ -39,6 +39,9 @@ class TImageListView : public QListView {
     static constexpr int DragThreshold = 5; // pixels, horizontally or vertically
 
     explicit TImageListView(QWidget* parent = nullptr);
+    // A second view of `shown`'s entries and selection (the page view): every change made in
+    // either shows in both. `shown` must outlive it.
+    TImageListView(TImageListView& shown, QWidget* parent);
     ~TImageListView() override;
 
     TImageListModel& Model() { return items; }
@@ -163,6 +166,7 @@ class TImageListView : public QListView {
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
   private:
+    TImageListView(TImageListView* shown, QWidget* parent);
     enum class TDragState { None, Armed, Active };
 
     // What the user sees as the selection: SelectedIndex and the selected rows.
@@ -195,7 +199,8 @@ class TImageListView : public QListView {
     void EndFileDrag();
     void FileDragScroll();
 
-    TImageListModel items;
+    TImageListModel ownModel; // the entries, unless another view's are shown
+    TImageListModel& items;   // the entries shown
     QPointer<TImageListView> partner;
     bool allowInternalDrag = true;
     bool acceptFileDrops = false;

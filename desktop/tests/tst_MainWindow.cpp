@@ -356,7 +356,10 @@ void tst_MainWindow::StartState() {
                             "moveToBottomAction",
                             "",
                             "undoAction",
-                            "redoAction"};
+                            "redoAction",
+                            "",
+                            "showListAction",
+                            "showPagesAction"};
     const QStringList captions{"Add...",
                                "Remove",
                                "Create...",
@@ -371,10 +374,14 @@ void tst_MainWindow::StartState() {
                                "Move to bottom",
                                "",
                                "Undo",
-                               "Redo"};
-    const QStringList keys{"",         "Del",     "", "",       "",
-                           "",         "Ctrl+E",  "", "Alt+Up", "Alt+Down",
-                           "Alt+Home", "Alt+End", "", "Ctrl+Z", "Ctrl+Shift+Z"};
+                               "Redo",
+                               "",
+                               "Show as list",
+                               "Show as pages"};
+    const QStringList keys{"",         "Del",     "",      "",       "",
+                           "",         "Ctrl+E",  "",      "Alt+Up", "Alt+Down",
+                           "Alt+Home", "Alt+End", "",      "Ctrl+Z", "Ctrl+Shift+Z",
+                           "",         "Ctrl+1",  "Ctrl+2"};
     const QList<QAction*> items = form->contextMenu->actions();
     QCOMPARE(items.size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -386,9 +393,11 @@ void tst_MainWindow::StartState() {
     }
     // Nothing to move or undo at the start; the export options are always at hand.
     QVERIFY(items[6]->isEnabled());
-    for (int i = 8; i < names.size(); ++i) {
+    for (int i = 8; i <= names.indexOf("redoAction"); ++i) {
         QVERIFY(items[i]->isSeparator() || !items[i]->isEnabled());
     }
+    // The list is shown: the pages are one key away.
+    QVERIFY(!form->showListAction->isEnabled() && form->showPagesAction->isEnabled());
     for (QToolButton* button : form->ui.commandPanel->findChildren<QToolButton*>()) {
         QVERIFY2(!button->text().contains(u'&'), qPrintable(button->text()));
         QVERIFY(button->shortcut().isEmpty());

@@ -6,6 +6,7 @@
 #include "export/ExportCommand.h"
 #include "list/ImageFiles.h"
 #include "list/ImageListFile.h"
+#include "pages/PageView.h"
 #include "window/About.h"
 #include "window/CommandPictures.h"
 
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
@@ -29,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+void ShowPageOptions(TPageView& pages, const TExportSettings& settings);
 
 constexpr int FontPixels = 11; // Tahoma 8 pt at 96 dpi
 constexpr int ListRowHeight = 13;
@@ -118,6 +122,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     ConnectHandlers();
     SetAccessibleNames();
+    CreatePageView();
 
     // First shown centred on the desktop.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -432,6 +437,7 @@ void TMainWindow::SetExportSettings(const TExportSettings& settings) {
     const bool uprightChanged = settings.Upright != exportSettings.Upright;
     exportSettings = settings;
     SaveExportSettings(settings);
+    ShowPageOptions(*pageView, settings);
     pageOptionsLabel->setText(PageOptionsSummary(settings));
     pageOptionsLabel->setVisible(!pageOptionsLabel->text().isEmpty());
     // The preview shows the selected picture as the new options place it.
@@ -644,8 +650,8 @@ void TMainWindow::StartJob(bool started) {
 // While a job runs, the list and every command that reads or changes it are off; afterwards
 // each is as it was before (a load that succeeds runs the command refresh itself).
 void TMainWindow::SetBusy(bool busy) {
-    QList<QObject*> commands{ui.imageList,   ui.addButton,      ui.removeButton,  ui.exportButton,
-                             ui.clearButton, ui.saveListButton, ui.loadListButton};
+    QList<QObject*> commands{ui.imageList,    pageView,       ui.addButton,      ui.removeButton,
+                             ui.exportButton, ui.clearButton, ui.saveListButton, ui.loadListButton};
     for (QAction* item : contextMenu->actions()) {
         commands.append(item);
     }
@@ -814,5 +820,97 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 void TMainWindow::ShowAbout() {
     if (AboutBox != nullptr) {
         AboutBox->exec();
+    }
+}
+
+// ---- The page view -----------------------------------------------------------------------
+
+namespace {
+
+// Where the choice of view is kept: beside the export options.
+constexpr const char* PagesShownKey = "Window/ShowPages";
+
+QSettings KeptWindowSettings() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("pagelark"),
+                     QStringLiteral("plkw"));
+}
+
+// The pages follow the export's options; options that are not valid leave them as they were.
+void ShowPageOptions(TPageView& pages, const TExportSettings& settings) {
+    TPdfOptions options;
+    QString problem;
+    if (ExportPdfOptions(settings, options, problem)) {
+        pages.SetOptions(options);
+    }
+}
+
+} // namespace
+
+// A second view of the list's entries and selection: everything it does, it does through
+// the list's own signals, so every handler of the list serves it too, and the list's keys
+// act in it as well (Alt+Left and Alt+Right move entries as Alt+Up and Alt+Down do).
+void TMainWindow::CreatePageView() {
+    pageView = new TPageView(*ui.imageList, ui.listPanel);
+    pageView->setObjectName(QStringLiteral("pageView"));
+    pageView->setAccessibleDescription(
+        QStringLiteral("Images as pages, drag and drop to set order"));
+    ui.listPanelLayout->addWidget(pageView);
+    pageView->hide();
+    pageView->SetContextMenu(contextMenu);
+    pageView->SetAcceptFileDrops(true);
+    ShowPageOptions(*pageView, exportSettings);
+    moveUpAction->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::ALT | Qt::Key_Left)});
+    moveDownAction->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Down), QKeySequence(Qt::ALT | Qt::Key_Right)});
+    pageView->addActions(ui.imageList->actions());
+    connect(pageView, &TImageListView::Click, ui.imageList, &TImageListView::Click);
+    connect(pageView, &TImageListView::EntryOpened, ui.imageList, &TImageListView::EntryOpened);
+    connect(pageView, &TImageListView::EntryHovered, ui.imageList, &TImageListView::EntryHovered);
+    connect(pageView, &TImageListView::HoverEnded, ui.imageList, &TImageListView::HoverEnded);
+    connect(pageView, &TImageListView::FilesDropped, ui.imageList, &TImageListView::FilesDropped);
+    setTabOrder(ui.imageList, pageView);
+
+    const auto command = [this](const char* name, const char* text, const QKeySequence& key) {
+        auto* item = new QAction(QString::fromLatin1(text), this);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcut(key);
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+        return item;
+    };
+    showListAction = command("showListAction", "Show as list", QKeySequence(Qt::CTRL | Qt::Key_1));
+    showPagesAction =
+        command("showPagesAction", "Show as pages", QKeySequence(Qt::CTRL | Qt::Key_2));
+    contextMenu->addSeparator();
+    contextMenu->addActions({showListAction, showPagesAction});
+    connect(showListAction, &QAction::triggered, this, [this] { ShowPages(false); });
+    connect(showPagesAction, &QAction::triggered, this, [this] { ShowPages(true); });
+    ShowPages(KeptWindowSettings().value(QString::fromLatin1(PagesShownKey), false).toBool());
+}
+
+bool TMainWindow::PagesShown() const {
+    return !pageView->isHidden();
+}
+
+// Shows the pages or the list; the one shown takes the focus if the other had it, with the
+// current entry in view. The choice is kept for the next run.
+void TMainWindow::ShowPages(bool pages) {
+    TImageListView* shown = pages ? pageView : ui.imageList;
+    TImageListView* hidden = pages ? ui.imageList : pageView;
+    const bool hadFocus = hidden->hasFocus();
+    hidden->hide();
+    shown->show();
+    if (hadFocus) {
+        shown->setFocus(Qt::OtherFocusReason);
+    }
+    if (shown->currentIndex().isValid()) {
+        shown->scrollTo(shown->currentIndex());
+    }
+    showListAction->setEnabled(pages);
+    showPagesAction->setEnabled(!pages);
+    QSettings kept = KeptWindowSettings();
+    if (kept.value(QString::fromLatin1(PagesShownKey), false).toBool() != pages) {
+        kept.setValue(QString::fromLatin1(PagesShownKey), pages);
     }
 }

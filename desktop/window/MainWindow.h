@@ -23,6 +23,7 @@
 
 #include "ui_MainWindow.h"
 
+class TPageView;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -57,6 +58,14 @@ class TMainWindow : public QWidget {
     QAction* undoAction;          // Ctrl+Z
     QAction* redoAction;          // Ctrl+Shift+Z
     QAction* exportOptionsAction; // Ctrl+E: "Export options...", after loadListAction
+    // The list as pages: the same entries and selection in a grid of pages, shown instead of
+    // imageList. Ctrl+1 "Show as list" and Ctrl+2 "Show as pages", at the context menu's end;
+    // the choice is kept with the export options.
+    TPageView* pageView = nullptr;
+    QAction* showListAction = nullptr;
+    QAction* showPagesAction = nullptr;
+    void ShowPages(bool pages);
+    bool PagesShown() const;
     TBalloonHint* balloonHints;
     TFileDialog addDialog;      // Add
     TFileDialog exportDialog;   // Create (export)
@@ -178,6 +187,7 @@ class TMainWindow : public QWidget {
     void SelectEntry(int index);
     void FilesDropped(const QList<QUrl>& urls, int index);
     void CreateEditCommands();
+    void CreatePageView();
     void SetAccessibleNames();
     void ShowHoverPicture(const QImage& picture);
     void HideHoverPicture();

@@ -1,0 +1,827 @@
+// tst_PageView.cpp - the page view: pages drawn by the core's geometry, refused files marked
+// with the export's reason, thumbnails loaded beside the window within their memory bound.
+#include "pages/PageView.h"
+
+#include "PageGeometry.h"
+#include "jpeg2pdf.h"
+#include "list/ImageFiles.h"
+#include "list/ImageListView.h"
+#include "window/MainWindow.h"
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <atomic>
+#include <cmath>
+#include <numeric>
+#include <semaphore>
+
+Q_DECLARE_METATYPE(TPdfOptions)
+
+namespace {
+
+constexpr double PointsPerMm = 72.0 / 25.4;
+const QColor Red(220, 20, 20);
+const QColor Blue(20, 20, 220);
+
+// A picture of `width` x `height`, its upper half `top` and its lower half `bottom`, saved
+// as a JPEG (grey when `grey`), with an EXIF orientation when `orientation` is above 0.
+QByteArray WriteJpeg(const QString& path, int width, int height, QColor top, QColor bottom,
+                     int orientation = 0, bool grey = false) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(bottom);
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixelColor(x, y, top);
+        }
+    }
+    if (grey) {
+        picture = picture.convertToFormat(QImage::Format_Grayscale8);
+    }
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG", 95);
+    }
+    if (orientation > 0) {
+        // APP1 "Exif": a big-endian TIFF header, IFD0 with one entry, Orientation (0x0112,
+        // SHORT, count 1).
+        const QByteArray tiff = QByteArray("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 18) +
+                                char(0) + char(orientation) + QByteArray(6, '\0');
+        const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+        const int length = int(body.size()) + 2;
+        const QByteArray segment =
+            QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body;
+        bytes.insert(2, segment);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return QFile::encodeName(path);
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+bool Near(double a, double b) {
+    return std::abs(a - b) < 0.05;
+}
+
+bool NearRect(const QRectF& a, const QRectF& b) {
+    return Near(a.x(), b.x()) && Near(a.y(), b.y()) && Near(a.width(), b.width()) &&
+           Near(a.height(), b.height());
+}
+
+QString RectText(const QRectF& rect) {
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+bool Reddish(QColor colour) {
+    return colour.red() > 160 && colour.blue() < 100;
+}
+
+bool Bluish(QColor colour) {
+    return colour.blue() > 160 && colour.red() < 100;
+}
+
+// A list view (not shown) and a page view of its entries, shown offscreen.
+struct TPages {
+    TImageListView list;
+    TImageListModel& items = list.Model();
+    TPageView view{list};
+    TPages() {
+        view.resize(700, 500);
+        view.show();
+    }
+};
+
+} // namespace
+
+class tst_PageView : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void PagesFollowTheOptions_data();
+    void PagesFollowTheOptions();
+    void RefusedFilesCarryTheExportsReason_data();
+    void RefusedFilesCarryTheExportsReason();
+    void AChangedFileIsCheckedAgain();
+    void AStaleDecodeDeliversNothing_data();
+    void AStaleDecodeDeliversNothing();
+    void TheCacheKeepsItsBound();
+    void OnlyPagesInViewAreDecoded();
+    void ThumbnailSizeFollowsKeysAndWheel();
+    void EachThumbnailIsNamedForScreenReaders();
+    void ADragShowsABarBetweenPages_data();
+    void ADragShowsABarBetweenPages();
+
+    // In the main window.
+    void ListOperationsFromThePagesMatchTheList_data();
+    void ListOperationsFromThePagesMatchTheList();
+    void UndoWorksAcrossViews();
+    void TheChoiceOfViewIsKept();
+    void PagesFollowTheWindowsExportOptions();
+
+  private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QString Path(const QString& name) const { return folder->filePath(name); }
+};
+
+void tst_PageView::init() {
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+}
+
+void tst_PageView::cleanup() {
+    folder.reset();
+    QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+// ---- Pages as the export makes them ------------------------------------------------------
+
+void tst_PageView::PagesFollowTheOptions_data() {
+    QTest::addColumn<TPdfOptions>("options");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSizeF>("page");       // as shown, points
+    QTest::addColumn<QRectF>("pictureBox"); // on the page as shown, points
+    QTest::addColumn<bool>("redOnRight");   // the picture's upper half turned to the right
+
+    const double a4Short = 210 * PointsPerMm; // 595.28
+    const double a4Long = 297 * PointsPerMm;  // 841.89
+    TPdfOptions a4;
+    a4.PageSize = TPageSize::Paper;
+    a4.PaperWidth = a4Short;
+    a4.PaperHeight = a4Long;
+
+    QTest::newRow("pixel size") << TPdfOptions{} << QSize(640, 480) << 0 << QSizeF(640, 480)
+                                << QRectF(0, 0, 640, 480) << false;
+    TPdfOptions dpi144;
+    dpi144.PageSize = TPageSize::Dpi;
+    dpi144.Dpi = 144;
+    QTest::newRow("144 dpi") << dpi144 << QSize(640, 480) << 0 << QSizeF(320, 240)
+                             << QRectF(0, 0, 320, 240) << false;
+    // A4, whole picture: scaled by 595.28 / 480 = 1.24016, centred along the long side.
+    QTest::newRow("A4 portrait") << a4 << QSize(480, 640) << 0 << QSizeF(a4Short, a4Long)
+                                 << QRectF(0, (a4Long - 640 * a4Short / 480) / 2, a4Short,
+                                           640 * a4Short / 480)
+                                 << false;
+    QTest::newRow("A4 landscape") << a4 << QSize(640, 480) << 0 << QSizeF(a4Long, a4Short)
+                                  << QRectF((a4Long - 640 * a4Short / 480) / 2, 0,
+                                            640 * a4Short / 480, a4Short)
+                                  << false;
+    TPdfOptions fill = a4;
+    fill.Fit = TFit::Fill;
+    // Fill: scaled by 841.89 / 640 = 1.31545, so it stands out above and below, cut there.
+    QTest::newRow("A4 fill") << fill << QSize(640, 480) << 0 << QSizeF(a4Long, a4Short)
+                             << QRectF(0, (a4Short - 480 * a4Long / 640) / 2, a4Long,
+                                       480 * a4Long / 640)
+                             << false;
+    TPdfOptions margin = a4;
+    margin.Margin = 10 * PointsPerMm;
+    {
+        // Inside 10 mm: 785.20 x 538.58; the height decides: scale 538.58 / 480.
+        const double height = a4Short - 20 * PointsPerMm;
+        const double width = 640 * height / 480;
+        QTest::newRow("A4 margin 10 mm")
+            << margin << QSize(640, 480) << 0 << QSizeF(a4Long, a4Short)
+            << QRectF((a4Long - width) / 2, 10 * PointsPerMm, width, height) << false;
+    }
+    TPdfOptions upright;
+    upright.AutoOrient = true;
+    // EXIF 6: stored 640 x 480, shown turned 90 degrees clockwise: 480 x 640, its stored top
+    // on the right.
+    QTest::newRow("EXIF 6 upright")
+        << upright << QSize(640, 480) << 6 << QSizeF(480, 640) << QRectF(0, 0, 480, 640) << true;
+    QTest::newRow("EXIF 6 as stored") << TPdfOptions{} << QSize(640, 480) << 6 << QSizeF(640, 480)
+                                      << QRectF(0, 0, 640, 480) << false;
+    TPdfOptions uprightA4 = a4;
+    uprightA4.AutoOrient = true;
+    QTest::newRow("EXIF 6 upright on A4")
+        << uprightA4 << QSize(640, 480) << 6 << QSizeF(a4Short, a4Long)
+        << QRectF(0, (a4Long - 640 * a4Short / 480) / 2, a4Short, 640 * a4Short / 480) << true;
+}
+
+void tst_PageView::PagesFollowTheOptions() {
+    QFETCH(TPdfOptions, options);
+    QFETCH(QSize, picture);
+    QFETCH(int, orientation);
+    QFETCH(QSizeF, page);
+    QFETCH(QRectF, pictureBox);
+    QFETCH(bool, redOnRight);
+
+    const QByteArray path =
+        WriteJpeg(Path("page.jpg"), picture.width(), picture.height(), Red, Blue, orientation);
+    TPages pages;
+    pages.view.SetOptions(options);
+    pages.items.Add(path);
+    QTRY_VERIFY(pages.view.Loader()->Thumbnail(path) != nullptr);
+
+    // The core's own geometry for the same entry: its box, turned as a reader shows it.
+    const TPageFile* file = pages.view.Loader()->File(path);
+    QVERIFY(file != nullptr && file->Accepted);
+    QCOMPARE(file->Facts.Width, picture.width());
+    QCOMPARE(file->Facts.Orientation, orientation > 0 ? orientation : 1);
+    const TPageGeometry core = PageGeometry(
+        options, TPageFacts{file->Facts.Width, file->Facts.Height, file->Facts.Orientation,
+                            file->Facts.XDpi, file->Facts.YDpi});
+    const bool across = core.Rotate == 90 || core.Rotate == 270;
+    const QSizeF coreShown =
+        across ? QSizeF(core.BoxHeight, core.BoxWidth) : QSizeF(core.BoxWidth, core.BoxHeight);
+    QVERIFY2(Near(coreShown.width(), page.width()) && Near(coreShown.height(), page.height()),
+             "the table disagrees with the core's geometry");
+
+    // The drawing the view uses: the same page, the picture where the table says.
+    const TPageDrawing drawing = PageDrawing(options, file->Facts);
+    QVERIFY(Near(drawing.Page.width(), page.width()) && Near(drawing.Page.height(), page.height()));
+    QVERIFY2(NearRect(drawing.PictureBox, pictureBox), qPrintable(RectText(drawing.PictureBox)));
+    QCOMPARE(drawing.Clip, options.Fit == TFit::Fill && options.PageSize == TPageSize::Paper);
+
+    // The tile: the page's shape, scaled to the thumbnail's size along its longer side.
+    const TPageTile tile = pages.view.Tile(0);
+    QCOMPARE(tile.State, TPageTile::TState::Accepted);
+    const double scale = pages.view.ThumbnailSize() / std::max(page.width(), page.height());
+    QVERIFY(std::abs(tile.Page.width() - page.width() * scale) < 0.01);
+    QVERIFY(std::abs(tile.Page.height() - page.height() * scale) < 0.01);
+    const QRectF shownBox = tile.Picture.mapRect(QRectF(0, 0, picture.width(), picture.height()));
+    const QRectF expectedBox(tile.Page.x() + pictureBox.x() * scale,
+                             tile.Page.y() + pictureBox.y() * scale, pictureBox.width() * scale,
+                             pictureBox.height() * scale);
+    QVERIFY2(NearRect(shownBox, expectedBox), qPrintable(RectText(shownBox)));
+
+    // What the screen shows: the picture inside its box, the stored top half where the
+    // page turns it, the page's own white outside the picture, and nothing beyond a cut.
+    const QImage shot = pages.view.viewport()->grab().toImage();
+    const QRectF visible = tile.Clip ? shownBox.intersected(tile.ClipBox) : shownBox;
+    const QPointF centre = visible.center();
+    const double dx = visible.width() / 4;
+    const double dy = visible.height() / 4;
+    const QColor left = shot.pixelColor((centre - QPointF(dx, 0)).toPoint());
+    const QColor right = shot.pixelColor((centre + QPointF(dx, 0)).toPoint());
+    const QColor upper = shot.pixelColor((centre - QPointF(0, dy)).toPoint());
+    const QColor lower = shot.pixelColor((centre + QPointF(0, dy)).toPoint());
+    if (redOnRight) {
+        QVERIFY(Reddish(right) && Bluish(left));
+    } else {
+        QVERIFY(Reddish(upper) && Bluish(lower));
+    }
+    if (pictureBox.x() > 4 || pictureBox.y() > 4) {
+        // Beside the picture, on the page: white.
+        const QPointF blank =
+            pictureBox.x() > 4
+                ? QPointF(tile.Page.left() + pictureBox.x() * scale / 2, tile.Page.center().y())
+                : QPointF(tile.Page.center().x(), tile.Page.top() + pictureBox.y() * scale / 2);
+        QCOMPARE(shot.pixelColor(blank.toPoint()), QColor(Qt::white));
+    }
+    if (tile.Clip) {
+        // The part cut off above the page is not drawn.
+        const QPoint above(int(tile.Page.center().x()), int(tile.Page.top()) - 3);
+        QVERIFY(!Reddish(shot.pixelColor(above)));
+    }
+}
+
+// ---- Files the export refuses --------------------------------------------------------------
+
+void tst_PageView::RefusedFilesCarryTheExportsReason_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("acceptGrey");
+    QTest::addColumn<QString>("reason"); // empty: accepted
+
+    const QString components = "not a baseline or progressive JPEG with 3 or 4 components";
+    QTest::newRow("missing") << "missing" << false << "cannot be opened";
+    QTest::newRow("folder") << "folder" << false << "not a regular file";
+    QTest::newRow("text") << "text" << false << components;
+    QTest::newRow("12-bit") << "12-bit" << false
+                            << "12-bit samples; only 8-bit JPEGs can be placed";
+    QTest::newRow("truncated") << "truncated" << false << components;
+    QTest::newRow("grey") << "grey" << false << components;
+    QTest::newRow("grey accepted") << "grey" << true << "";
+    QTest::newRow("colour") << "colour" << false << "";
+}
+
+void tst_PageView::RefusedFilesCarryTheExportsReason() {
+    QFETCH(QString, kind);
+    QFETCH(bool, acceptGrey);
+    QFETCH(QString, reason);
+
+    const QString path = Path("entry.jpg");
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "text") {
+        WriteBytes(path, "not a picture\n");
+    } else if (kind == "12-bit") {
+        // SOI, then a baseline frame header with P = 12: 16 x 16, 3 components.
+        WriteBytes(path, QByteArray("\xFF\xD8\xFF\xC0\x00\x11\x0C\x00\x10\x00\x10\x03"
+                                    "\x01\x11\x00\x02\x11\x00\x03\x11\x00",
+                                    21));
+    } else if (kind == "truncated") {
+        WriteBytes(path, QByteArray("\xFF\xD8\xFF\xE0\x00\x10JF", 8));
+    } else if (kind == "grey") {
+        WriteJpeg(path, 64, 48, Qt::white, Qt::black, 0, /*grey=*/true);
+    } else if (kind == "colour") {
+        WriteJpeg(path, 64, 48, Red, Blue);
+    }
+    const QByteArray entry = QFile::encodeName(path);
+
+    TPages pages;
+    TPdfOptions options;
+    options.AcceptGrey = acceptGrey;
+    pages.view.SetOptions(options);
+    pages.items.Add(entry);
+    QTRY_VERIFY(pages.view.Loader()->File(entry) != nullptr);
+    const TPageTile tile = pages.view.Tile(0);
+
+    // What the export does with the same entry and options.
+    const std::vector<std::string> images{entry.toStdString()};
+    const QString target = Path("out.pdf");
+    const int32_t result =
+        CreatePdfFromImages(images, QFile::encodeName(target).toStdString(), options);
+    QFile::remove(target);
+    if (reason.isEmpty()) {
+        QCOMPARE(result, PdfWritten);
+        QCOMPARE(tile.State, TPageTile::TState::Accepted);
+        return;
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(tile.State, TPageTile::TState::Refused);
+    QCOMPARE(tile.Reason, reason);
+    QCOMPARE(tile.Reason, QString::fromStdString(EntryRejectionReason(entry, acceptGrey)));
+    // The mark shows: the placeholder's red edge around the page.
+    const QImage shot = pages.view.viewport()->grab().toImage();
+    const QColor edge = shot.pixelColor(QPoint(int(tile.Page.center().x()), int(tile.Page.top())));
+    QVERIFY2(edge.red() > 150 && edge.green() < 100, qPrintable(edge.name()));
+}
+
+void tst_PageView::AChangedFileIsCheckedAgain() {
+    const QString path = Path("changing.jpg");
+    const QByteArray entry = WriteJpeg(path, 64, 48, Red, Blue);
+    TPages pages;
+    pages.items.Add(entry);
+    QTRY_VERIFY(pages.view.Loader()->Thumbnail(entry) != nullptr);
+    QCOMPARE(pages.view.Tile(0).State, TPageTile::TState::Accepted);
+
+    // Rewritten as something the export refuses: marked once looked at again.
+    WriteBytes(path, "no longer a picture");
+    QTRY_COMPARE_WITH_TIMEOUT(pages.view.Tile(0).State, TPageTile::TState::Refused, 10000);
+    QCOMPARE(pages.view.Tile(0).Reason,
+             QString("not a baseline or progressive JPEG with 3 or 4 components"));
+    QVERIFY(pages.view.Loader()->Thumbnail(entry) == nullptr);
+
+    // And a picture again, of another size: a new page and a new thumbnail.
+    WriteJpeg(path, 48, 96, Red, Blue);
+    QTRY_COMPARE_WITH_TIMEOUT(pages.view.Tile(0).State, TPageTile::TState::Accepted, 10000);
+    QCOMPARE(pages.view.Loader()->File(entry)->Facts.Height, 96);
+    QTRY_VERIFY(pages.view.Loader()->Thumbnail(entry) != nullptr);
+}
+
+// ---- Loading beside the window -----------------------------------------------------------
+
+void tst_PageView::AStaleDecodeDeliversNothing_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("kept") << "none"; // the control: delivered
+    QTest::newRow("removed") << "remove";
+    QTest::newRow("moved") << "move";
+    QTest::newRow("list replaced") << "replace";
+}
+
+void tst_PageView::AStaleDecodeDeliversNothing() {
+    QFETCH(QString, change);
+    TImageListModel items;
+    QList<QByteArray> paths;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        paths.append(WriteJpeg(Path(name), 64, 48, Red, Blue));
+    }
+    items.AddStrings(paths);
+    const QByteArray held = paths[1];
+
+    TThumbnailLoader loader(&items, TImageListModel::BytesRole, nullptr, /*workers=*/1);
+    // The decode of b.jpg waits at its start until the list has changed.
+    std::binary_semaphore started(0);
+    std::binary_semaphore release(0);
+    loader.BeforeDecode = [&](const QByteArray& path) {
+        if (path == held) {
+            started.release();
+            release.acquire();
+        }
+    };
+    QSignalSpy updated(&loader, &TThumbnailLoader::Updated);
+    loader.Want({1}, 64);
+    QVERIFY(started.try_acquire_for(std::chrono::seconds(10)));
+    if (change == "remove") {
+        items.Delete(1);
+    } else if (change == "move") {
+        items.MoveRows({1}, {2});
+    } else if (change == "replace") {
+        items.SetStrings({paths[0], held});
+    }
+    release.release();
+    QTRY_VERIFY(loader.Idle());
+    if (change == "none") {
+        QCOMPARE(updated.size(), 1);
+        QCOMPARE(updated.first().first().toInt(), 1);
+        QVERIFY(loader.Thumbnail(held) != nullptr);
+        QVERIFY(loader.File(held) != nullptr);
+        QCOMPARE(loader.StaleResults(), 0);
+        return;
+    }
+    QCOMPARE(updated.size(), 0);
+    QVERIFY(loader.Thumbnail(held) == nullptr);
+    QVERIFY(loader.File(held) == nullptr);
+    QCOMPARE(loader.StaleResults(), 1);
+}
+
+void tst_PageView::TheCacheKeepsItsBound() {
+    // 20 pictures, each 128 x 96 as a thumbnail of 128 (49,152 bytes as RGBX); the bound
+    // holds three.
+    TImageListModel items;
+    for (int k = 0; k < 20; ++k) {
+        items.Add(WriteJpeg(Path(QString("p%1.jpg").arg(k)), 512, 384, Red, Blue));
+    }
+    TThumbnailLoader loader(&items, TImageListModel::BytesRole);
+    const qsizetype each = 128 * 96 * 4;
+    loader.SetCacheBytes(3 * each + each / 2);
+    QList<int> rows(20);
+    std::iota(rows.begin(), rows.end(), 0);
+    loader.Want(rows, 128);
+    QTRY_VERIFY_WITH_TIMEOUT(loader.Idle(), 20000);
+    QCOMPARE(loader.DecodesStarted(), uint64_t(20));
+    QCOMPARE(loader.CachedCount(), 3);
+    QCOMPARE(loader.CachedBytes(), 3 * each);
+    QVERIFY(loader.CachedBytes() <= loader.CacheBytes());
+    int kept = 0;
+    for (int k = 0; k < 20; ++k) {
+        const TThumbnail* thumbnail = loader.Thumbnail(items.Entry(k));
+        if (thumbnail != nullptr) {
+            ++kept;
+            QCOMPARE(thumbnail->Picture.size(), QSize(128, 96));
+        }
+    }
+    QCOMPARE(kept, 3);
+    // Every check is kept all the same: they are small.
+    for (int k = 0; k < 20; ++k) {
+        QVERIFY(loader.File(items.Entry(k)) != nullptr);
+    }
+}
+
+void tst_PageView::OnlyPagesInViewAreDecoded() {
+    TPages pages;
+    pages.view.resize(400, 300);
+    // Many entries, one picture: each entry is a link of its own to it.
+    WriteJpeg(Path("one.jpg"), 256, 192, Red, Blue);
+    QList<QByteArray> paths;
+    for (int k = 0; k < 500; ++k) {
+        const QString link = Path(QString("copy%1.jpg").arg(k));
+        QVERIFY(QFile::link(Path("one.jpg"), link));
+        paths.append(QFile::encodeName(link));
+    }
+    pages.items.AddStrings(paths);
+    QTRY_VERIFY(pages.view.Loader()->Thumbnail(paths[0]) != nullptr);
+    QTRY_VERIFY(pages.view.Loader()->Idle());
+    const uint64_t shown = pages.view.Loader()->DecodesStarted();
+    // A 400 x 300 view shows a few rows of tiles, far fewer than the list.
+    QVERIFY2(shown >= 2 && shown <= 12, qPrintable(QString::number(shown)));
+    QVERIFY(pages.view.Loader()->Thumbnail(paths[499]) == nullptr);
+
+    // Scrolled to the end: the last pages come, the ones between are never decoded.
+    pages.view.scrollToBottom();
+    QTRY_VERIFY(pages.view.Loader()->Thumbnail(paths[499]) != nullptr);
+    QTRY_VERIFY(pages.view.Loader()->Idle());
+    QVERIFY(pages.view.Loader()->DecodesStarted() <= 2 * shown + 4);
+    QVERIFY(pages.view.Loader()->File(paths[250]) == nullptr);
+}
+
+void tst_PageView::ThumbnailSizeFollowsKeysAndWheel() {
+    TPages pages;
+    pages.items.Add(WriteJpeg(Path("a.jpg"), 64, 48, Red, Blue));
+    QSignalSpy changed(&pages.view, &TPageView::ThumbnailSizeChanged);
+    QCOMPARE(pages.view.ThumbnailSize(), TPageView::DefaultThumbnailSize);
+    const int narrow = pages.view.visualRect(pages.items.index(0)).width();
+
+    QTest::keyClick(&pages.view, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(pages.view.ThumbnailSize(), 160);
+    QCOMPARE(pages.view.visualRect(pages.items.index(0)).width(), narrow + 32);
+    QTest::keyClick(&pages.view, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&pages.view, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pages.view.ThumbnailSize(), 96);
+
+    const auto wheel = [&pages](int notches) {
+        const QPoint point = pages.view.viewport()->rect().center();
+        QWheelEvent event(point, pages.view.viewport()->mapToGlobal(point), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pages.view.viewport(), &event);
+    };
+    wheel(1);
+    QCOMPARE(pages.view.ThumbnailSize(), 128);
+    wheel(-10);
+    QCOMPARE(pages.view.ThumbnailSize(), TPageView::MinThumbnailSize);
+    wheel(20);
+    QCOMPARE(pages.view.ThumbnailSize(), TPageView::MaxThumbnailSize);
+    QCOMPARE(changed.size(), 6);
+    QCOMPARE(changed.last().first().toInt(), 256);
+}
+
+void tst_PageView::EachThumbnailIsNamedForScreenReaders() {
+    TPages pages;
+    pages.items.AddStrings({QFile::encodeName(Path("first.jpg")), "/elsewhere/second.jpeg"});
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&pages.view);
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->text(QAccessible::Name), QString("Pages"));
+    QStringList names;
+    for (int k = 0; k < view->childCount(); ++k) {
+        QAccessibleInterface* child = view->child(k);
+        if (child != nullptr && child->role() == QAccessible::ListItem) {
+            names.append(child->text(QAccessible::Name));
+        }
+    }
+    QCOMPARE(names, QStringList({"first.jpg, page 1", "second.jpeg, page 2"}));
+    QCOMPARE(pages.view.focusPolicy(), Qt::StrongFocus);
+}
+
+void tst_PageView::ADragShowsABarBetweenPages_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("onto");
+    QTest::addColumn<bool>("after"); // the bar on the target's right edge, else its left
+    QTest::addColumn<QByteArrayList>("result");
+    QTest::newRow("forward") << 1 << 3 << true << QByteArrayList{"a", "c", "d", "b", "e", "f"};
+    QTest::newRow("back") << 4 << 1 << false << QByteArrayList{"a", "e", "b", "c", "d", "f"};
+    QTest::newRow("next row") << 0 << 5 << true << QByteArrayList{"b", "c", "d", "e", "f", "a"};
+}
+
+void tst_PageView::ADragShowsABarBetweenPages() {
+    QFETCH(int, from);
+    QFETCH(int, onto);
+    QFETCH(bool, after);
+    QFETCH(QByteArrayList, result);
+    TPages pages;
+    pages.view.resize(4 * pages.view.gridSize().width() + 30, 500); // four pages a row
+    pages.items.AddStrings({"a", "b", "c", "d", "e", "f"});
+    QTRY_COMPARE(pages.view.RowRect(4).top(), pages.view.RowRect(0).bottom() + 1);
+    QWidget* port = pages.view.viewport();
+    const QPoint start = pages.view.RowRect(from).center();
+    const QPoint end = pages.view.RowRect(onto).center();
+    QTest::mouseClick(port, Qt::LeftButton, {}, start);
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    for (int k = 1; k <= 4; ++k) {
+        QTest::mouseMove(port, start + (end - start) * k / 4);
+    }
+    // While the pointer is over the target: a bar on the edge where the page will land.
+    QVERIFY(pages.view.Dragging());
+    const QRect target = pages.view.RowRect(onto);
+    const QRect bar = pages.view.InsertionBar();
+    QCOMPARE(bar.left() + bar.width() / 2, after ? target.right() + 1 : target.left());
+    QCOMPARE(bar.top(), target.top());
+    QVERIFY(bar.width() <= 4);
+    const QColor shown = port->grab().toImage().pixelColor(bar.center());
+    QCOMPARE(shown, pages.view.palette().color(QPalette::Highlight));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, end);
+    QCOMPARE(pages.items.StringList(), result);
+    QVERIFY(pages.view.InsertionBar().isEmpty());
+}
+
+// ---- In the main window ------------------------------------------------------------------
+
+namespace {
+
+// A main window of its own, with its kept settings in a folder of the test.
+struct TWindow {
+    QTemporaryDir config;
+    std::unique_ptr<TMainWindow> form;
+    explicit TWindow(const QList<QByteArray>& entries) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        form = std::make_unique<TMainWindow>();
+        // Within the offscreen screen (800 x 600), where the drag finds the widget under
+        // the pointer; four pages a row.
+        form->resize(700, 500);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) {
+            qFatal("window not shown");
+        }
+        form->OpenUrl = [this](const QUrl& url) { opened.append(url); };
+        form->AddEntries(entries);
+    }
+    QList<QUrl> opened; // what the window asked the desktop to open
+    TImageListView* View(bool pages) const {
+        return pages ? static_cast<TImageListView*>(form->pageView) : form->ui.imageList;
+    }
+};
+
+// The file name of each entry.
+QByteArrayList Names(const TImageListModel& items) {
+    QByteArrayList names;
+    for (const QByteArray& entry : items.StringList()) {
+        names.append(entry.mid(entry.lastIndexOf('/') + 1));
+    }
+    return names;
+}
+
+int RowNamed(const TImageListModel& items, char name) {
+    const QByteArrayList names = Names(items);
+    for (int k = 0; k < names.size(); ++k) {
+        if (names[k] == QByteArray(1, name) + ".jpg") {
+            return k;
+        }
+    }
+    qFatal("no entry %c", name);
+}
+
+// Runs `script` on `view`: steps separated by ";", each a verb and an entry (a..z, by
+// name) or a key:
+//   click X, ctrl X, shift X   a left click on X, with Ctrl or Shift
+//   drag X                     the selection dragged from its first entry onto X
+//   drop X                     the file new.jpg dropped from a file manager onto X
+//   key K                      Delete, Alt+Up, Alt+Down, Alt+Home, Alt+End, Home, End,
+//                              Ctrl+Z, Ctrl+Shift+Z
+void Run(TImageListView& view, const QString& script, const QString& dropped) {
+    const TImageListModel& items = view.Model();
+    QWidget* port = view.viewport();
+    for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
+        const QStringList words = step.trimmed().split(' ');
+        const QString verb = words[0];
+        const QString what = words.value(1);
+        const auto centre = [&](char name) { return view.RowRect(RowNamed(items, name)).center(); };
+        if (verb == "click" || verb == "ctrl" || verb == "shift") {
+            const Qt::KeyboardModifiers modifiers = verb == "ctrl"    ? Qt::ControlModifier
+                                                    : verb == "shift" ? Qt::ShiftModifier
+                                                                      : Qt::NoModifier;
+            QTest::mouseClick(port, Qt::LeftButton, modifiers, centre(what[0].toLatin1()));
+        } else if (verb == "drag") {
+            const QPoint from = view.RowRect(view.SelectedRows().first()).center();
+            const QPoint to = centre(what[0].toLatin1());
+            QTest::mousePress(port, Qt::LeftButton, {}, from);
+            for (int k = 1; k <= 4; ++k) {
+                QTest::mouseMove(port, from + (to - from) * k / 4);
+            }
+            QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+        } else if (verb == "drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(dropped)});
+            const QPointF point = centre(what[0].toLatin1());
+            QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(port, &enter);
+            QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(port, &drop);
+        } else if (verb == "key") {
+            const QKeySequence key = QKeySequence::fromString(what);
+            QTest::keySequence(&view, key);
+        } else {
+            qFatal("unknown step %s", qPrintable(step));
+        }
+    }
+}
+
+} // namespace
+
+void tst_PageView::ListOperationsFromThePagesMatchTheList_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QByteArrayList>("expected"); // after the list's run: the table is checked
+    const auto list = [](const char* names) {
+        QByteArrayList entries;
+        for (const char* name = names; *name != 0; ++name) {
+            entries.append(QByteArray(1, *name) + ".jpg");
+        }
+        return entries;
+    };
+    QTest::newRow("delete one") << "click c; key Delete" << list("abdef");
+    QTest::newRow("delete several") << "click b; ctrl d; key Delete" << list("acef");
+    QTest::newRow("delete a range") << "click b; shift d; key Delete" << list("aef");
+    QTest::newRow("move up") << "click c; key Alt+Up" << list("acbdef");
+    QTest::newRow("move two down") << "click b; ctrl d; key Alt+Down" << list("acbedf");
+    QTest::newRow("to the top") << "click e; key Alt+Home" << list("eabcdf");
+    QTest::newRow("to the end") << "click a; shift c; key Alt+End" << list("defabc");
+    QTest::newRow("drag one forward") << "click b; drag e" << list("acdebf");
+    QTest::newRow("drag one back") << "click e; drag b" << list("aebcdf");
+    QTest::newRow("drag several") << "click a; ctrl c; drag f" << list("bdefac");
+    QTest::newRow("last by key") << "click a; key End; key Delete" << list("abcde");
+    QTest::newRow("undo a delete") << "click d; key Delete; key Ctrl+Z" << list("abcdef");
+    QTest::newRow("redo a move") << "click c; key Alt+Home; key Ctrl+Z; key Ctrl+Shift+Z"
+                                 << list("cabdef");
+    QTest::newRow("files dropped")
+        << "drop c"
+        << QByteArrayList{"a.jpg", "b.jpg", "new.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+}
+
+void tst_PageView::ListOperationsFromThePagesMatchTheList() {
+    QFETCH(QString, script);
+    QFETCH(QByteArrayList, expected);
+    QList<QByteArray> entries;
+    for (const char name : QByteArray("abcdef")) {
+        entries.append(WriteJpeg(Path(QString("%1.jpg").arg(name)), 40, 30, Red, Blue));
+    }
+    const QString dropped = Path("new.jpg");
+    WriteJpeg(dropped, 40, 30, Red, Blue);
+
+    QByteArrayList results[2];
+    for (const bool pages : {false, true}) {
+        TWindow window(entries);
+        window.form->ShowPages(pages);
+        TImageListView* view = window.View(pages);
+        QVERIFY(view->isVisible());
+        QCOMPARE(window.View(!pages)->isVisible(), false);
+        view->setFocus();
+        Run(*view, script, dropped);
+        results[pages] = Names(view->Model());
+        QCOMPARE(window.opened.size(), 0);
+    }
+    QCOMPARE(results[false], expected);
+    QCOMPARE(results[true], results[false]);
+}
+
+void tst_PageView::UndoWorksAcrossViews() {
+    QList<QByteArray> entries;
+    for (const char name : QByteArray("abcd")) {
+        entries.append(WriteJpeg(Path(QString("%1.jpg").arg(name)), 40, 30, Red, Blue));
+    }
+    TWindow window(entries);
+    TImageListModel& items = window.form->ui.imageList->Model();
+
+    // Changed in the pages, taken back in the list; changed in the list, taken back in the
+    // pages; the selection shows in both.
+    window.form->ShowPages(true);
+    Run(*window.View(true), "click b; key Alt+End", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "c.jpg", "d.jpg", "b.jpg"}));
+    QCOMPARE(window.form->ui.imageList->SelectedRows(), QList<int>{3});
+    QTest::keyClick(window.form.get(), Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(!window.form->PagesShown());
+    Run(*window.View(false), "key Ctrl+Z", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    Run(*window.View(false), "click d; key Delete", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg"}));
+    QTest::keyClick(window.form.get(), Qt::Key_2, Qt::ControlModifier);
+    QVERIFY(window.form->PagesShown());
+    Run(*window.View(true), "key Ctrl+Z", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    QCOMPARE(window.form->pageView->SelectedRows(), QList<int>{3});
+    Run(*window.View(true), "key Ctrl+Shift+Z", {});
+    QCOMPARE(Names(items), QByteArrayList({"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+void tst_PageView::TheChoiceOfViewIsKept() {
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    {
+        TMainWindow form;
+        form.show();
+        QVERIFY(!form.PagesShown()); // the list at first
+        QVERIFY(form.showPagesAction->isEnabled() && !form.showListAction->isEnabled());
+        QVERIFY(form.contextMenu->actions().contains(form.showPagesAction));
+        form.showPagesAction->trigger();
+        QVERIFY(form.PagesShown());
+        QVERIFY(form.pageView->isVisible() && !form.ui.imageList->isVisible());
+    }
+    {
+        TMainWindow form;
+        form.show();
+        QVERIFY(form.PagesShown());
+        form.showListAction->trigger();
+    }
+    TMainWindow form;
+    QVERIFY(!form.PagesShown());
+}
+
+void tst_PageView::PagesFollowTheWindowsExportOptions() {
+    const QByteArray entry = WriteJpeg(Path("a.jpg"), 64, 48, Red, Blue);
+    TWindow window({entry});
+    QCOMPARE(window.form->pageView->Options().PageSize, TPageSize::Pixels);
+    TExportSettings settings = window.form->ExportSettings();
+    settings.PageSize = TExportSettings::TPageSize::Paper;
+    settings.Paper = "A4";
+    settings.Fill = true;
+    settings.AcceptGrey = true;
+    window.form->SetExportSettings(settings);
+    const TPdfOptions& options = window.form->pageView->Options();
+    QCOMPARE(options.PageSize, TPageSize::Paper);
+    QCOMPARE(options.Fit, TFit::Fill);
+    QVERIFY(options.AcceptGrey);
+    QVERIFY(std::abs(options.PaperWidth - 210 * PointsPerMm) < 0.01);
+    // Shown: the page is A4 across, for a picture wider than tall.
+    window.form->ShowPages(true);
+    QTRY_COMPARE(window.form->pageView->Tile(0).State, TPageTile::TState::Accepted);
+    const QRectF page = window.form->pageView->Tile(0).Page;
+    QVERIFY(std::abs(page.width() / page.height() - 297.0 / 210.0) < 0.01);
+}
+
+QTEST_MAIN(tst_PageView)
+#include "tst_PageView.moc"
