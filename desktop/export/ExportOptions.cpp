@@ -131,6 +131,8 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
     }
     result.AcceptGrey = settings.AcceptGrey;
     result.ColourProfiles = settings.ColourProfiles;
+    result.Strip = settings.Strip;
+    result.PdfA = settings.PdfA;
     result.Title = Utf8(settings.Title);
     result.Author = Utf8(settings.Author);
     result.Subject = Utf8(settings.Subject);
@@ -187,6 +189,12 @@ QString PageOptionsSummary(const TExportSettings& settings) {
     }
     if (settings.ColourProfiles) {
         parts.append(QStringLiteral("colour profiles"));
+    }
+    if (settings.Strip) {
+        parts.append(QStringLiteral("no camera data"));
+    }
+    if (settings.PdfA) {
+        parts.append(QStringLiteral("PDF/A-2b"));
     }
     const std::pair<const QString*, const char*> texts[] = {{&settings.Title, "title"},
                                                             {&settings.Author, "author"},
@@ -279,6 +287,8 @@ TExportSettings LoadExportSettings(QStringList* problems) {
                                                int(LengthUnits().indexOf(defaults.MarginUnit)))];
     flag("AcceptGrey", settings.AcceptGrey);
     flag("ColourProfiles", settings.ColourProfiles);
+    flag("Strip", settings.Strip);
+    flag("PdfA", settings.PdfA);
     settings.Title = text("Title", {});
     settings.Author = text("Author", {});
     settings.Subject = text("Subject", {});
@@ -368,6 +378,8 @@ void SaveExportSettings(const TExportSettings& settings) {
     kept.setValue("MarginUnit", settings.MarginUnit);
     kept.setValue("AcceptGrey", settings.AcceptGrey);
     kept.setValue("ColourProfiles", settings.ColourProfiles);
+    kept.setValue("Strip", settings.Strip);
+    kept.setValue("PdfA", settings.PdfA);
     kept.setValue("Title", settings.Title);
     kept.setValue("Author", settings.Author);
     kept.setValue("Subject", settings.Subject);
@@ -416,6 +428,10 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
                     QStringLiteral("Accept greyscale JPEGs"));
     chkProfiles = Named(new QCheckBox(QStringLiteral("Embed colour &profiles")), "chkProfiles",
                         QStringLiteral("Embed colour profiles"));
+    chkStrip = Named(new QCheckBox(QStringLiteral("Leave out camera data and attached &videos")),
+                     "chkStrip", QStringLiteral("Leave out camera data and attached videos"));
+    chkPdfA = Named(new QCheckBox(QStringLiteral("PDF/A-2b for ar&chiving")), "chkPdfA",
+                    QStringLiteral("PDF/A-2b for archiving"));
     edtTitle = Named(new QLineEdit, "edtTitle", QStringLiteral("Title"));
     edtAuthor = Named(new QLineEdit, "edtAuthor", QStringLiteral("Author"));
     edtSubject = Named(new QLineEdit, "edtSubject", QStringLiteral("Subject"));
@@ -466,10 +482,12 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     row(page, QStringLiteral("&Margin:"), line({edtMargin, cmbMarginUnit}), edtMargin);
     page->addRow(chkGrey);
     page->addRow(chkProfiles);
+    page->addRow(chkStrip);
     auto* pageGroup = new QGroupBox(QStringLiteral("Pages"));
     pageGroup->setLayout(page);
 
     auto* info = new QFormLayout;
+    info->addRow(chkPdfA);
     row(info, QStringLiteral("&Title:"), edtTitle);
     row(info, QStringLiteral("Aut&hor:"), edtAuthor);
     row(info, QStringLiteral("Su&bject:"), edtSubject);
@@ -533,6 +551,8 @@ void TExportOptionsBox::SetSettings(const TExportSettings& settings) {
     cmbMarginUnit->setCurrentIndex(std::max(0, int(LengthUnits().indexOf(settings.MarginUnit))));
     chkGrey->setChecked(settings.AcceptGrey);
     chkProfiles->setChecked(settings.ColourProfiles);
+    chkStrip->setChecked(settings.Strip);
+    chkPdfA->setChecked(settings.PdfA);
     edtTitle->setText(settings.Title);
     edtAuthor->setText(settings.Author);
     edtSubject->setText(settings.Subject);
@@ -557,6 +577,8 @@ TExportSettings TExportOptionsBox::Settings() const {
     settings.MarginUnit = cmbMarginUnit->currentText();
     settings.AcceptGrey = chkGrey->isChecked();
     settings.ColourProfiles = chkProfiles->isChecked();
+    settings.Strip = chkStrip->isChecked();
+    settings.PdfA = chkPdfA->isChecked();
     settings.Title = edtTitle->text();
     settings.Author = edtAuthor->text();
     settings.Subject = edtSubject->text();

@@ -34,6 +34,8 @@ struct TExportSettings {
     QString MarginUnit = QStringLiteral("mm");
     bool AcceptGrey = false;
     bool ColourProfiles = false;
+    bool Strip = false; // camera data and attached videos left out
+    bool PdfA = false;  // PDF/A-2b
     QString Title;
     QString Author;
     QString Subject;
@@ -100,6 +102,8 @@ class TExportOptionsBox : public QDialog {
     QComboBox* cmbMarginUnit;
     QCheckBox* chkGrey;
     QCheckBox* chkProfiles;
+    QCheckBox* chkStrip;
+    QCheckBox* chkPdfA;
     QLineEdit* edtTitle;
     QLineEdit* edtAuthor;
     QLineEdit* edtSubject;

@@ -273,6 +273,10 @@ void tst_ExportOptions::EachControlSetsItsOption() {
          [](TPdfOptions& o) { o.AcceptGrey = true; }},
         {"profiles", [](auto& box) { box.chkProfiles->setChecked(true); },
          [](TPdfOptions& o) { o.ColourProfiles = true; }},
+        {"strip", [](auto& box) { box.chkStrip->setChecked(true); },
+         [](TPdfOptions& o) { o.Strip = true; }},
+        {"PDF/A", [](auto& box) { box.chkPdfA->setChecked(true); },
+         [](TPdfOptions& o) { o.PdfA = true; }},
         {"title", [](auto& box) { box.edtTitle->setText(QStringLiteral("Caf\u00e9 scans")); },
          [](TPdfOptions& o) { o.Title = "Caf\xc3\xa9 scans"; }},
         {"author", [](auto& box) { box.edtAuthor->setText(QStringLiteral("Ann")); },
@@ -308,6 +312,8 @@ void tst_ExportOptions::EachControlSetsItsOption() {
         QVERIFY2(qAbs(options.Margin - expected.Margin) < 1e-9, c.name);
         QCOMPARE(options.AcceptGrey, expected.AcceptGrey);
         QCOMPARE(options.ColourProfiles, expected.ColourProfiles);
+        QCOMPARE(options.Strip, expected.Strip);
+        QCOMPARE(options.PdfA, expected.PdfA);
         QCOMPARE(options.Title, expected.Title);
         QCOMPARE(options.Author, expected.Author);
         QCOMPARE(options.Subject, expected.Subject);
@@ -461,7 +467,7 @@ void tst_ExportOptions::EveryControlIsReachableAndNamed() {
                  qPrintable(widget->objectName()));
         QVERIFY2(widget->focusPolicy() & Qt::TabFocus, qPrintable(widget->objectName()));
     }
-    QCOMPARE(controls, 21); // 18 inputs, then OK, Cancel and Defaults
+    QCOMPARE(controls, 23); // 20 inputs, then OK, Cancel and Defaults
     // Alt and a caption's underlined letter reach each control: one letter, one control.
     QStringList captions;
     for (QLabel* label : box.findChildren<QLabel*>()) {
@@ -482,7 +488,7 @@ void tst_ExportOptions::EveryControlIsReachableAndNamed() {
             letters.insert(letter);
         }
     }
-    QCOMPARE(letters.size(), 15);
+    QCOMPARE(letters.size(), 17);
 }
 
 // The choices confirmed in the dialog are kept in the configuration folder; a new window
@@ -507,16 +513,21 @@ void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
         box.cmbFit->setCurrentIndex(1);
         box.edtMargin->setText(QStringLiteral("10"));
         box.edtTitle->setText(QStringLiteral("Holiday"));
+        box.chkStrip->setChecked(true);
+        box.chkPdfA->setChecked(true);
         return true;
     };
     form->activateWindow();
     QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(shown, 1);
-    const QString summary = QStringLiteral("Page options: upright, A4, fill, margin 10 mm, title");
+    const QString summary = QStringLiteral(
+        "Page options: upright, A4, fill, margin 10 mm, no camera data, PDF/A-2b, title");
     QCOMPARE(label->text(), summary);
     QVERIFY(label->isVisible());
     QVERIFY(QFile::exists(dir->filePath("config/pagelark/plkw.conf")));
     const TExportSettings kept = form->ExportSettings();
+    QVERIFY(kept.Strip);
+    QVERIFY(kept.PdfA);
 
     // Cancel keeps what there was; so does the menu item, the same command.
     form->Outside.RunOptionsBox = [](TExportOptionsBox& box) {
@@ -566,6 +577,8 @@ const QByteArray KeptEverything = "[ExportOptions]\n"
                                   "MarginUnit=cm\n"
                                   "AcceptGrey=true\n"
                                   "ColourProfiles=true\n"
+                                  "Strip=true\n"
+                                  "PdfA=true\n"
                                   "Title=Holiday\n"
                                   "Author=Ann\n"
                                   "Subject=Sea\n"
@@ -587,6 +600,8 @@ TExportSettings EverythingKept() {
     settings.MarginUnit = QStringLiteral("cm");
     settings.AcceptGrey = true;
     settings.ColourProfiles = true;
+    settings.Strip = true;
+    settings.PdfA = true;
     settings.Title = QStringLiteral("Holiday");
     settings.Author = QStringLiteral("Ann");
     settings.Subject = QStringLiteral("Sea");
@@ -673,6 +688,10 @@ void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone_data() {
     QTest::newRow("ColourProfiles")
         << QByteArray("ColourProfiles=2") << TChange([](TS& s) { s.ColourProfiles = false; })
         << "ColourProfiles: '2' is not true or false";
+    QTest::newRow("Strip") << QByteArray("Strip=on") << TChange([](TS& s) { s.Strip = false; })
+                           << "Strip: 'on' is not true or false";
+    QTest::newRow("PdfA") << QByteArray("PdfA=") << TChange([](TS& s) { s.PdfA = false; })
+                          << "PdfA: '' is not true or false";
     QTest::newRow("Date") << QByteArray("Date=tomorrow")
                           << TChange([](TS& s) { s.Date = TS::TDate::None; })
                           << "Date: 'tomorrow' is not none, exif or given";
@@ -736,7 +755,11 @@ void tst_ExportOptions::OptionsReachTheDocument() {
         const char* entry;
         std::function<void(TExportSettings&)> set;
         QMap<QString, QString> expected; // pdfinfo keys
+        QByteArray has = {};             // in the document's bytes
+        QByteArray lacks = {};
     };
+    const QByteArray exif("Exif\0\0", 6);
+    const QByteArray archive("<pdfaid:part>2</pdfaid:part>");
     const TCase cases[] = {
         {"wide.jpg",
          [](TExportSettings& s) {
@@ -748,7 +771,21 @@ void tst_ExportOptions::OptionsReachTheDocument() {
         {"turned.jpg",
          [](TExportSettings& s) { s.Upright = true; },
          {{"Page size", "40 x 30 pts"}, {"Page rot", "90"}}},
-        {"turned.jpg", [](TExportSettings&) {}, {{"Page size", "40 x 30 pts"}, {"Page rot", "0"}}},
+        {"turned.jpg",
+         [](TExportSettings&) {},
+         {{"Page size", "40 x 30 pts"}, {"Page rot", "0"}},
+         exif,
+         archive},
+        // Camera data left out: the picture's EXIF block is not in the document.
+        {"turned.jpg",
+         [](TExportSettings& s) { s.Strip = true; },
+         {{"Page size", "40 x 30 pts"}},
+         {},
+         exif},
+        {"wide.jpg",
+         [](TExportSettings& s) { s.PdfA = true; },
+         {{"Page size", "40 x 30 pts"}, {"PDF version", "1.7"}},
+         archive},
         // A date typed with blanks around it is the date.
         {"wide.jpg",
          [](TExportSettings& s) {
@@ -777,6 +814,11 @@ void tst_ExportOptions::OptionsReachTheDocument() {
             QCOMPARE(it.key() == "CreationDate" ? value.left(it.value().size()) : value,
                      it.value());
         }
+        QFile document(output);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray bytes = document.readAll();
+        QVERIFY2(c.has.isEmpty() || bytes.contains(c.has), c.entry);
+        QVERIFY2(c.lacks.isEmpty() || !bytes.contains(c.lacks), c.entry);
     }
     QVERIFY(errors.isEmpty());
 }
