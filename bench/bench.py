@@ -2,7 +2,7 @@
 """Pagelark benchmark: plkc against the cost of copying the same bytes and against peers.
 
 Makes its own input sets (distinct files, each its own inode), then runs, alternately in
-each round, plkc, the `cat` floor (cat of the same files into one file on the same file
+each round, plkc, plkc --strip, the `cat` floor (cat of the same files into one file on the same file
 system), img2pdf and ImageMagick's convert, and prints medians, min..max, the ratio of each
 to cat and the peak RSS. plkc's output is checked byte for byte against an independent
 model of the document written here from the document layout.
@@ -271,6 +271,11 @@ def bench_set(args, root, name):
         Tool("cat", ["cat", *paths], os.path.join(outdir, f"{name}-cat.out"), count,
              stdout_to_output=True),
     ]
+    # The same run leaving out each picture's metadata: every file is read whole in the check
+    # pass to find its end marker, and only the kept ranges are copied.
+    stripped = os.path.join(outdir, f"{name}-plkc-strip.pdf")
+    tools.append(Tool("plkc --strip", [args.plkc, "--strip", folder, "*.jpg", stripped], stripped,
+                      count))
     # The same run over an existing PDF: the new document is synced before it replaces it.
     replaced = os.path.join(outdir, f"{name}-plkc-replace.pdf")
     tools.append(Tool("plkc replace", [args.plkc, folder, "*.jpg", replaced], replaced, count,
@@ -301,7 +306,7 @@ def bench_set(args, root, name):
 
     # Warm the page cache and the programs once, untimed (this also makes the PDF that the
     # replacing run replaces).
-    for tool in tools[:3]:
+    for tool in tools[:4]:
         run_once(tool, root)
     # Every round runs each tool once, in an order shuffled anew (seeded, so a run can be
     # repeated): no tool always follows the same neighbour and inherits its aftermath.
@@ -340,6 +345,9 @@ def bench_set(args, root, name):
         rows.append((tool.label, median, min(tool.times), max(tool.times), per_file, ratio,
                      tool.rss_kb / 1024))
 
+    medians = {label: median for label, median, *_ in rows}
+    if "plkc" in medians and "plkc --strip" in medians:
+        print(f"  plkc --strip / plkc: {medians['plkc --strip'] / medians['plkc']:.2f}")
     # The document must be exactly the one the layout gives.
     ok = file_sha256(plkc_out) == model_sha256([os.path.join(root, p) for p in paths])
     print(f"  plkc output equals the independent model byte for byte: {'yes' if ok else 'NO'}")

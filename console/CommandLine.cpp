@@ -19,6 +19,8 @@ enum : int {
     SubjectOption,
     KeywordsOption,
     CreationDateOption,
+    StripOption,
+    PdfAOption,
 };
 
 using enum TOptionGroup;
@@ -52,6 +54,13 @@ constexpr TOptionSpec Options[] = {
     {"grey", 'g', "", "accept greyscale JPEG files", Pages},
     {"gray", 'g', "", "", Pages},
     {"icc", IccOption, "", "keep the colour profiles embedded in the JPEG files", Pages},
+    {"strip", StripOption, "",
+     "leave out camera data (EXIF with GPS and serial\nnumbers, XMP, IPTC, comments) and attached "
+     "videos\nor pictures; the picture's own bytes stay unchanged",
+     Pages},
+    {"pdfa", PdfAOption, "",
+     "write PDF/A-2b for archiving (JPEGs unchanged; a CMYK\nJPEG needs its own colour profile)",
+     Pages},
     {"title", TitleOption, "TEXT", "the document's title", Information, TValueKind::Text},
     {"author", AuthorOption, "TEXT", "its author", Information, TValueKind::Text},
     {"subject", SubjectOption, "TEXT", "its subject", Information, TValueKind::Text},
@@ -331,6 +340,12 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
             break;
         case IccOption:
             line.Options.ColourProfiles = true;
+            break;
+        case StripOption:
+            line.Options.Strip = true;
+            break;
+        case PdfAOption:
+            line.Options.PdfA = true;
             break;
         case 'q':
             line.Quiet = true;

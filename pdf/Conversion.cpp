@@ -162,8 +162,46 @@ std::string Describe(const TConversionOutcome& outcome) {
         return WithError("could not be completed", outcome.Error);
     case R::NoMemory:
         return "not enough memory";
+    case R::SegmentsUnfollowable:
+        return RefusalText(TPdfRefusal::SegmentsUnfollowable);
+    case R::CmykWithoutProfile:
+        return RefusalText(TPdfRefusal::CmykWithoutProfile);
+    case R::PageTooSmall:
+        return RefusalText(TPdfRefusal::PageTooSmall);
+    case R::PageTooLarge:
+        return RefusalText(TPdfRefusal::PageTooLarge);
+    case R::StreamTooLong:
+        return RefusalText(TPdfRefusal::StreamTooLong);
+    case R::NoPages:
+        return RefusalText(TPdfRefusal::NoPages);
+    case R::TooManyObjects:
+        return RefusalText(TPdfRefusal::TooManyObjects);
+    case R::TextTooLong:
+        return RefusalText(TPdfRefusal::TextTooLong);
     }
     return "failed";
+}
+
+TConversionReason RefusalReason(TPdfRefusal refusal) {
+    switch (refusal) {
+    case TPdfRefusal::SegmentsUnfollowable:
+        return TConversionReason::SegmentsUnfollowable;
+    case TPdfRefusal::CmykWithoutProfile:
+        return TConversionReason::CmykWithoutProfile;
+    case TPdfRefusal::PageTooSmall:
+        return TConversionReason::PageTooSmall;
+    case TPdfRefusal::PageTooLarge:
+        return TConversionReason::PageTooLarge;
+    case TPdfRefusal::StreamTooLong:
+        return TConversionReason::StreamTooLong;
+    case TPdfRefusal::NoPages:
+        return TConversionReason::NoPages;
+    case TPdfRefusal::TooManyObjects:
+        return TConversionReason::TooManyObjects;
+    case TPdfRefusal::TextTooLong:
+        return TConversionReason::TextTooLong;
+    }
+    return TConversionReason::None;
 }
 
 std::string Describe(TPdfWarning warning) {

@@ -6,7 +6,9 @@
 #include "FileIo.h"
 #include "ImageList.h"
 #include "JpegProbe.h"
+#include "JpegSegments.h"
 #include "PageGeometry.h"
+#include "PdfA.h"
 
 #include <algorithm>
 #include <array>
@@ -387,6 +389,65 @@ class TPdfWriter {
         return true;
     }
 
+    // Appends the `ranges` of `in` (`total` bytes in all, the first range from its start), as
+    // Copy does: gathered into the buffer when they are small enough (the frame header then
+    // checked in the bytes gathered), else checked at the file's start and copied range by
+    // range from file to file.
+    bool CopyRanges(int in, std::span<const TByteRange> ranges, int64_t total,
+                    const TFrame& frame) {
+        if (failed) {
+            return false;
+        }
+        if (total <= files.SmallCopyLimit() && static_cast<size_t>(total) <= OutputBufferSize) {
+            if (!Room(static_cast<size_t>(total))) {
+                return false;
+            }
+            const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used),
+                                  static_cast<size_t>(total));
+            size_t at = 0;
+            for (const TByteRange& range : ranges) {
+                const auto length = static_cast<size_t>(range.Length);
+                const int64_t got = files.ReadAt(in, bytes.subspan(at, length), range.Offset);
+                if (got != range.Length) {
+                    return Fail(got < 0 ? errno : 0);
+                }
+                at += length;
+            }
+            TMemoryReader reader(bytes);
+            if (!SameFrame(reader, frame)) {
+                return Fail(0);
+            }
+            Advance(static_cast<size_t>(total));
+            copied += total;
+            return true;
+        }
+        TProbeReader reader(files, in, ranges.back().Offset + ranges.back().Length);
+        if (!SameFrame(reader, frame)) {
+            return Fail(reader.Error());
+        }
+        if (!Flush()) {
+            return false;
+        }
+        for (const TByteRange& range : ranges) {
+            const int64_t piece = progress != nullptr ? ObservedCopyPiece : range.Length;
+            for (int64_t done = 0; done < range.Length; done += piece) {
+                if (StopRequested()) {
+                    return false;
+                }
+                errno = 0;
+                if (!files.CopyAll(in, range.Offset + done, std::min(piece, range.Length - done),
+                                   output)) {
+                    Note(WriteReason(errno), errno);
+                    failed = true;
+                    return false;
+                }
+            }
+        }
+        position += total;
+        copied += total;
+        return true;
+    }
+
     // Writes what the buffer holds.
     bool Flush() {
         if (failed) {
@@ -500,7 +561,8 @@ class TPlan {
     explicit TPlan(const TPdfOptions& options)
         : options(options),
           keepsFacts(options.AutoOrient || options.PageSize == TPageSize::Resolution ||
-                     options.PageSize == TPageSize::Dpi || options.ColourProfiles) {}
+                     options.PageSize == TPageSize::Dpi || options.ColourProfiles || options.PdfA) {
+    }
 
     // An embedded profile that becomes an object of its own.
     struct TProfile {
@@ -516,13 +578,27 @@ class TPlan {
         return {.Grey = options.AcceptGrey,
                 .Exif = options.AutoOrient || (k == 0 && options.DateFromExif),
                 .Density = options.PageSize == TPageSize::Resolution,
-                .Profile = options.ColourProfiles};
+                .Profile = options.ColourProfiles || options.PdfA};
     }
 
-    // Notes what the page of entry k (just accepted) needs; warns of what it leaves out,
-    // in `warnings` and to the observer.
-    void Note(size_t k, const TJpegFacts& facts, TPdfProgress* progress,
-              std::vector<TEntryWarning>& warnings) {
+    // Whether the check pass walks each entry whole for the ranges a stripped copy keeps, and
+    // reads its profile's header for the archival checks.
+    bool WantsRanges() const { return options.Strip; }
+    bool WantsProfileHeader() const { return options.PdfA; }
+    // The block buffer of that walk, made once for the run.
+    std::span<std::byte> WalkBuffer() {
+        constexpr size_t WalkBlock = 256 * 1024;
+        if (walkBuffer.empty()) {
+            walkBuffer.resize(WalkBlock);
+        }
+        return walkBuffer;
+    }
+
+    // Notes what the page of entry k (just accepted; `size` bytes, `extras` as asked for)
+    // needs; warns of what it leaves out, in `warnings` and to the observer. False, with
+    // `refusal` set, when Strip or PdfA cannot take the entry.
+    bool Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
+              TPdfProgress* progress, std::vector<TEntryWarning>& warnings, TPdfRefusal& refusal) {
         const auto warn = [&](TPdfWarning warning) {
             warnings.push_back({static_cast<int32_t>(k), warning});
             if (progress != nullptr) {
@@ -558,9 +634,16 @@ class TPlan {
                     warn(TPdfWarning::ResolutionIgnored);
                 }
             }
-            if (options.ColourProfiles && !facts.IccPieces.empty()) {
+            // PDF/A: a CMYK picture only under its own profile (the output intent is RGB);
+            // another picture's profile only when it is one that PDF/A allows.
+            const bool ownProfile = options.PdfA && facts.Components == 4;
+            if (ownProfile && !ArchivableProfile(facts, extras)) {
+                refusal = TPdfRefusal::CmykWithoutProfile;
+                return false;
+            }
+            if ((options.ColourProfiles || ownProfile) && !facts.IccPieces.empty()) {
                 const std::vector<TIccPiece> ordered = facts.ProfilePieces();
-                if (ordered.empty()) {
+                if (ordered.empty() || (options.PdfA && !ArchivableProfile(facts, extras))) {
                     warn(TPdfWarning::ProfileLeftOut);
                 } else {
                     TProfile profile{k, pieces.size(), ordered.size(), 0, facts.Components};
@@ -582,14 +665,49 @@ class TPlan {
             page.YDpi = entry.yDpi;
             page.KeepPixels = entry.keepPixels;
         }
-        if (PageGeometry(options, page).UserUnit > 1) {
+        const TPageGeometry geometry = PageGeometry(options, page);
+        if (geometry.UserUnit > 1) {
             version = std::max(version, static_cast<uint8_t>(6));
         }
+        int64_t streamLength = size;
+        if (options.Strip) {
+            if (extras.RangesUnfollowable) {
+                refusal = TPdfRefusal::SegmentsUnfollowable;
+                return false;
+            }
+            streamLength = 0;
+            keptFirst.push_back(static_cast<uint32_t>(kept.size()));
+            for (const TByteRange& range : extras.Kept) {
+                kept.push_back(range);
+                streamLength += range.Length;
+            }
+            keptLengths.push_back(streamLength);
+        }
+        if (options.PdfA) {
+            constexpr double MinSide = 3;
+            constexpr int64_t MaxInteger = 2'147'483'647;
+            if (geometry.UserUnit > 1) {
+                refusal = TPdfRefusal::PageTooLarge;
+                return false;
+            }
+            if (geometry.BoxWidth < MinSide || geometry.BoxHeight < MinSide) {
+                refusal = TPdfRefusal::PageTooSmall;
+                return false;
+            }
+            if (streamLength > MaxInteger) {
+                refusal = TPdfRefusal::StreamTooLong;
+                return false;
+            }
+            idSeed += std::to_string(streamLength) + ' ';
+        }
+        return true;
     }
 
-    // Builds the information dictionary once the check pass is done; an EXIF date that is
-    // no date is left out, with a warning.
-    void Finish(TPdfProgress* progress, std::vector<TEntryWarning>& warnings) {
+    // Builds the information dictionary (and for PDF/A the XMP packet and the identifier)
+    // once the check pass is done; an EXIF date that is no date is left out, with a warning.
+    // False, with `refusal` set, when PDF/A cannot hold the document.
+    bool Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
+                TPdfRefusal& refusal) {
         std::string date;
         if (!options.CreationDate.empty()) {
             (void)ParseDate(options.CreationDate, date);
@@ -601,6 +719,9 @@ class TPlan {
             if (progress != nullptr) {
                 progress->EntryWarning(0, TPdfWarning::InvalidDate);
             }
+        }
+        if (options.PdfA) {
+            return FinishArchival(pageCount, date, refusal);
         }
         const std::pair<std::string_view, std::string_view> fields[] = {
             {"/Title ", options.Title},     {"/Author ", options.Author},
@@ -615,11 +736,17 @@ class TPlan {
         if (!info.empty()) {
             info = "<<\n" + info + ">>\nendobj\n";
         }
+        return true;
     }
 
     // The header: PDF 1.2, or the version that the document's features need (user units
-    // 1.6, an ICC-based colour space 1.3 or more, see Note).
+    // 1.6, an ICC-based colour space 1.3 or more, see Note). For PDF/A, PDF 1.7 (ISO
+    // 32000-1, on which PDF/A-2 rests) and a comment of bytes above 127 that marks the file
+    // as binary.
     std::string_view Header() const {
+        if (options.PdfA) {
+            return "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+        }
         constexpr std::array<std::string_view, 6> Headers = {
             "%PDF-1.2\n", "%PDF-1.3\n", "%PDF-1.4\n", "%PDF-1.5\n", "%PDF-1.6\n", "%PDF-1.7\n"};
         return Headers[static_cast<size_t>(version - 2)];
@@ -642,6 +769,15 @@ class TPlan {
         return std::span(pieces).subspan(profile.firstPiece, profile.pieceCount);
     }
     const std::string& Info() const { return info; }
+    // PDF/A: the XMP packet and the trailer's identifier; empty otherwise.
+    const std::string& Xmp() const { return xmp; }
+    const std::string& Id() const { return id; }
+    // Strip: the ranges of entry k's file that its image keeps, and their length.
+    std::span<const TByteRange> KeptOf(size_t k) const {
+        const size_t end = k + 1 < keptFirst.size() ? keptFirst[k + 1] : kept.size();
+        return std::span(kept).subspan(keptFirst[k], end - keptFirst[k]);
+    }
+    int64_t KeptLength(size_t k) const { return keptLengths[k]; }
     const TPdfOptions& Options() const { return options; }
     void Reserve(size_t count) {
         if (keepsFacts) {
@@ -650,6 +786,71 @@ class TPlan {
     }
 
   private:
+    // Whether the embedded profile of a picture (complete, its header read) may stand in a
+    // PDF/A document.
+    static bool ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extras) {
+        const std::vector<TIccPiece> ordered = facts.ProfilePieces();
+        int64_t length = 0;
+        for (const TIccPiece& piece : ordered) {
+            length += piece.Length;
+        }
+        return !ordered.empty() &&
+               ProfileFitsArchive(extras.ProfileHeader, facts.Components, length);
+    }
+
+    // The PDF/A information dictionary: the texts as XML can hold them too, the date with
+    // the local time zone, the producer; the XMP packet that says the same; the identifier.
+    bool FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal) {
+        constexpr int64_t MaxObject = 8'388'607;
+        constexpr size_t MaxStringBytes = 32767;
+        if (pageCount == 0) {
+            refusal = TPdfRefusal::NoPages;
+            return false;
+        }
+        // Objects: 3 per page, catalog, page tree, profiles, information, XMP, sRGB.
+        if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) + 3 >
+            MaxObject) {
+            refusal = TPdfRefusal::TooManyObjects;
+            return false;
+        }
+        const std::string title = ArchivableText(options.Title);
+        const std::string author = ArchivableText(options.Author);
+        const std::string subject = ArchivableText(options.Subject);
+        const std::string keywords = ArchivableText(options.Keywords);
+        std::string pdfDate;
+        std::string xmpDate;
+        if (!date.empty()) {
+            (void)ZonedDates(date, pdfDate, xmpDate);
+        }
+        constexpr std::string_view Producer = "Pagelark";
+        const std::pair<std::string_view, std::string_view> fields[] = {
+            {"/Title ", title},       {"/Author ", author},        {"/Subject ", subject},
+            {"/Keywords ", keywords}, {"/CreationDate ", pdfDate}, {"/Producer ", Producer},
+        };
+        for (const auto& [key, value] : fields) {
+            if (value.empty()) {
+                continue;
+            }
+            const std::string text = PdfString(value);
+            // A literal string holds its characters; a hexadecimal one two digits a byte.
+            const size_t bytes = text.front() == '(' ? value.size() : (text.size() - 2) / 2;
+            if (bytes > MaxStringBytes) {
+                refusal = TPdfRefusal::TextTooLong;
+                return false;
+            }
+            info += std::string(key) + text + "\n";
+        }
+        info = "<<\n" + info + ">>\nendobj\n";
+        xmp = XmpPacket({.Title = title,
+                         .Author = author,
+                         .Subject = subject,
+                         .Keywords = keywords,
+                         .Producer = Producer,
+                         .Created = xmpDate});
+        id = DocumentId(xmp + idSeed);
+        return true;
+    }
+
     // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
     // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
     static std::string PdfString(std::string_view text) {
@@ -717,6 +918,13 @@ class TPlan {
     std::string firstDate;
     std::string info;    // the information dictionary after its "obj" line; empty: none
     uint8_t version = 2; // the header's minor version, 2 to 7
+    std::string xmp;
+    std::string id;
+    std::string idSeed; // PDF/A: the stream lengths, for the identifier
+    std::vector<std::byte> walkBuffer;
+    std::vector<TByteRange> kept;     // Strip: every entry's ranges, in order
+    std::vector<uint32_t> keptFirst;  // Strip: per entry, its first range in `kept`
+    std::vector<int64_t> keptLengths; // Strip: per entry, the length of its ranges
 };
 
 // One page as its three objects write it.
@@ -724,6 +932,10 @@ struct TPageSetup {
     TFrame frame;
     TPageGeometry geometry;
     int64_t profileObject = 0; // object number of its ICC profile; 0: none
+    // Strip: the ranges of the file its image keeps (none: the whole file), their length.
+    std::span<const TByteRange> kept;
+    int64_t keptLength = 0;
+    bool streamEol = false; // PdfA: a line feed between each stream's data and "endstream"
 };
 
 // The objects after the content streams: the profiles, then the information dictionary.
@@ -740,6 +952,11 @@ TPageSetup Setup(const TCheckedList& checked, const TPlan& plan, int64_t k) {
     if (profile >= 0) {
         setup.profileObject = FirstExtraObject(static_cast<int64_t>(checked.Count())) + profile;
     }
+    if (plan.Options().Strip) {
+        setup.kept = plan.KeptOf(index);
+        setup.keptLength = plan.KeptLength(index);
+    }
+    setup.streamEol = plan.Options().PdfA;
     return setup;
 }
 
@@ -803,7 +1020,7 @@ void PutContents(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page
     out.Number(static_cast<int64_t>(content.View().size()));
     out.Text(" >>\nstream\n");
     out.Text(content.View());
-    out.Text("endstream\nendobj\n");
+    out.Text(page.streamEol ? "\nendstream\nendobj\n" : "endstream\nendobj\n");
 }
 
 template <class Put>
@@ -813,10 +1030,32 @@ int64_t ObjectLength(Put put, int64_t pageCount, int64_t k, const TPageSetup& pa
     return counter.Length();
 }
 
-// Catalog and page tree root, objects 1 and 2; returns the page tree's offset.
-template <class Sink> int64_t PutCatalogAndPageTree(Sink& out, int64_t pageCount) {
+// The object number of the XMP metadata stream of a PDF/A document (the sRGB profile
+// follows it): after the profiles and the information dictionary.
+int64_t MetadataObject(int64_t pageCount, const TPlan& plan) {
+    return FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()) + 1;
+}
+
+// Catalog and page tree root, objects 1 and 2; returns the page tree's offset. A PDF/A
+// catalog names its metadata and its output intent too.
+template <class Sink>
+int64_t PutCatalogAndPageTree(Sink& out, int64_t pageCount, const TPlan& plan) {
     out.Text("1 0 obj\n<<\n/Type /Catalog\n/Pages 2 0 R\n"
-             "/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n>>\nendobj\n");
+             "/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n");
+    if (plan.Options().PdfA) {
+        const int64_t metadata = MetadataObject(pageCount, plan);
+        out.Text("/Metadata ");
+        out.Number(metadata);
+        out.Text(" 0 R\n/OutputIntents [ << /Type /OutputIntent /S /GTS_PDFA1 "
+                 "/OutputConditionIdentifier (");
+        out.Text(SrgbName);
+        out.Text(") /Info (");
+        out.Text(SrgbName);
+        out.Text(") /RegistryName (http://www.color.org) /DestOutputProfile ");
+        out.Number(metadata + 1);
+        out.Text(" 0 R >> ]\n");
+    }
+    out.Text(">>\nendobj\n");
     const int64_t pageTree = out.Position();
     out.Text("2 0 obj\n<<\n/Type /Pages\n/Kids [ ");
     for (int64_t k = 0; k < pageCount; ++k) {
@@ -882,6 +1121,8 @@ template <class Sink> void PutStreamStart(Sink& out, int64_t size) {
 }
 
 constexpr std::string_view ObjectEnd = "endstream\nendobj\n";
+// PDF/A: a line feed between a stream's data and "endstream" (not counted in its /Length).
+constexpr std::string_view ArchivalObjectEnd = "\nendstream\nendobj\n";
 
 bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
               const TCheckedList& checked, const TPageSetup& page, int64_t k) {
@@ -894,12 +1135,13 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
     if (!OpenedAsChecked(out, checked, k, jpeg, status, openError, entry.KnownRegular)) {
         return false;
     }
-    PutStreamStart(out, status.Size);
-    if (!out.Copy(jpeg.Fd(), status.Size, frame)) {
+    PutStreamStart(out, page.kept.empty() ? status.Size : page.keptLength);
+    if (page.kept.empty() ? !out.Copy(jpeg.Fd(), status.Size, frame)
+                          : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame)) {
         return false;
     }
     (void)jpeg.Close(); // only read: its close loses nothing
-    out.Text(ObjectEnd);
+    out.Text(page.streamEol ? ArchivalObjectEnd : ObjectEnd);
     return out.Ok();
 }
 
@@ -937,8 +1179,33 @@ bool PutProfile(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
         out.Text({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
     (void)jpeg.Close(); // only read: its close loses nothing
-    out.Text("endstream\nendobj\n");
+    out.Text(plan.Options().PdfA ? ArchivalObjectEnd : ObjectEnd);
     return out.Ok();
+}
+
+// PDF/A: the XMP metadata stream and the sRGB profile of the output intent, objects
+// `number` and `number` + 1; `offsets` (when given) takes where each starts.
+template <class Sink>
+void PutArchivalObjects(Sink& out, const TPlan& plan, int64_t number,
+                        std::vector<int64_t>* offsets) {
+    if (offsets != nullptr) {
+        offsets->push_back(out.Position());
+    }
+    out.Number(number);
+    out.Text(" 0 obj\n<< /Type /Metadata /Subtype /XML /Length ");
+    out.Number(static_cast<int64_t>(plan.Xmp().size()));
+    out.Text(" >>\nstream\n");
+    out.Text(plan.Xmp());
+    out.Text(ArchivalObjectEnd);
+    if (offsets != nullptr) {
+        offsets->push_back(out.Position());
+    }
+    out.Number(number + 1);
+    out.Text(" 0 obj\n<< /N 3 /Length ");
+    out.Number(static_cast<int64_t>(SrgbProfile().size()));
+    out.Text(" >>\nstream\n");
+    out.Text(SrgbProfile());
+    out.Text(ArchivalObjectEnd);
 }
 
 // Where the next object starts; false once that offset no longer fits the cross-reference
@@ -992,8 +1259,14 @@ void PutXrefAndTrailer(TPdfWriter& out, const TCheckedList& checked, const TPlan
     out.Text("\n/Root 1 0 R\n");
     if (!plan.Info().empty()) {
         out.Text("/Info ");
-        out.Number(size - 1);
+        out.Number(FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()));
         out.Text(" 0 R\n");
+    }
+    if (!plan.Id().empty()) {
+        out.Text("/ID [");
+        out.Text(plan.Id());
+        out.Text(plan.Id());
+        out.Text("]\n");
     }
     out.Text(">>\nstartxref\n");
     out.Number(offsets.xref);
@@ -1009,7 +1282,7 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
     const auto pageCount = static_cast<int64_t>(checked.Count());
     TOffsets offsets;
     out.Text(plan.Header());
-    offsets.pageTree = PutCatalogAndPageTree(out, pageCount);
+    offsets.pageTree = PutCatalogAndPageTree(out, pageCount, plan);
     offsets.firstPage = out.Position();
     for (int64_t k = 0; k < pageCount; ++k) {
         if (!ObjectStartFits(out)) {
@@ -1067,6 +1340,12 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         out.Text(" 0 obj\n");
         out.Text(plan.Info());
     }
+    if (plan.Options().PdfA) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        PutArchivalObjects(out, plan, MetadataObject(pageCount, plan), &offsets.extras);
+    }
     offsets.xref = out.Position();
     if (!ObjectStartFits(out)) {
         return PdfFailedWriting;
@@ -1104,19 +1383,39 @@ bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checke
         // The probe opens only regular files, so it is also the existence test.
         TJpegFacts facts;
         TFileStatus status;
+        TEntryExtras extras;
         int error = 0;
         const TEntryPlace entry = images.PlaceOf(k);
         const TProbeOutcome probed =
-            ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k), facts,
-                        status, error);
+            plan.WantsRanges() || plan.WantsProfileHeader()
+                ? ProbeJpegWhole(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
+                                 plan.WantsRanges(), plan.WantsProfileHeader(), plan.WalkBuffer(),
+                                 facts, status, error, extras)
+                : ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
+                              facts, status, error);
         if (probed != TProbeOutcome::Accepted) {
             return reject(k, ProbeReason(probed, error, entry.KnownRegular, facts), error,
                           probed == TProbeOutcome::Precision ? facts.Precision : facts.Components);
         }
         checked.Append({facts.Width, facts.Height, facts.Components}, status);
-        plan.Note(k, facts, progress, outcome.Warnings);
+        TPdfRefusal refusal{};
+        if (!plan.Note(k, facts, status.Size, extras, progress, outcome.Warnings, refusal)) {
+            if (progress != nullptr) {
+                progress->Refused(static_cast<int32_t>(k), refusal);
+            }
+            return reject(k, RefusalReason(refusal), 0, 0);
+        }
     }
-    plan.Finish(progress, outcome.Warnings);
+    TPdfRefusal refusal{};
+    if (!plan.Finish(checkable, progress, outcome.Warnings, refusal)) {
+        // The whole document: refused before the output is opened.
+        if (progress != nullptr) {
+            progress->Refused(-1, refusal);
+        }
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = RefusalReason(refusal);
+        return false;
+    }
     // No result code can name an entry beyond the last int32_t.
     if (checkable < count) {
         return reject(checkable, TConversionReason::CannotOpen, EOVERFLOW, 0);
@@ -1132,8 +1431,13 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
     // Page, image head and content stream texts each stay far below 1 KiB (a content
     // stream is cut at 512 bytes).
     constexpr int64_t PageTextBound = 3 * 1024;
+    // (Stripped pictures are shorter than their files; PDF/A adds its catalog entries, a line
+    // feed per stream, the XMP packet and the sRGB profile.)
     int64_t bound = 1024 + 16 * pageCount + PageTextBound * pageCount + checked.TotalBytes() +
                     static_cast<int64_t>(plan.Info().size());
+    if (plan.Options().PdfA) {
+        bound += 1024 + static_cast<int64_t>(plan.Xmp().size() + SrgbProfile().size());
+    }
     for (const TPlan::TProfile& profile : plan.Profiles()) {
         bound += 128 + profile.length;
     }
@@ -1142,16 +1446,18 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
     }
     TLengthCounter out;
     out.Text(plan.Header());
-    (void)PutCatalogAndPageTree(out, pageCount);
+    (void)PutCatalogAndPageTree(out, pageCount, plan);
     for (int64_t k = 0; k < pageCount; ++k) {
         PutPage(out, pageCount, k, Setup(checked, plan, k));
     }
     for (int64_t k = 0; k < pageCount; ++k) {
-        PutImageHead(out, pageCount, k, Setup(checked, plan, k));
-        const int64_t size = checked.FileSize(static_cast<size_t>(k));
+        const TPageSetup page = Setup(checked, plan, k);
+        PutImageHead(out, pageCount, k, page);
+        const int64_t size =
+            page.kept.empty() ? checked.FileSize(static_cast<size_t>(k)) : page.keptLength;
         PutStreamStart(out, size);
         out.Bytes(size);
-        out.Text(ObjectEnd);
+        out.Text(page.streamEol ? ArchivalObjectEnd : ObjectEnd);
     }
     for (int64_t k = 0; k < pageCount; ++k) {
         PutContents(out, pageCount, k, Setup(checked, plan, k));
@@ -1160,12 +1466,15 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
     for (const TPlan::TProfile& profile : plan.Profiles()) {
         PutProfileHead(out, profile, number++);
         out.Bytes(profile.length);
-        out.Text(ObjectEnd);
+        out.Text(plan.Options().PdfA ? ArchivalObjectEnd : ObjectEnd);
     }
     if (!plan.Info().empty()) {
-        out.Number(number);
+        out.Number(number++);
         out.Text(" 0 obj\n");
         out.Text(plan.Info());
+    }
+    if (plan.Options().PdfA) {
+        PutArchivalObjects(out, plan, number, nullptr);
     }
     return out.Length();
 }

@@ -10,8 +10,8 @@ for group in "$@"; do
     --tests)
         packages+=(libgtest-dev libgmock-dev qpdf poppler-utils libjpeg-turbo-progs imagemagick
                    mupdf-tools clang clang-format libclang-rt-14-dev e2fsprogs acl attr ghostscript
-                   desktop-file-utils appstream lintian dpkg-dev file man-db librsvg2-bin
-                   bash-completion dbus bindfs fuse3) ;;
+                   libgs-common desktop-file-utils appstream lintian dpkg-dev file man-db
+                   librsvg2-bin bash-completion dbus bindfs fuse3) ;;
     --bench)
         packages+=(img2pdf imagemagick libjpeg-turbo-progs python3 time) ;;
     *)

@@ -184,6 +184,13 @@ const std::vector<ParseCase> ParseCases = {
                EXPECT_TRUE(l.Options.AcceptGrey);
                EXPECT_TRUE(l.Options.ColourProfiles);
            })},
+    {"StripAndPdfA",
+     {"--strip", "--pdfa", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_TRUE(l.Options.Strip);
+               EXPECT_TRUE(l.Options.PdfA);
+           })},
     {"UniqueAbbreviation",
      {"--gr", "--auto", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",

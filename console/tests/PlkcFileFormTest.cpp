@@ -659,6 +659,45 @@ TEST_F(PlkcFileForm, WarningsNameTheEntryUnlessQuiet) {
     EXPECT_EQ(run.exitCode, 1);
 }
 
+// --strip leaves the camera data and the trailer out; --pdfa writes the archival header and
+// names the entry it refuses and why.
+TEST_F(PlkcFileForm, StripAndPdfAReachTheDocumentAndSayWhyTheyRefuse) {
+    const auto photo = [](bool withMetadata) {
+        JpegBytes jpeg;
+        jpeg.Soi();
+        if (withMetadata) {
+            jpeg.Segment(0xFFE1, ExifOrientation(6)).Segment(0xFFFE, {'S', 'N', '4', '2'});
+        }
+        jpeg.Sof(0xC0, 20, 10, 3).Segment(0xFFDA, {1, 1, 0, 0, 63, 0}).Raw({1, 0xFF, 0, 2}).Eoi();
+        if (withMetadata) {
+            jpeg.Raw({'f', 't', 'y', 'p', 'm', 'p', '4', '2'});
+        }
+        return jpeg.Bytes();
+    };
+    WriteBytes(Path("phone.jpg"), photo(true));
+    const std::vector<uint8_t> kept = photo(false);
+    TRun run = Plkc({"--strip", "-a", "-q", "-o", "out.pdf", "phone.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string pdf = ReadText(Path("out.pdf"));
+    EXPECT_NE(pdf.find("/Rotate 90\n"), std::string::npos);
+    EXPECT_NE(pdf.find("/Length " + std::to_string(kept.size()) + " >>\nstream\n" +
+                       std::string(kept.begin(), kept.end()) + "endstream\n"),
+              std::string::npos);
+    EXPECT_EQ(pdf.find("SN42"), std::string::npos);
+    EXPECT_EQ(pdf.find("ftyp"), std::string::npos);
+
+    run = Plkc({"--pdfa", "-o", "archive.pdf", "a.jpg", "b.jpg"});
+    EXPECT_EQ(run.out, Listing({"a.jpg", "b.jpg"}, "Problem inserting the image !"));
+    EXPECT_EQ(run.err,
+              "plkc: b.jpg: a CMYK picture needs its own usable colour profile in PDF/A\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(fs::exists(Path("archive.pdf")));
+    run = Plkc({"--pdfa", "-q", "-o", "archive.pdf", "a.jpg"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(ReadText(Path("archive.pdf")).starts_with("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
+}
+
 // Wrong options and values: the line naming it, "Try 'plkc --help'.", exit 2, nothing
 // written anywhere.
 TEST_F(PlkcFileForm, WrongOptionsAndValues) {

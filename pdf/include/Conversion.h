@@ -45,6 +45,12 @@ enum class TConversionReason : uint8_t {
     Components,      // Detail components, neither 3 nor 4 (nor 1 with AcceptGrey)
     ZeroSize,        // the frame header gives a width or height of 0
     Changed,         // no longer the file that was checked (another file, size or time)
+    // An entry that --strip or --pdfa cannot take (TPdfRefusal).
+    SegmentsUnfollowable, // Strip: its segments cannot be followed to its end
+    CmykWithoutProfile,   // PdfA: a CMYK picture without a usable embedded profile
+    PageTooSmall,         // PdfA: a page side below 3 units
+    PageTooLarge,         // PdfA: a page side above 14,400 units
+    StreamTooLong,        // PdfA: a picture of 2 GiB or more
 
     // The output.
     NoOutputPath,     // the output path is empty
@@ -54,11 +60,15 @@ enum class TConversionReason : uint8_t {
     TargetReplaced,   // another file took the target's name while it was being opened
     CannotCreate,     // the output cannot be opened or created (Error)
     DocumentTooLarge, // offsets past 9,999,999,999 bytes: known before anything is written
-    NoSpace,          // no space left or quota exceeded (Error ENOSPC or EDQUOT)
-    ReaderGone,       // the reader of a pipe or FIFO went away (EPIPE)
-    CannotWrite,      // a write failed for another reason (Error)
-    CannotFinish,     // the sync, close or rename that completes the output failed (Error)
-    NoMemory,         // an allocation failed
+    // A document that --pdfa cannot write (TPdfRefusal), known before anything is written.
+    NoPages,        // a PDF/A document without pages
+    TooManyObjects, // more than 8,388,607 objects
+    TextTooLong,    // a document information text above 32,767 bytes
+    NoSpace,        // no space left or quota exceeded (Error ENOSPC or EDQUOT)
+    ReaderGone,     // the reader of a pipe or FIFO went away (EPIPE)
+    CannotWrite,    // a write failed for another reason (Error)
+    CannotFinish,   // the sync, close or rename that completes the output failed (Error)
+    NoMemory,       // an allocation failed
 };
 
 // A page placed all the same, but not quite as the options asked.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,12 +81,22 @@ struct TPageText {
     std::string procSet = "/ImageC";
 };
 
+// What a PDF/A document adds: the header with its binary comment, the catalog's metadata
+// and sRGB output intent, a line feed before every "endstream", the XMP stream and the
+// output profile after the information dictionary, and the trailer's /ID.
+struct TArchive {
+    std::string xmp;
+    std::string profile; // the output intent's sRGB profile
+    std::string id;      // "<32 hex digits>", both halves
+};
+
 // Objects after the content streams: profiles (each "<< /N n /Length L >>" and its bytes),
 // then an information dictionary's text between "<<\n" and ">>".
 struct TExtras {
     std::vector<std::pair<int, std::string>> profiles; // components, bytes
     std::string info;
     std::string header = "%PDF-1.2\n";
+    std::optional<TArchive> archive{};
 };
 
 // The plain page for a frame: one pixel per unit; a side above 14,400 units gives the
@@ -117,9 +128,20 @@ inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames, const std::vect
         }
     }
     TLayout doc;
-    doc.Text(userUnit ? "%PDF-1.6\n" : extras.header);
-    doc.Object(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n"
-                  ">>\nendobj\n");
+    const bool archive = extras.archive.has_value();
+    const std::string endstream = archive ? "\nendstream\n" : "endstream\n";
+    const size_t infoNumber = 3 * n + 3 + extras.profiles.size();
+    doc.Text(archive ? "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n" : userUnit ? "%PDF-1.6\n" : extras.header);
+    std::string intent;
+    if (archive) {
+        intent = "/Metadata " + std::to_string(infoNumber + 1) +
+                 " 0 R\n/OutputIntents [ << /Type /OutputIntent /S /GTS_PDFA1 "
+                 "/OutputConditionIdentifier (sRGB IEC61966-2.1) /Info (sRGB IEC61966-2.1) "
+                 "/RegistryName (http://www.color.org) /DestOutputProfile " +
+                 std::to_string(infoNumber + 2) + " 0 R >> ]\n";
+    }
+    doc.Object(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n/OpenAction [3 0 R /XYZ -32768 -32768 1 ]\n" +
+                      intent + ">>\nendobj\n");
     std::string kids;
     for (size_t k = 0; k < n; ++k) {
         kids += std::to_string(3 + k) + " 0 R ";
@@ -143,22 +165,30 @@ inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames, const std::vect
         doc.Text("/Length " + std::to_string(sizes[k]) + " >>\nstream\n");
         doc.streams.push_back(doc.size);
         doc.size += sizes[k];
-        doc.Text("endstream\nendobj\n");
+        doc.Text(endstream + "endobj\n");
     }
     for (size_t k = 0; k < n; ++k) {
         const std::string& content = pages[k].content;
         doc.Object(2 * n + 3 + k, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
-                                      content + "endstream\nendobj\n");
+                                      content + endstream + "endobj\n");
     }
     size_t number = 3 * n + 3;
     for (const auto& [components, bytes] : extras.profiles) {
         doc.Object(number++, "<< /N " + std::to_string(components) + " /Length " +
                                  std::to_string(bytes.size()) + " >>\nstream\n" + bytes +
-                                 "endstream\nendobj\n");
+                                 endstream + "endobj\n");
     }
     const bool info = !extras.info.empty();
     if (info) {
         doc.Object(number++, "<<\n" + extras.info + ">>\nendobj\n");
+    }
+    if (archive) {
+        const TArchive& a = *extras.archive;
+        doc.Object(number++, "<< /Type /Metadata /Subtype /XML /Length " +
+                                 std::to_string(a.xmp.size()) + " >>\nstream\n" + a.xmp +
+                                 endstream + "endobj\n");
+        doc.Object(number++, "<< /N 3 /Length " + std::to_string(a.profile.size()) +
+                                 " >>\nstream\n" + a.profile + endstream + "endobj\n");
     }
     doc.xref = doc.size;
     std::string xref = "xref\n0 " + std::to_string(number) + "\n0000000000 65535 f \n";
@@ -166,8 +196,9 @@ inline TLayout Layout(const std::vector<TJpegFrameInfo>& frames, const std::vect
         xref += Decimal10(offset) + " 00000 n \n";
     }
     doc.Text(xref + "trailer\n<<\n/Size " + std::to_string(number) + "\n/Root 1 0 R\n" +
-             (info ? "/Info " + std::to_string(number - 1) + " 0 R\n" : "") + ">>\nstartxref\n" +
-             std::to_string(doc.xref) + "\n%%EOF");
+             (info ? "/Info " + std::to_string(infoNumber) + " 0 R\n" : "") +
+             (archive ? "/ID [" + extras.archive->id + extras.archive->id + "]\n" : "") +
+             ">>\nstartxref\n" + std::to_string(doc.xref) + "\n%%EOF");
     return doc;
 }
 

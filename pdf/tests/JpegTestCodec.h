@@ -1,0 +1,109 @@
+// JpegTestCodec.h - real JPEG files for the tests, made and decoded in memory with libjpeg:
+// baseline or progressive, with restart intervals, grey, RGB (JFIF) or CMYK (Adobe marker),
+// and the decoded samples to compare pictures by.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <string>
+#include <vector>
+
+namespace testcodec {
+
+struct EncodeSpec {
+    int width = 48;
+    int height = 32;
+    int components = 3; // 1 grey, 3 RGB, 4 CMYK
+    bool progressive = false;
+    int restartRows = 0; // a restart marker every this many MCU rows; 0: none
+    int quality = 95;
+    std::string profile{}; // an ICC profile to embed (APP2 pieces of libjpeg's making)
+};
+
+// A picture with smooth parts and noise, so the compressed data holds FF bytes (stuffed as
+// FF 00) as a photograph's does.
+inline std::vector<uint8_t> Encode(const EncodeSpec& spec) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* memory = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &memory, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
+    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
+    cinfo.input_components = spec.components;
+    cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
+                           : spec.components == 4 ? JCS_CMYK
+                                                  : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, spec.quality, TRUE);
+    if (spec.progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
+    cinfo.restart_in_rows = spec.restartRows;
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!spec.profile.empty()) {
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(spec.profile.data()),
+                               static_cast<unsigned int>(spec.profile.size()));
+    }
+    std::vector<uint8_t> row(static_cast<size_t>(spec.width * spec.components));
+    uint32_t noise = 12345;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < spec.width; ++x) {
+            for (int c = 0; c < spec.components; ++c) {
+                noise = noise * 1103515245u + 12345u;
+                const int value = (x * 255 / spec.width + y * 97 / spec.height + c * 60) % 256;
+                row[static_cast<size_t>(x * spec.components + c)] =
+                    static_cast<uint8_t>(x % 16 < 8 ? value : (noise >> 16) & 0xFF);
+            }
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> bytes(memory, memory + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(memory);
+    return bytes;
+}
+
+// The decoded samples (as stored: CMYK stays CMYK), or empty when libjpeg gave up.
+inline std::vector<uint8_t> Decode(const std::string& bytes) {
+    struct TError : jpeg_error_mgr {
+        std::jmp_buf back;
+    };
+    jpeg_decompress_struct cinfo{};
+    TError error;
+    cinfo.err = jpeg_std_error(&error);
+    error.error_exit = [](j_common_ptr info) {
+        std::longjmp(static_cast<TError*>(info->err)->back, 1);
+    };
+    error.emit_message = [](j_common_ptr, int) {};
+    std::vector<uint8_t> samples;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(error.back) != 0) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
+    }
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
+    samples.resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[] = {samples.data() + stride * cinfo.output_scanline};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return samples;
+}
+
+} // namespace testcodec
