@@ -137,14 +137,28 @@ void TExportCommand::JobFinished() {
     }
     const int32_t result = run.Result();
     statusText = run.OutcomeText();
+    // The writer's warnings, one "plkw: NAME: WARNING" line each, whatever the end.
+    for (const QString& warning : run.Warnings()) {
+        PrintLine(stderr, QStringLiteral("plkw: ") + warning);
+    }
     if (result == PdfWritten) {
-        PrintLine(stdout, statusText);
+        PrintLine(stdout, run.StatusLine());
         End(ExportExitWritten);
     } else if (result == PdfCancelled) {
-        PrintLine(stderr, QStringLiteral("plkw: ") + statusText);
+        PrintLine(stderr, QStringLiteral("plkw: ") + run.StatusLine());
         End(ExportExitFailed);
     } else {
-        ReportFailure(statusText);
+        // The result's line, then why, naming the entry or the output it is about.
+        const QString cause = run.Cause();
+        PrintLine(stderr, QStringLiteral("plkw: ") + run.StatusLine());
+        if (!cause.isEmpty()) {
+            PrintLine(stderr, QStringLiteral("plkw: ") + cause);
+        }
+        if (TApplication* application = TApplication::Instance()) {
+            application->ShowErrorBox(application->Title(), cause.isEmpty()
+                                                                ? run.StatusLine()
+                                                                : run.StatusLine() + '\n' + cause);
+        }
         End(ExportExitFailed);
     }
 }

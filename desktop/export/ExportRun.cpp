@@ -1,8 +1,8 @@
 // ExportRun.cpp - one export of the image list to a PDF, for the window and plkw --export.
 #include "export/ExportRun.h"
 
+#include "Conversion.h"
 #include "ResultMessage.h"
-#include "list/ImageFiles.h"
 
 #include <QFile>
 #include <algorithm>
@@ -51,7 +51,6 @@ bool TExportRun::Start(const TEntryList& entries, const QString& path,
     }
     images = std::move(copy);
     outputPath = path;
-    acceptGrey = options.AcceptGrey;
     return true;
 }
 
@@ -73,14 +72,57 @@ int32_t TExportRun::NamedEntry() const {
     return named < int32_t(images.size()) ? named : -1;
 }
 
+namespace {
+
+// A name from the list or the command line, as the user typed it.
+QString ShownName(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+} // namespace
+
+QString TExportRun::Cause() const {
+    const TConversionOutcome& outcome = job.Outcome();
+    if (outcome.Written() || outcome.Status == TConversionStatus::Cancelled ||
+        outcome.Reason == TConversionReason::None) {
+        return {};
+    }
+    const QString why = QString::fromStdString(Describe(outcome));
+    // An entry without a name is called by its place in the list, counted from 1.
+    const QString name = outcome.Entry < 0      ? outputPath
+                         : outcome.Name.empty() ? QStringLiteral("Entry %1").arg(outcome.Entry + 1)
+                                                : ShownName(outcome.Name);
+    return name + QStringLiteral(": ") + why;
+}
+
 QString TExportRun::OutcomeText() const {
-    QString text = ExportStatusText(job.Result(), outputPath);
-    const int32_t named = NamedEntry();
-    if (named >= 0) {
-        const QByteArray entry = QByteArray::fromStdString(images[size_t(named)]);
-        text += QStringLiteral(" Entry %1: %2")
-                    .arg(named + 1)
-                    .arg(QString::fromStdString(EntryRejectionReason(entry, acceptGrey)));
+    QString text = StatusLine();
+    const QString cause = Cause();
+    if (!cause.isEmpty()) {
+        text += QLatin1Char(' ') + cause;
+    }
+    const qsizetype warnings = Warnings().size();
+    if (warnings == 1) {
+        text += QStringLiteral(" (1 warning)");
+    } else if (warnings > 1) {
+        text += QStringLiteral(" (%1 warnings)").arg(warnings);
     }
     return text;
+}
+
+QStringList TExportRun::Warnings() const {
+    QStringList lines;
+    for (const TEntryWarning& warning : job.Outcome().Warnings) {
+        // A picture without an orientation stands as stored by EXIF's own rule: most
+        // scanners write none, and a line for each of their pages would bury what matters.
+        if (warning.Warning == TPdfWarning::NoOrientation) {
+            continue;
+        }
+        const QString name = warning.Entry >= 0 && size_t(warning.Entry) < images.size()
+                                 ? ShownName(images[size_t(warning.Entry)])
+                                 : outputPath;
+        lines.append(name + QStringLiteral(": ") +
+                     QString::fromStdString(Describe(warning.Warning)));
+    }
+    return lines;
 }

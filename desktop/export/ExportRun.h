@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -50,13 +51,18 @@ class TExportRun : public QObject {
 
     // After Finished. Error: what the writer threw (the rest then means nothing). Result:
     // the writer's code. NamedEntry: the entry to blame (the rejected one, or the one whose
-    // copy failed the run), 0-based, or -1. OutcomeText: the status text: the result's line
-    // (ExportStatusText), followed for a named entry by " Entry <k>: <reason>", k counted
-    // from 1 and the reason as EntryRejectionReason finds it now.
+    // copy failed the run), 0-based, or -1. StatusLine: the result's line
+    // (ExportStatusText). Cause: why a run that wrote nothing failed, as "NAME: why" with
+    // the entry's or the output's name, or "" (written, cancelled, or not known).
+    // OutcomeText: the status text: StatusLine, then " " and the cause when there is one,
+    // then " (N warnings)" when the run warned. Warnings: "NAME: warning" for each.
     std::exception_ptr Error() const { return job.Error(); }
     int32_t Result() const { return job.Result(); }
     int32_t NamedEntry() const;
+    QString StatusLine() const { return ExportStatusText(job.Result(), outputPath); }
+    QString Cause() const;
     QString OutcomeText() const;
+    QStringList Warnings() const;
     QString OutputPath() const { return outputPath; }
 
   signals:
@@ -66,5 +72,4 @@ class TExportRun : public QObject {
     TExportJob job;
     std::vector<std::string> images; // the run's copy of the list
     QString outputPath;
-    bool acceptGrey = false;
 };

@@ -2,6 +2,7 @@
 // save and the list load. The window only starts a job, shows its progress and its end.
 #pragma once
 
+#include "Conversion.h"
 #include "jpeg2pdf.h"
 #include "list/EntryList.h"
 
@@ -57,8 +58,9 @@ class TJob : public QObject {
     std::exception_ptr error;
 };
 
-// Writes a PDF with CreatePdfFromImages, with the page options, over a copy of the list.
-// Progress counts pages:
+// Writes a PDF with Convert, with the page options, over a copy of the list, and keeps the
+// outcome: what happened, to which entry or to the output, why, and the warnings. Progress
+// counts pages:
 // Total is the page count once the writer has checked every entry. Stop ends the run with
 // PdfCancelled and the disk as it was (see CreatePdfFromImages).
 class TExportJob : public TJob {
@@ -69,11 +71,9 @@ class TExportJob : public TJob {
                               const TPdfOptions& options, TPdfProgress& progress)>;
     explicit TExportJob(QObject* parent = nullptr) : TJob(parent) {}
 
-    // The writer of the next run; tests put a slowed or failing one in its place.
-    TWriter Writer = [](std::span<const std::string> images, const std::string& outputPath,
-                        const TPdfOptions& options, TPdfProgress& progress) {
-        return CreatePdfFromImages(images, outputPath, options, &progress);
-    };
+    // The writer of the next run: empty for Convert; tests put a slowed or failing one in
+    // its place (its outcome then holds only the result code's status).
+    TWriter Writer;
 
     bool Start(std::vector<std::string> images, std::string outputPath, TPdfOptions options = {});
     // The writer's result code (PdfFailedWriting when it threw); valid after Finished.
@@ -81,10 +81,13 @@ class TExportJob : public TJob {
     // The entry whose copy failed a PdfFailedWriting run (it changed or vanished), or -1
     // when the output failed; valid after Finished.
     int32_t FailedEntry() const { return failedEntry; }
+    // The run's outcome; valid after Finished when Error() is empty.
+    const TConversionOutcome& Outcome() const { return outcome; }
 
   private:
     int32_t result = PdfFailedWriting;
     int32_t failedEntry = -1;
+    TConversionOutcome outcome;
 };
 
 // Saves the list with SaveImageListFile. Progress counts bytes of the list's text.

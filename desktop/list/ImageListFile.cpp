@@ -103,16 +103,20 @@ bool SaveImageListFile(const TEntryList& entries, const QString& path,
                                                              static_cast<ino_t>(target.Inode)));
         return isEntry;
     };
+    // An open or a write that waits for a reader (a FIFO) asks the watch whether to go on.
+    output.StopCheck = [&watch] { return Stopping(watch); };
     if (!files.CreateOutput(name.toStdString(), output, refuse)) {
         if (isEntry) {
             return false;
         }
-        ThrowFileError("Cannot create file", path, errno);
+        const int error = errno;
+        if (error == ECANCELED && Stopping(watch)) {
+            throw TListFileStopped();
+        }
+        ThrowFileError("Cannot create file", path, error);
     }
     // The layer stores a new file on disk before it takes the old one's place, so a crash
-    // right after the save leaves the new list or the old one, never an empty file. A write
-    // that waits for a reader (a FIFO) asks the watch whether to go on.
-    output.StopCheck = [&watch] { return Stopping(watch); };
+    // right after the save leaves the new list or the old one, never an empty file.
     bool written = true;
     bool stopped = false;
     for (qsizetype at = 0; at < text.size() && written; at += WriteChunk) {

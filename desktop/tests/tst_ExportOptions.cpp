@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
@@ -35,8 +37,10 @@
 #include <QTest>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -170,6 +174,7 @@ class tst_ExportOptions : public QObject {
     void ExportCommandSaveCancelled();
     void ExportCommandFailures_data();
     void ExportCommandFailures();
+    void ExportCommandPrintsWarnings();
     void ExportCommandCancelInItsProgressWindow();
     void ExportCommandWithoutNames();
     void ExportCommandTakesGreyPicturesWithTheOption_data();
@@ -1014,30 +1019,58 @@ void tst_ExportOptions::ExportCommandSaveCancelled() {
     QVERIFY(errors.isEmpty());
 }
 
-// A failure is shown in the error box with the window's status text, and told on standard
-// error; nothing is left at the target.
+// A failure is shown in the error box with the window's status line and, below it, why,
+// naming the entry or the output; standard error has both lines, each after "plkw: ".
+// Nothing is left at the target. %1 stands for the test's folder.
 void tst_ExportOptions::ExportCommandFailures_data() {
-    QTest::addColumn<QString>("target"); // blocked: its parent is a file; file
+    QTest::addColumn<QString>("target"); // blocked: its parent is a file; file; folder;
+                                         // locked: held by another run
     QTest::addColumn<bool>("badEntry");  // a text file named .jpg as the second page
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cause");
     QTest::newRow("target cannot be created")
-        << "blocked" << false << QStringLiteral("Can not write to output file !");
+        << "blocked" << false << QStringLiteral("Can not write to output file !")
+        << QStringLiteral("%1/blocker/out.pdf: cannot be written: Not a directory");
+    QTest::newRow("target is a folder")
+        << "folder" << false << QStringLiteral("Can not write to output file !")
+        << QStringLiteral("%1/folder: is a folder");
+    QTest::newRow("target locked by another run")
+        << "locked" << false << QStringLiteral("Can not write to output file !")
+        << QStringLiteral("%1/out.pdf: locked by another run");
     QTest::newRow("entry is no JPEG")
-        << "file" << true
-        << QStringLiteral("Problem inserting the image ! Entry 2: not a baseline or progressive "
-                          "JPEG with 3 or 4 components");
+        << "file" << true << QStringLiteral("Problem inserting the image !")
+        << QStringLiteral("%1/folder/2.jpg: not a JPEG file (it does not begin with FF D8)");
 }
 
 void tst_ExportOptions::ExportCommandFailures() {
     QFETCH(QString, target);
     QFETCH(bool, badEntry);
     QFETCH(QString, text);
+    QFETCH(QString, cause);
+    cause = cause.arg(dir->path());
     WriteFile(Path("a.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
     WriteFile(Path("blocker"), "a file, not a folder");
     QVERIFY(QDir(dir->path()).mkdir("folder"));
     WriteFile(Path("folder/1.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
     WriteFile(Path("folder/2.jpg"), "plain text");
-    const QString output = target == "blocked" ? Path("blocker/out.pdf") : Path("out.pdf");
+    const QString output = target == "blocked"  ? Path("blocker/out.pdf")
+                           : target == "folder" ? Path("folder")
+                                                : Path("out.pdf");
+    // Another run writing the target holds its lock (an open file of its own).
+    QByteArray previous;
+    int holder = -1;
+    if (target == "locked") {
+        previous = "another run's document";
+        WriteFile(output, previous);
+        holder = ::open(QFile::encodeName(output).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+    }
+    const auto release = qScopeGuard([holder] {
+        if (holder >= 0) {
+            ::close(holder);
+        }
+    });
     int status = -1;
     QByteArray said;
     {
@@ -1053,9 +1086,51 @@ void tst_ExportOptions::ExportCommandFailures() {
     QCOMPARE(status, ExportExitFailed);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
-    QCOMPARE(errors[0].text, text);
-    QCOMPARE(said, "plkw: " + text.toUtf8() + "\n");
-    QVERIFY(!QFile::exists(output));
+    QCOMPARE(errors[0].text, text + '\n' + cause);
+    QCOMPARE(said, "plkw: " + text.toUtf8() + "\nplkw: " + cause.toUtf8() + "\n");
+    if (target == "locked") {
+        QFile kept(output);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), previous);
+    } else if (target == "folder") {
+        QVERIFY(QFileInfo(output).isDir());
+    } else {
+        QVERIFY(!QFile::exists(output));
+    }
+}
+
+// The writer's warnings go to standard error, one "plkw: NAME: WARNING" line each, and the
+// document is written all the same. A picture without an orientation warns of nothing.
+void tst_ExportOptions::ExportCommandPrintsWarnings() {
+    WriteFile(Path("plain.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0));
+    WriteFile(Path("nine.jpg"), MarkedJpeg({20, 10}, Qt::blue, 9));
+    WriteFile(Path("zero.jpg"), MarkedJpeg({20, 10}, Qt::blue, 0x100));
+    TExportSettings settings;
+    settings.Upright = true;
+    SaveExportSettings(settings);
+    const QString output = Path("out.pdf");
+    int status = -1;
+    QByteArray said;
+    {
+        TStderrCapture capture(Path("stderr.txt"));
+        status = RunExportCommand({QFile::encodeName(Path("plain.jpg")),
+                                   QFile::encodeName(Path("nine.jpg")),
+                                   QFile::encodeName(Path("zero.jpg"))},
+                                  [output](auto& command) {
+                                      command.exportDialog.runFileDialog = [output](QFileDialog&) {
+                                          return std::optional<QStringList>(QStringList{output});
+                                      };
+                                  });
+        said = capture.Text();
+    }
+    QCOMPARE(status, ExportExitWritten);
+    QCOMPARE(said,
+             QFile::encodeName(
+                 QStringLiteral("plkw: %1/nine.jpg: invalid EXIF orientation; placed as stored\n"
+                                "plkw: %1/zero.jpg: invalid EXIF orientation; placed as stored\n")
+                     .arg(dir->path())));
+    QCOMPARE(PdfInfo(output).value("Pages"), QStringLiteral("3"));
+    QVERIFY(errors.isEmpty());
 }
 
 // Cancel in the progress window stops the export: exit 1, no file, no error box.

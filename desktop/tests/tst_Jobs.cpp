@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -271,20 +272,31 @@ class tst_Jobs : public QObject {
         QCOMPARE(failed.size(), 1);
     }
 
-    // A FIFO whose reader never reads: the save's or the export's write waits, and a stop
-    // ends the job all the same, soon; the job's result says it was stopped.
+    // A FIFO whose reader never reads, or that has no reader yet: the save's or the
+    // export's open or write waits, and a stop ends the job all the same, soon; the job's
+    // result says it was stopped.
     void StopsWhileAWriteWaitsForAStalledReader_data() {
         QTest::addColumn<bool>("exporting");
-        QTest::newRow("list save") << false;
-        QTest::newRow("export") << true;
+        QTest::addColumn<bool>("withReader");
+        QTest::newRow("list save") << false << true;
+        QTest::newRow("export") << true << true;
+        QTest::newRow("list save, no reader yet") << false << false;
+        QTest::newRow("export, no reader yet") << true << false;
     }
     void StopsWhileAWriteWaitsForAStalledReader() {
         QFETCH(bool, exporting);
+        QFETCH(bool, withReader);
         const QString fifo = dir->filePath("stalled");
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        const int reader = ::open(QFile::encodeName(fifo).constData(),
-                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never reads
-        QVERIFY(reader >= 0);
+        const int reader = withReader ? ::open(QFile::encodeName(fifo).constData(),
+                                               O_RDONLY | O_NONBLOCK | O_CLOEXEC) // never reads
+                                      : -1;
+        const auto closeReader = qScopeGuard([reader] {
+            if (reader >= 0) {
+                ::close(reader);
+            }
+        });
+        QVERIFY(reader >= 0 || !withReader);
         // More than a pipe holds: a JPEG of 4 MB (a frame header, then padding), or a list
         // of 1 MB.
         const QString picture = dir->filePath("a.jpg");
@@ -321,7 +333,6 @@ class tst_Jobs : public QObject {
             QCOMPARE(static_cast<TListSaveJob*>(job.get())->Result(),
                      TListSaveJob::TResult::Stopped);
         }
-        ::close(reader);
     }
 
     // An entry replaced between the check and its copy fails the export, and the job names

@@ -18,12 +18,14 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -37,10 +39,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -55,6 +60,21 @@ struct TRecordedError {
 };
 
 // A JPEG of one colour, written by Qt's encoder (3 components, or 1 for grey).
+// `jpeg` with an EXIF block after its start whose Orientation (a SHORT, big-endian) is
+// `orientation`, written as it is: 9 and 256 are no orientation EXIF defines.
+QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation) {
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xff);
+    exif += QByteArray(2, '\0'); // the value's unused half
+    exif += QByteArray(4, '\0'); // no next IFD
+    const int length = int(exif.size()) + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
 void WriteJpeg(const QString& path, QSize size, QColor colour, bool grey = false) {
     QImage image(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     image.fill(colour);
@@ -213,6 +233,7 @@ class tst_MainWindow : public QObject {
     void ExportStatusTexts();
     void Export_data();
     void Export();
+    void ExportWarningsAreCountedAndListed();
     void FailedExportKeepsThePreviousDocument();
     void ExportCancelledChangesNothing();
     void ExportDialogRemembersPath();
@@ -1060,7 +1081,7 @@ void tst_MainWindow::Export_data() {
                                               // text (a text file named .jpg)
     QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full),
                                               // entry (rgb.jpg itself)
-    QTest::addColumn<QString>("status");      // %1 is the target path
+    QTest::addColumn<QString>("status");      // %1 is the target path, %D the test's folder
     QTest::addColumn<QStringList>("pages");   // page sizes poppler reads; empty: no file
     QTest::addColumn<int>("selected");        // the entry selected afterwards
 
@@ -1070,32 +1091,49 @@ void tst_MainWindow::Export_data() {
     QTest::newRow("name that is not UTF-8")
         << QStringList{"latin1", "rgb"} << "file"
         << "Done, PDF saved as: %1" << QStringList{"12 x 10", "40 x 30"} << 0;
-    // A rejected entry is selected, and the status names it and the reason.
+    // A rejected entry is selected, and the status names it and says why.
     QTest::newRow("missing entry last")
         << QStringList{"rgb", "missing"} << "file"
-        << "Problem inserting the image ! Entry 2: cannot be opened" << QStringList{} << 1;
+        << "Problem inserting the image ! %D/missing.jpg: cannot be opened: No such file or "
+           "directory"
+        << QStringList{} << 1;
     QTest::newRow("blank entry first")
         << QStringList{"blank", "rgb"} << "file"
-        << "Problem inserting the image ! Entry 1: cannot be opened" << QStringList{} << 0;
+        << "Problem inserting the image ! Entry 1: an empty name" << QStringList{} << 0;
     QTest::newRow("folder entry") << QStringList{"rgb", "folder", "cmyk"} << "file"
-                                  << "Problem inserting the image ! Entry 2: not a regular file"
+                                  << "Problem inserting the image ! %D/folder: not a regular file"
                                   << QStringList{} << 1;
     QTest::newRow("not a JPEG")
         << QStringList{"rgb", "cmyk", "text"} << "file"
-        << "Problem inserting the image ! Entry 3: not a baseline or progressive JPEG with 3 or "
-           "4 components"
+        << "Problem inserting the image ! %D/text.jpg: not a JPEG file (it does not begin with "
+           "FF D8)"
         << QStringList{} << 2;
+    QTest::newRow("entry locked by another run")
+        << QStringList{"rgb", "locked"} << "file"
+        << "Problem inserting the image ! %D/locked.jpg: locked by another run" << QStringList{}
+        << 1;
     QTest::newRow("target cannot be created")
         << QStringList{"rgb"} << "blocked"
-        << "Can not write to output file !" << QStringList{} << 0;
+        << "Can not write to output file ! %1: cannot be written: Not a directory" << QStringList{}
+        << 0;
+    QTest::newRow("target is a folder")
+        << QStringList{"rgb"} << "folder"
+        << "Can not write to output file ! %1: is a folder" << QStringList{} << 0;
+    QTest::newRow("target locked by another run")
+        << QStringList{"rgb"} << "locked"
+        << "Can not write to output file ! %1: locked by another run" << QStringList{} << 0;
     QTest::newRow("bad entry and bad target")
         << QStringList{"missing"} << "blocked"
-        << "Problem inserting the image ! Entry 1: cannot be opened" << QStringList{} << 0;
-    QTest::newRow("writing fails") << QStringList{"rgb"} << "full"
-                                   << "Unexpected error !" << QStringList{} << 0;
+        << "Problem inserting the image ! %D/missing.jpg: cannot be opened: No such file or "
+           "directory"
+        << QStringList{} << 0;
+    QTest::newRow("writing fails")
+        << QStringList{"rgb"} << "full"
+        << "Unexpected error ! %1: no space left on the device" << QStringList{} << 0;
     // An easy slip: the target is one of the pictures. Refused, the picture untouched.
-    QTest::newRow("target is an entry") << QStringList{"small", "rgb"} << "entry"
-                                        << "Can not write to output file !" << QStringList{} << 0;
+    QTest::newRow("target is an entry")
+        << QStringList{"small", "rgb"} << "entry"
+        << "Can not write to output file ! %1: is one of the pictures" << QStringList{} << 0;
 }
 
 void tst_MainWindow::Export() {
@@ -1134,12 +1172,33 @@ void tst_MainWindow::Export() {
     const QString output = target == "file"      ? dir->filePath("out.pdf")
                            : target == "blocked" ? dir->filePath("blocker/out.pdf")
                            : target == "entry"   ? dir->filePath("rgb.jpg")
+                           : target == "folder"  ? dir->filePath("folder")
+                           : target == "locked"  ? dir->filePath("held.pdf")
                                                  : QStringLiteral("/dev/full");
+    // Another run holds its lock on a picture and on a document it writes (an open file
+    // of its own: the lock belongs to that open, not to the process).
+    WriteJpeg(dir->filePath("locked.jpg"), {8, 8}, Qt::red);
+    WriteFile(Path("held.pdf"), "another run's document");
+    std::vector<int> holders;
+    const auto release = qScopeGuard([&holders] {
+        for (const int fd : holders) {
+            ::close(fd);
+        }
+    });
+    for (const char* held : {"locked.jpg", "held.pdf"}) {
+        const int fd = ::open(Path(held).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        holders.push_back(fd);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+    }
     form->Outside.RunFileDialog = Answer({output});
     QTest::mouseClick(ui.exportButton, Qt::LeftButton);
     WaitForExport();
 
-    QCOMPARE(form->StatusText(), status.contains("%1") ? status.arg(output) : status);
+    QCOMPARE(form->StatusText(), QString(status).replace("%1", output).replace("%D", dir->path()));
+    if (target == "locked") {
+        QCOMPARE(ReadFile(dir->filePath("held.pdf")), QByteArray("another run's document"));
+    }
     QVERIFY(!ui.progressBox->isVisible());
     if (target == "file") {
         QCOMPARE(QFile::exists(output), !pages.isEmpty());
@@ -1152,6 +1211,49 @@ void tst_MainWindow::Export() {
     QCOMPARE(Entries(), list);
     QCOMPARE(List()->SelectedIndex(), selected);
     QCOMPARE(ListCommands(), 1);
+    QVERIFY(errors.isEmpty());
+}
+
+// After an export that warned, the status says how many warnings, and the Warnings button
+// opens a list of them, each as "NAME: warning"; a picture without an orientation warns of
+// nothing. The next status takes the button away.
+void tst_MainWindow::ExportWarningsAreCountedAndListed() {
+    TExportSettings settings;
+    settings.Upright = true;
+    form->SetExportSettings(settings);
+    WriteJpeg(dir->filePath("plain.jpg"), {40, 30}, Qt::blue);
+    const QByteArray plain = ReadFile(dir->filePath("plain.jpg"));
+    WriteFile(Path("nine.jpg"), WithOrientation(plain, 9));
+    WriteFile(Path("wide.jpg"), WithOrientation(plain, 256));
+    SetEntries({Path("nine.jpg"), Path("plain.jpg"), Path("wide.jpg")});
+    const QString output = dir->filePath("out.pdf");
+    form->Outside.RunFileDialog = Answer({output});
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
+    WaitForExport();
+
+    QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output + " (2 warnings)");
+    QCOMPARE(PdfPageSizes(output), QStringList({"40 x 30", "40 x 30", "40 x 30"}));
+    auto* warnings = form->findChild<QPushButton*>(QStringLiteral("warningsButton"));
+    QVERIFY(warnings != nullptr);
+    QVERIFY(warnings->isVisible());
+    QTest::mouseClick(warnings, Qt::LeftButton);
+    auto* list = form->findChild<QListWidget*>(QStringLiteral("warningsList"));
+    QVERIFY(list != nullptr);
+    QTRY_VERIFY(list->isVisible());
+    QStringList lines;
+    for (int k = 0; k < list->count(); ++k) {
+        lines.append(list->item(k)->text());
+    }
+    const QString invalid = QStringLiteral(": invalid EXIF orientation; placed as stored");
+    QCOMPARE(lines, QStringList({dir->filePath("nine.jpg") + invalid,
+                                 dir->filePath("wide.jpg") + invalid}));
+
+    // An export without warnings: no count, no button.
+    SetEntries({Path("plain.jpg")});
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
+    WaitForExport();
+    QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
+    QVERIFY(!warnings->isVisible());
     QVERIFY(errors.isEmpty());
 }
 
@@ -1175,7 +1277,8 @@ void tst_MainWindow::FailedExportKeepsThePreviousDocument() {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
 
-    QCOMPARE(form->StatusText(), QStringLiteral("Unexpected error !"));
+    QCOMPARE(form->StatusText(),
+             "Unexpected error ! " + output + ": a write failed: File too large");
     QCOMPARE(ReadFile(output), QByteArray("%PDF-1.2 the previous document\n"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"out.pdf", "rgb.jpg"}));

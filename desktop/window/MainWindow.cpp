@@ -14,11 +14,13 @@
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
@@ -262,7 +265,10 @@ void TMainWindow::CreateCommands() {
     showFolderButton = new QPushButton(QStringLiteral("Show folder"), ui.statusBar);
     showFolderButton->setObjectName(QStringLiteral("showFolderButton"));
     showFolderButton->setAccessibleName(QStringLiteral("Show the PDF's folder"));
-    for (QPushButton* button : {openPdfButton, showFolderButton}) {
+    warningsButton = new QPushButton(QStringLiteral("Warnings"), ui.statusBar);
+    warningsButton->setObjectName(QStringLiteral("warningsButton"));
+    warningsButton->setAccessibleName(QStringLiteral("Show the export's warnings"));
+    for (QPushButton* button : {warningsButton, openPdfButton, showFolderButton}) {
         button->setFocusPolicy(Qt::StrongFocus);
         ui.statusBar->addPermanentWidget(button);
         button->hide();
@@ -330,6 +336,8 @@ void TMainWindow::ConnectHandlers() {
             Handler(this, &TMainWindow::OpenExportedPdf));
     connect(showFolderButton, &QPushButton::clicked, this,
             Handler(this, &TMainWindow::ShowExportedPdfFolder));
+    connect(warningsButton, &QPushButton::clicked, this,
+            Handler(this, &TMainWindow::ShowExportWarnings));
     ui.imageList->SetAcceptFileDrops(true);
     connect(ui.imageList, &TImageListView::FilesDropped, this,
             [this](const QList<QUrl>& urls, int index) {
@@ -361,10 +369,10 @@ void TMainWindow::SetAccessibleNames() {
     cancelJobButton->setAccessibleName(QStringLiteral("Cancel"));
     // Tab follows the order on screen: the button row left to right, the list, then the
     // status bar's buttons.
-    const QList<QWidget*> order{ui.addButton,    ui.removeButton,   ui.exportButton,
-                                ui.clearButton,  ui.saveListButton, ui.loadListButton,
-                                ui.aboutButton,  ui.exitButton,     ui.imageList,
-                                cancelJobButton, openPdfButton,     showFolderButton};
+    const QList<QWidget*> order{
+        ui.addButton,      ui.removeButton, ui.exportButton, ui.clearButton, ui.saveListButton,
+        ui.loadListButton, ui.aboutButton,  ui.exitButton,   ui.imageList,   cancelJobButton,
+        warningsButton,    openPdfButton,   showFolderButton};
     for (qsizetype k = 0; k + 1 < order.size(); ++k) {
         setTabOrder(order[k], order[k + 1]);
     }
@@ -434,6 +442,7 @@ void TMainWindow::SetStatusText(const QString& text) {
     QAccessible::updateAccessibility(&changed);
     openPdfButton->hide();
     showFolderButton->hide();
+    warningsButton->hide();
 }
 
 void TMainWindow::UpdateCommands() {
@@ -792,11 +801,44 @@ void TMainWindow::ExportFinished() {
         SelectEntry(named);
     }
     SetStatusText(exportRun.OutcomeText());
+    exportWarnings = exportRun.Warnings();
+    if (!exportWarnings.isEmpty()) {
+        warningsButton->show();
+    }
     if (exportRun.Result() == PdfWritten) {
         exportedPath = exportRun.OutputPath();
         openPdfButton->show();
         showFolderButton->show();
     }
+}
+
+// A small window of its own beside the main one, so that the list stays at hand.
+void TMainWindow::ShowExportWarnings() {
+    auto* box = findChild<QDialog*>(QStringLiteral("warningsBox"), Qt::FindDirectChildrenOnly);
+    if (box == nullptr) {
+        box = new QDialog(this);
+        box->setObjectName(QStringLiteral("warningsBox"));
+        box->setWindowTitle(QStringLiteral("Export warnings"));
+        box->setAccessibleName(QStringLiteral("Export warnings"));
+        auto* list = new QListWidget(box);
+        list->setObjectName(QStringLiteral("warningsList"));
+        list->setAccessibleName(QStringLiteral("Warnings"));
+        auto* close = new QPushButton(QStringLiteral("Close"), box);
+        connect(close, &QPushButton::clicked, box, &QDialog::close);
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(list);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+        box->resize(560, 240);
+    }
+    auto* list = box->findChild<QListWidget*>(QStringLiteral("warningsList"));
+    list->clear();
+    list->addItems(exportWarnings);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 void TMainWindow::SelectEntry(int index) {

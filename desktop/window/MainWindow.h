@@ -15,6 +15,7 @@ class TPageView;
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -131,6 +132,7 @@ class TMainWindow : public QWidget {
     void OpenEntry(int index);    // the entry in the desktop's default viewer
     void OpenExportedPdf();       // the PDF just exported, in the default viewer
     void ShowExportedPdfFolder(); // its folder, with the PDF selected where possible
+    void ShowExportWarnings();    // the last export's warnings, "NAME: warning" each
     void PreviewSelected();       // the selected entry's picture in the preview
     void FilesDropped(const QList<QUrl>& urls, int index);
 
@@ -183,6 +185,8 @@ class TMainWindow : public QWidget {
     QPushButton* cancelJobButton;
     QPushButton* openPdfButton;    // shown after an export has written its PDF
     QPushButton* showFolderButton; // "Show folder"
+    QPushButton* warningsButton;   // "Warnings": shown after an export that warned
+    QStringList exportWarnings;    // that export's warnings, as the list shows them
     QLabel* hoverPicture;
     TFileDialog addDialog;
     TFileDialog exportDialog;
