@@ -169,7 +169,12 @@ void TExportCommand::End(int exitStatus) {
 
 int RunExportCommand(const QList<QByteArray>& names,
                      const std::function<void(TExportCommand&)>& prepare) {
-    const TExportSettings settings = LoadExportSettings();
+    QStringList settingsProblems;
+    const TExportSettings settings = LoadExportSettings(&settingsProblems);
+    // A kept value that cannot be used is left out alone; say which and why.
+    for (const QString& problem : settingsProblems) {
+        PrintLine(stderr, QStringLiteral("plkw: ignored in the kept export options: ") + problem);
+    }
     const TCommandLineEntries entries = CommandLineEntries(names, settings.AcceptGrey);
     const QString leftOut = entries.LeftOut == 1
                                 ? QStringLiteral("1 name left out")
