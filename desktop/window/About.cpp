@@ -210,9 +210,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     // control, so that nothing moves.
     focusMark = new QFocusFrame(this);
     focusMark->setObjectName(QStringLiteral("focusMark"));
-    connect(qApp, &QApplication::focusChanged, focusMark, [this](QWidget*, QWidget* now) {
-        focusMark->setWidget(now == Comments || now == image3 ? now : nullptr);
-    });
+    // The controls are captured themselves, not the box: the box's own destructor hides it,
+    // which moves the focus while the box is no longer a TAboutBox.
+    connect(qApp, &QApplication::focusChanged, focusMark,
+            [mark = focusMark, link = Comments, closeMark = image3](QWidget*, QWidget* now) {
+                mark->setWidget(now == link || now == closeMark ? now : nullptr);
+            });
     SetAccessibleRole(Comments, QAccessible::Link, QStringLiteral("Web address"),
                       QString::fromUtf8(MakerUrl));
     Image1->setAccessibleName(QStringLiteral("Logo"));
