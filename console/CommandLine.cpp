@@ -76,11 +76,10 @@ constexpr TOptionSpec Options[] = {
 const std::vector<option>& LongOptions() {
     static const std::vector<option> options = [] {
         std::vector<option> list;
-        for (const TOptionSpec& spec : Options) {
+        for (const TOptionSpec& row : Options) {
             // The names are literals, so each ends with a NUL byte.
-            list.push_back({spec.Name.data(),
-                            spec.Argument.empty() ? no_argument : required_argument, nullptr,
-                            spec.Value});
+            list.push_back({row.Name.data(), row.Argument.empty() ? no_argument : required_argument,
+                            nullptr, row.Value});
         }
         list.push_back({nullptr, 0, nullptr, 0});
         return list;
@@ -95,10 +94,10 @@ const std::vector<option>& LongOptions() {
 const std::string& ShortOptions() {
     static const std::string letters = [] {
         std::string text = "-:";
-        for (const TOptionSpec& spec : Options) {
-            if (spec.Value < 256 && text.find(static_cast<char>(spec.Value)) == std::string::npos) {
-                text.push_back(static_cast<char>(spec.Value));
-                if (!spec.Argument.empty()) {
+        for (const TOptionSpec& row : Options) {
+            if (row.Value < 256 && text.find(static_cast<char>(row.Value)) == std::string::npos) {
+                text.push_back(static_cast<char>(row.Value));
+                if (!row.Argument.empty()) {
                     text.push_back(':');
                 }
             }
@@ -396,22 +395,22 @@ std::string HelpText() {
         "MASK (* and ?, case ignored) become the pages, sorted.\n";
     const std::span<const TOptionSpec> options = PlkcOptions();
     for (size_t k = 0; k < options.size(); ++k) {
-        const TOptionSpec& spec = options[k];
-        if (spec.Help.empty()) {
+        const TOptionSpec& row = options[k];
+        if (row.Help.empty()) {
             continue; // listed beside the option before
         }
-        if (k == 0 || options[k - 1].Group != spec.Group) {
+        if (k == 0 || options[k - 1].Group != row.Group) {
             text += "\n";
-            if (!Headings[static_cast<size_t>(spec.Group)].empty()) {
-                text.append(Headings[static_cast<size_t>(spec.Group)]).push_back('\n');
+            if (!Headings[static_cast<size_t>(row.Group)].empty()) {
+                text.append(Headings[static_cast<size_t>(row.Group)]).push_back('\n');
             }
         }
-        std::string names = spec.Value < 256
-                                ? std::string("  -") + static_cast<char>(spec.Value) + ", "
+        std::string names = row.Value < 256
+                                ? std::string("  -") + static_cast<char>(row.Value) + ", "
                                 : std::string("      ");
-        names.append("--").append(spec.Name);
-        if (!spec.Argument.empty()) {
-            names.append("=").append(spec.Argument);
+        names.append("--").append(row.Name);
+        if (!row.Argument.empty()) {
+            names.append("=").append(row.Argument);
         }
         for (size_t alias = k + 1; alias < options.size() && options[alias].Help.empty(); ++alias) {
             names.append(", --").append(options[alias].Name);
@@ -420,8 +419,8 @@ std::string HelpText() {
         text.append(names.size() + 2 > TextColumn ? 2 : TextColumn - names.size(), ' ');
         // Further lines of the text stand two columns further in.
         for (size_t at = 0;;) {
-            const size_t end = spec.Help.find('\n', at);
-            text.append(spec.Help.substr(at, end - at)).push_back('\n');
+            const size_t end = row.Help.find('\n', at);
+            text.append(row.Help.substr(at, end - at)).push_back('\n');
             if (end == std::string_view::npos) {
                 break;
             }

@@ -372,22 +372,22 @@ std::set<std::string> OptionsIn(const std::string& text) {
 // The table's names: "--name" of every option, "-x" of those with a short name.
 std::set<std::string> TableNames() {
     std::set<std::string> names;
-    for (const TOptionSpec& spec : PlkcOptions()) {
-        names.insert("--" + std::string(spec.Name));
-        if (spec.Value < 256) {
-            names.insert(std::string("-") + static_cast<char>(spec.Value));
+    for (const TOptionSpec& row : PlkcOptions()) {
+        names.insert("--" + std::string(row.Name));
+        if (row.Value < 256) {
+            names.insert(std::string("-") + static_cast<char>(row.Value));
         }
     }
     return names;
 }
 
 TEST(PlkcOptions, EveryOptionParsesAsTheTableSays) {
-    for (const TOptionSpec& spec : PlkcOptions()) {
-        SCOPED_TRACE(spec.Name);
-        const std::string longName = "--" + std::string(spec.Name);
+    for (const TOptionSpec& row : PlkcOptions()) {
+        SCOPED_TRACE(row.Name);
+        const std::string longName = "--" + std::string(row.Name);
         // Without its value, an option that takes one is refused for that alone.
         const TCommandLine bare = ParseCommandLine({{"-o", "o.pdf", "x", longName}});
-        if (spec.Argument.empty()) {
+        if (row.Argument.empty()) {
             EXPECT_NE(bare.Error, "plkc: option '" + longName + "' requires an argument");
             EXPECT_EQ(ParseCommandLine({{longName + "=1", "-o", "o", "x"}}).Error,
                       "plkc: option '" + longName + "' doesn't allow an argument");
@@ -395,21 +395,21 @@ TEST(PlkcOptions, EveryOptionParsesAsTheTableSays) {
             EXPECT_EQ(bare.Error, "plkc: option '" + longName + "' requires an argument");
         }
         // Every word the completion offers is a value the parser takes.
-        for (size_t at = 0; at < spec.Words.size();) {
-            const size_t end = std::min(spec.Words.find(' ', at), spec.Words.size());
-            const std::string word(spec.Words.substr(at, end - at));
+        for (size_t at = 0; at < row.Words.size();) {
+            const size_t end = std::min(row.Words.find(' ', at), row.Words.size());
+            const std::string word(row.Words.substr(at, end - at));
             std::vector<std::string> arguments = {longName + "=" + word, "-o", "o", "x"};
-            if (spec.Name == "fit") {
+            if (row.Name == "fit") {
                 arguments.push_back("-SA4");
             }
             EXPECT_EQ(ParseCommandLine(arguments).Error, "") << word;
             at = end + 1;
         }
         // The short name is the same option.
-        if (spec.Value < 256 && spec.Argument.empty() && spec.Value != 'h' && spec.Value != 'V') {
-            std::vector<std::string> arguments = {std::string("-") + static_cast<char>(spec.Value),
+        if (row.Value < 256 && row.Argument.empty() && row.Value != 'h' && row.Value != 'V') {
+            std::vector<std::string> arguments = {std::string("-") + static_cast<char>(row.Value),
                                                   "-o", "o", "x"};
-            if (spec.Value == '0') {
+            if (row.Value == '0') {
                 arguments.push_back("--from-file=l");
             }
             EXPECT_EQ(ParseCommandLine(arguments).Error, "");
@@ -443,11 +443,11 @@ TEST(HelpText, EveryLineFitsEightyColumnsAndListsExactlyTheTable) {
     }
     EXPECT_EQ(listed, TableNames());
     // Each option with a value shows its name.
-    for (const TOptionSpec& spec : PlkcOptions()) {
-        if (!spec.Argument.empty()) {
-            EXPECT_NE(help.find("--" + std::string(spec.Name) + "=" + std::string(spec.Argument)),
+    for (const TOptionSpec& row : PlkcOptions()) {
+        if (!row.Argument.empty()) {
+            EXPECT_NE(help.find("--" + std::string(row.Name) + "=" + std::string(row.Argument)),
                       std::string::npos)
-                << spec.Name;
+                << row.Name;
         }
     }
 }

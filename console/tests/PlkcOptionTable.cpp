@@ -6,11 +6,11 @@
 #include <iostream>
 
 int main() {
-    for (const TOptionSpec& spec : PlkcOptions()) {
+    for (const TOptionSpec& row : PlkcOptions()) {
         const char* kinds[] = {"none", "text", "files", "words"};
-        std::cout << spec.Name << '\t'
-                  << (spec.Value < 256 ? std::string(1, static_cast<char>(spec.Value)) : "-")
-                  << '\t' << (spec.Argument.empty() ? "flag" : "value") << '\t'
-                  << kinds[static_cast<int>(spec.Kind)] << '\t' << spec.Words << '\n';
+        std::cout << row.Name << '\t'
+                  << (row.Value < 256 ? std::string(1, static_cast<char>(row.Value)) : "-") << '\t'
+                  << (row.Argument.empty() ? "flag" : "value") << '\t'
+                  << kinds[static_cast<int>(row.Kind)] << '\t' << row.Words << '\n';
     }
 }

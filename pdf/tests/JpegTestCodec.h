@@ -14,7 +14,7 @@
 
 namespace testcodec {
 
-struct EncodeSpec {
+struct EncodeParams {
     int width = 48;
     int height = 32;
     int components = 3; // 1 grey, 3 RGB, 4 CMYK
@@ -26,7 +26,7 @@ struct EncodeSpec {
 
 // A picture with smooth parts and noise, so the compressed data holds FF bytes (stuffed as
 // FF 00) as a photograph's does.
-inline std::vector<uint8_t> Encode(const EncodeSpec& spec) {
+inline std::vector<uint8_t> Encode(const EncodeParams& params) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr error{};
     cinfo.err = jpeg_std_error(&error);
@@ -34,32 +34,32 @@ inline std::vector<uint8_t> Encode(const EncodeSpec& spec) {
     unsigned char* memory = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &memory, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                           : spec.components == 4 ? JCS_CMYK
-                                                  : JCS_RGB;
+    cinfo.image_width = static_cast<JDIMENSION>(params.width);
+    cinfo.image_height = static_cast<JDIMENSION>(params.height);
+    cinfo.input_components = params.components;
+    cinfo.in_color_space = params.components == 1   ? JCS_GRAYSCALE
+                           : params.components == 4 ? JCS_CMYK
+                                                    : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive) {
+    jpeg_set_quality(&cinfo, params.quality, TRUE);
+    if (params.progressive) {
         jpeg_simple_progression(&cinfo);
     }
-    cinfo.restart_in_rows = spec.restartRows;
+    cinfo.restart_in_rows = params.restartRows;
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.profile.empty()) {
-        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(spec.profile.data()),
-                               static_cast<unsigned int>(spec.profile.size()));
+    if (!params.profile.empty()) {
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(params.profile.data()),
+                               static_cast<unsigned int>(params.profile.size()));
     }
-    std::vector<uint8_t> row(static_cast<size_t>(spec.width * spec.components));
+    std::vector<uint8_t> row(static_cast<size_t>(params.width * params.components));
     uint32_t noise = 12345;
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            for (int c = 0; c < spec.components; ++c) {
+        for (int x = 0; x < params.width; ++x) {
+            for (int c = 0; c < params.components; ++c) {
                 noise = noise * 1103515245u + 12345u;
-                const int value = (x * 255 / spec.width + y * 97 / spec.height + c * 60) % 256;
-                row[static_cast<size_t>(x * spec.components + c)] =
+                const int value = (x * 255 / params.width + y * 97 / params.height + c * 60) % 256;
+                row[static_cast<size_t>(x * params.components + c)] =
                     static_cast<uint8_t>(x % 16 < 8 ? value : (noise >> 16) & 0xFF);
             }
         }

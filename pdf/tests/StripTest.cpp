@@ -187,7 +187,7 @@ struct Decoration {
 
 struct PictureCase {
     const char* name;
-    testcodec::EncodeSpec spec;
+    testcodec::EncodeParams params;
     Decoration decoration;
     std::vector<std::string> secrets; // texts that must not reach the stripped document
     bool orient = false;              // -a: the page turned by the EXIF that is left out
@@ -214,7 +214,7 @@ std::vector<PictureCase> PictureCases() {
                                    "0123456789ABCDEF0123456789ABCDEF extended-xmp-body");
     const Bytes iptc =
         Text(std::string("Photoshop 3.0\08BIM\4\4\0\0\0\0\0\x0C", 26) + "IPTC-byline.");
-    const testcodec::EncodeSpec rgb{};
+    const testcodec::EncodeParams rgb{};
     std::vector<PictureCase> cases = {
         {"ExifGpsSerial",
          rgb,
@@ -323,10 +323,10 @@ TEST_F(StripDocuments, EachKindOfMetadataIsLeftOutAndThePictureKeptByteForByte) 
     std::vector<TJpegFrameInfo> frames;
     const std::vector<PictureCase> cases = PictureCases();
     for (const PictureCase& c : cases) {
-        files.push_back(Decorate(testcodec::Encode(c.spec), c.decoration));
+        files.push_back(Decorate(testcodec::Encode(c.params), c.decoration));
         paths.push_back(Path(std::string(c.name) + ".jpg"));
         WriteBytes(paths.back(), files.back().original);
-        frames.push_back({c.spec.components == 4, c.spec.width, c.spec.height});
+        frames.push_back({c.params.components == 4, c.params.width, c.params.height});
     }
     std::vector<std::string> original;
     std::vector<std::string> stripped;
