@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <getopt.h>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -155,9 +156,16 @@ bool KnownOption(int value) {
     return false;
 }
 
+// The page options given, as written (the last of each).
+struct TPageOptionsSeen {
+    bool Fit = false;
+    std::optional<std::string> PageSize;  // --pagesize
+    std::optional<std::string> ImageSize; // --imgsize
+    std::optional<std::string> Border;
+};
+
 // Takes the value of one option into `line`; false (with line.Error) for a wrong one.
-bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pageSizeSeen,
-               bool& imageSizeSeen) {
+bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOptionsSeen& seen) {
     TPdfOptions& o = line.Options;
     bool ok = true;
     switch (option) {
@@ -183,10 +191,10 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pag
     case 'S':
         ok = ParsePaper(value, o.PaperWidth, o.PaperHeight);
         o.PageSize = TPageSize::Paper;
-        pageSizeSeen = true;
+        seen.PageSize = value;
         break;
     case 's':
-        imageSizeSeen = true;
+        seen.ImageSize = value;
         if (value == "pixels") {
             o.PageSize = TPageSize::Pixels;
         } else if (value == "resolution") {
@@ -197,6 +205,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pag
         }
         break;
     case 'f':
+        seen.Fit = true;
         if (value == "into") {
             o.Fit = TFit::Whole;
         } else if (value == "fill") {
@@ -207,6 +216,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pag
         break;
     case 'b':
         ok = ParseLength(value, o.Margin);
+        seen.Border = value;
         break;
     case TitleOption:
         o.Title = value;
@@ -236,22 +246,46 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, bool& pag
     return ok;
 }
 
+// The core's rules between the page options, with the option to blame: the border when the
+// options hold without it, else the page size that was given.
+std::string BrokenRule(const TPdfOptions& options, const TPageOptionsSeen& seen) {
+    const std::string why = CheckPdfOptions(options);
+    if (why.empty()) {
+        return {};
+    }
+    TPdfOptions withoutBorder = options;
+    withoutBorder.Margin = 0;
+    std::string_view value;
+    std::string_view name;
+    if (seen.Border && CheckPdfOptions(withoutBorder).empty()) {
+        value = *seen.Border;
+        name = "--border";
+    } else if (seen.PageSize) {
+        value = *seen.PageSize;
+        name = "--pagesize";
+    } else if (seen.ImageSize) {
+        value = *seen.ImageSize;
+        name = "--imgsize";
+    } else {
+        return "plkc: " + why;
+    }
+    return "plkc: invalid argument '" + std::string(value) + "' for '" + std::string(name) +
+           "': " + why;
+}
+
 // The checks between options, once all are read.
-std::string Conflict(const TCommandLine& line, bool pageSizeSeen, bool imageSizeSeen, bool fitSeen,
-                     bool borderSeen, std::string_view border) {
-    if (pageSizeSeen && imageSizeSeen) {
+std::string Conflict(const TCommandLine& line, const TPageOptionsSeen& seen) {
+    if (seen.PageSize && seen.ImageSize) {
         return "plkc: options '--imgsize' and '--pagesize' cannot be used together";
     }
-    if (fitSeen && !pageSizeSeen) {
+    if (seen.Fit && !seen.PageSize) {
         return "plkc: option '--fit' needs '--pagesize'";
     }
-    if (borderSeen && !pageSizeSeen) {
+    if (seen.Border && !seen.PageSize) {
         return "plkc: option '--border' needs '--pagesize'";
     }
-    const TPdfOptions& o = line.Options;
-    if (borderSeen && 2 * o.Margin >= std::min(o.PaperWidth, o.PaperHeight)) {
-        return "plkc: invalid argument '" + std::string(border) +
-               "' for '--border': no room is left on the paper";
+    if (std::string rule = BrokenRule(line.Options, seen); !rule.empty()) {
+        return rule;
     }
     if (!line.FromFiles.empty() && line.Target.empty()) {
         return "plkc: option '--from-file' needs '--output'";
@@ -283,11 +317,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     argv.push_back(nullptr);
     const int argc = static_cast<int>(copies.size());
 
-    bool pageSizeSeen = false;
-    bool imageSizeSeen = false;
-    bool fitSeen = false;
-    bool borderSeen = false;
-    std::string border;
+    TPageOptionsSeen seen;
     opterr = 0;
     optind = 0; // glibc: start afresh, also after an earlier parse
     for (;;) {
@@ -350,12 +380,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
             line.Quiet = true;
             break;
         default:
-            fitSeen = fitSeen || c == 'f';
-            if (c == 'b') {
-                borderSeen = true;
-                border = optarg;
-            }
-            if (!TakeValue(c, optarg, line, pageSizeSeen, imageSizeSeen)) {
+            if (!TakeValue(c, optarg, line, seen)) {
                 line.Form = TCommandForm::Refused;
                 return line;
             }
@@ -366,7 +391,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     for (int i = optind; i < argc; ++i) {
         line.Names.emplace_back(argv[static_cast<size_t>(i)]);
     }
-    line.Error = Conflict(line, pageSizeSeen, imageSizeSeen, fitSeen, borderSeen, border);
+    line.Error = Conflict(line, seen);
     if (!line.Error.empty()) {
         line.Form = TCommandForm::Refused;
     } else {
@@ -429,6 +454,7 @@ std::string HelpText() {
         }
     }
     text += "\n"
+            "Numbers: . or , as decimal mark (8,5x11in), no exponents; A4, mm, dpi: any case\n"
             "Exit status: 0 written, 1 not written, 2 wrong arguments.\n"
             "See plkc(1) for the messages, the order of pages and examples.\n";
     return text;

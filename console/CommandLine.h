@@ -71,8 +71,9 @@ std::span<const TOptionSpec> PlkcOptions();
 // (with no argument at all too: the banner); with -o they are entries. Never prints.
 // Errors, each refusing the whole line: an unknown or ambiguous option, a missing or
 // unexpected value, a value out of range, --imgsize with --pagesize, --fit or --border
-// without --pagesize, a border that leaves no room on the paper, --from-file without -o,
-// --null without --from-file, an empty name in the file form.
+// without --pagesize, page options that break a rule of CheckPdfOptions (named by the option
+// to blame and the rule's reason: a border leaving less than 1 point for the picture),
+// --from-file without -o, --null without --from-file, an empty name in the file form.
 [[nodiscard]] TCommandLine ParseCommandLine(std::span<const std::string> arguments);
 
 // The text of --help, made from PlkcOptions(): at most 80 columns a line.

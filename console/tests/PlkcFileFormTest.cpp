@@ -711,6 +711,12 @@ TEST_F(PlkcFileForm, WrongOptionsAndValues) {
         {{"-o", "out.pdf", "a.jpg", "-o"}, "plkc: option requires an argument -- 'o'"},
         {{"--creationdate=yesterday", "-o", "out.pdf", "a.jpg"},
          "plkc: invalid argument 'yesterday' for '--creationdate'"},
+        {{"-S", "A5", "-b", "73,9mm", "-o", "out.pdf", "a.jpg"},
+         "plkc: invalid argument '73,9mm' for '--border': the margin leaves less than 1 point "
+         "for the picture"},
+        {{"-S", "10x10pt", "-b", "4.6pt", "scans", "*.jpg", "out.pdf"},
+         "plkc: invalid argument '4.6pt' for '--border': the margin leaves less than 1 point "
+         "for the picture"},
     };
     for (const auto& [arguments, line] : cases) {
         const TRun run = Plkc(arguments);
