@@ -90,6 +90,29 @@ QAccessibleInterface* NamedComboBoxAccessible(const QString& className, QObject*
     return nullptr;
 }
 
+// A rule between the writer's options that they break, and the field to blame for it.
+struct TBrokenRule {
+    QString Field; // as the dialog's problems name it: "Margin", "Paper", "Resolution"
+    QString Why;   // CheckPdfOptions' reason; empty when every rule holds
+};
+
+// The core's rules between the options: the margin is to blame when the options hold
+// without it, else the page size.
+TBrokenRule BrokenRule(const TPdfOptions& options) {
+    const std::string why = CheckPdfOptions(options);
+    if (why.empty()) {
+        return {};
+    }
+    TPdfOptions withoutMargin = options;
+    withoutMargin.Margin = 0;
+    QString field = QStringLiteral("Resolution");
+    if (options.PageSize == TPageSize::Paper) {
+        field = CheckPdfOptions(withoutMargin).empty() ? QStringLiteral("Margin")
+                                                       : QStringLiteral("Paper");
+    }
+    return {field, QString::fromStdString(why)};
+}
+
 } // namespace
 
 bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QString& problem) {
@@ -121,11 +144,6 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
             problem = QStringLiteral("Margin: a number of 0 or more");
             return false;
         }
-        // The writer would leave a margin this large out without a word: refused here.
-        if (2 * result.Margin >= std::min(result.PaperWidth, result.PaperHeight)) {
-            problem = QStringLiteral("Margin: less than half the paper's shorter side");
-            return false;
-        }
         break;
     }
     }
@@ -152,6 +170,10 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
         result.CreationDate = Utf8(settings.DateText.trimmed());
         break;
     }
+    }
+    if (const TBrokenRule rule = BrokenRule(result); !rule.Why.isEmpty()) {
+        problem = rule.Field + QStringLiteral(": ") + rule.Why;
+        return false;
     }
     options = std::move(result);
     problem.clear();
@@ -340,13 +362,19 @@ TExportSettings LoadExportSettings(QStringList* problems) {
             refuse("Margin", settings.Margin, QStringLiteral("a number of 0 or more"));
             settings.Margin = defaults.Margin;
         } else {
-            TPdfOptions options;
-            QString problem;
-            if (!ExportPdfOptions(settings, options, problem)) {
-                refuse("Margin", MarginText(settings),
-                       QStringLiteral("less than half the paper's shorter side"));
-                settings.Margin = defaults.Margin;
-                settings.MarginUnit = defaults.MarginUnit;
+            // A margin the paper has no room for breaks a rule between the two: the margin
+            // goes, the paper stays.
+            TPdfOptions paper;
+            paper.PageSize = TPageSize::Paper;
+            paper.Margin = margin;
+            if (ParsePaper(Utf8(PaperText(settings)), paper.PaperWidth, paper.PaperHeight)) {
+                const TBrokenRule rule = BrokenRule(paper);
+                if (rule.Field == QStringLiteral("Margin")) {
+                    found.append(QStringLiteral("Margin: '") + MarginText(settings) +
+                                 QStringLiteral("': ") + rule.Why);
+                    settings.Margin = defaults.Margin;
+                    settings.MarginUnit = defaults.MarginUnit;
+                }
             }
         }
     }
@@ -400,49 +428,52 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Export options"));
     setAccessibleName(QStringLiteral("Export options"));
 
-    chkUpright =
+    uprightCheckBox =
         Named(new QCheckBox(QStringLiteral("Turn pages &upright by their EXIF orientation")),
-              "chkUpright", QStringLiteral("Upright by EXIF orientation"));
+              "uprightCheckBox", QStringLiteral("Upright by EXIF orientation"));
 
     // Page size, with what each kind needs beside it.
-    cmbPageSize = Named(new QComboBox, "cmbPageSize", QStringLiteral("Page size"));
-    cmbPageSize->addItems({QStringLiteral("One pixel per point"),
-                           QStringLiteral("The image's own resolution"),
-                           QStringLiteral("Resolution in dpi"), QStringLiteral("Paper")});
-    edtDpi = Named(new QLineEdit, "edtDpi", QStringLiteral("Resolution in dots per inch"));
-    cmbPaper = Named(new QComboBox, "cmbPaper", QStringLiteral("Paper"));
-    cmbPaper->addItems(PaperNames());
-    cmbPaper->addItem(QStringLiteral("Custom"));
-    edtPaperWidth = Named(new QLineEdit, "edtPaperWidth", QStringLiteral("Paper width"));
-    edtPaperHeight = Named(new QLineEdit, "edtPaperHeight", QStringLiteral("Paper height"));
-    cmbPaperUnit = Named(new QComboBox, "cmbPaperUnit", QStringLiteral("Paper unit"));
-    cmbPaperUnit->addItems(LengthUnits());
-    cmbFit = Named(new QComboBox, "cmbFit", QStringLiteral("Picture on the paper"));
-    cmbFit->addItems({QStringLiteral("Whole picture, centred"),
-                      QStringLiteral("Fill the paper, cut at the edges")});
-    edtMargin = Named(new QLineEdit, "edtMargin", QStringLiteral("Margin"));
-    cmbMarginUnit = Named(new QComboBox, "cmbMarginUnit", QStringLiteral("Margin unit"));
-    cmbMarginUnit->addItems(LengthUnits());
+    pageSizeList = Named(new QComboBox, "pageSizeList", QStringLiteral("Page size"));
+    pageSizeList->addItems({QStringLiteral("One pixel per point"),
+                            QStringLiteral("The image's own resolution"),
+                            QStringLiteral("Resolution in dpi"), QStringLiteral("Paper")});
+    dpiEdit = Named(new QLineEdit, "dpiEdit", QStringLiteral("Resolution in dots per inch"));
+    paperList = Named(new QComboBox, "paperList", QStringLiteral("Paper"));
+    paperList->addItems(PaperNames());
+    paperList->addItem(QStringLiteral("Custom"));
+    paperWidthEdit = Named(new QLineEdit, "paperWidthEdit", QStringLiteral("Paper width"));
+    paperHeightEdit = Named(new QLineEdit, "paperHeightEdit", QStringLiteral("Paper height"));
+    paperUnitList = Named(new QComboBox, "paperUnitList", QStringLiteral("Paper unit"));
+    paperUnitList->addItems(LengthUnits());
+    fitList = Named(new QComboBox, "fitList", QStringLiteral("Picture on the paper"));
+    fitList->addItems({QStringLiteral("Whole picture, centred"),
+                       QStringLiteral("Fill the paper, cut at the edges")});
+    marginEdit = Named(new QLineEdit, "marginEdit", QStringLiteral("Margin"));
+    marginUnitList = Named(new QComboBox, "marginUnitList", QStringLiteral("Margin unit"));
+    marginUnitList->addItems(LengthUnits());
 
-    chkGrey = Named(new QCheckBox(QStringLiteral("Accept &greyscale JPEGs")), "chkGrey",
-                    QStringLiteral("Accept greyscale JPEGs"));
-    chkProfiles = Named(new QCheckBox(QStringLiteral("Embed colour &profiles")), "chkProfiles",
-                        QStringLiteral("Embed colour profiles"));
-    chkStrip = Named(new QCheckBox(QStringLiteral("Leave out camera data and attached &videos")),
-                     "chkStrip", QStringLiteral("Leave out camera data and attached videos"));
-    chkPdfA = Named(new QCheckBox(QStringLiteral("PDF/A-2b for ar&chiving")), "chkPdfA",
-                    QStringLiteral("PDF/A-2b for archiving"));
-    edtTitle = Named(new QLineEdit, "edtTitle", QStringLiteral("Title"));
-    edtAuthor = Named(new QLineEdit, "edtAuthor", QStringLiteral("Author"));
-    edtSubject = Named(new QLineEdit, "edtSubject", QStringLiteral("Subject"));
-    edtKeywords = Named(new QLineEdit, "edtKeywords", QStringLiteral("Keywords"));
-    cmbDate = Named(new QComboBox, "cmbDate", QStringLiteral("Creation date"));
-    cmbDate->addItems({QStringLiteral("None"), QStringLiteral("From the first picture's EXIF"),
-                       QStringLiteral("Given")});
-    edtDate = Named(new QLineEdit, "edtDate", QStringLiteral("Given creation date"));
-    edtDate->setPlaceholderText(QStringLiteral("YYYY-MM-DD HH:MM"));
-    lblProblem = Named(new QLabel, "lblProblem", QStringLiteral("Problem"));
-    lblProblem->setWordWrap(true);
+    greyCheckBox = Named(new QCheckBox(QStringLiteral("Accept &greyscale JPEGs")), "greyCheckBox",
+                         QStringLiteral("Accept greyscale JPEGs"));
+    profilesCheckBox = Named(new QCheckBox(QStringLiteral("Embed colour &profiles")),
+                             "profilesCheckBox", QStringLiteral("Embed colour profiles"));
+    stripCheckBox =
+        Named(new QCheckBox(QStringLiteral("Leave out camera data and attached &videos")),
+              "stripCheckBox", QStringLiteral("Leave out camera data and attached videos"));
+    pdfACheckBox = Named(new QCheckBox(QStringLiteral("PDF/A-2b for ar&chiving")), "pdfACheckBox",
+                         QStringLiteral("PDF/A-2b for archiving"));
+    titleEdit = Named(new QLineEdit, "titleEdit", QStringLiteral("Title"));
+    authorEdit = Named(new QLineEdit, "authorEdit", QStringLiteral("Author"));
+    subjectEdit = Named(new QLineEdit, "subjectEdit", QStringLiteral("Subject"));
+    keywordsEdit = Named(new QLineEdit, "keywordsEdit", QStringLiteral("Keywords"));
+    creationDateList = Named(new QComboBox, "creationDateList", QStringLiteral("Creation date"));
+    creationDateList->addItems({QStringLiteral("None"),
+                                QStringLiteral("From the first picture's EXIF"),
+                                QStringLiteral("Given")});
+    creationDateEdit =
+        Named(new QLineEdit, "creationDateEdit", QStringLiteral("Given creation date"));
+    creationDateEdit->setPlaceholderText(QStringLiteral("YYYY-MM-DD HH:MM"));
+    problemLabel = Named(new QLabel, "problemLabel", QStringLiteral("Problem"));
+    problemLabel->setWordWrap(true);
 
     buttonBox = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                            QDialogButtonBox::RestoreDefaults),
@@ -471,28 +502,29 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
         }
         return box;
     };
-    page->addRow(chkUpright);
-    row(page, QStringLiteral("Page &size:"), cmbPageSize);
-    row(page, QStringLiteral("&Resolution (dpi):"), edtDpi);
-    row(page, QStringLiteral("P&aper:"), cmbPaper);
+    page->addRow(uprightCheckBox);
+    row(page, QStringLiteral("Page &size:"), pageSizeList);
+    row(page, QStringLiteral("&Resolution (dpi):"), dpiEdit);
+    row(page, QStringLiteral("P&aper:"), paperList);
     row(page, QStringLiteral("Custom paper (&W x H):"),
-        line({edtPaperWidth, new QLabel(QStringLiteral("x")), edtPaperHeight, cmbPaperUnit}),
-        edtPaperWidth);
-    row(page, QStringLiteral("Picture on paper (&fit):"), cmbFit);
-    row(page, QStringLiteral("&Margin:"), line({edtMargin, cmbMarginUnit}), edtMargin);
-    page->addRow(chkGrey);
-    page->addRow(chkProfiles);
-    page->addRow(chkStrip);
+        line({paperWidthEdit, new QLabel(QStringLiteral("x")), paperHeightEdit, paperUnitList}),
+        paperWidthEdit);
+    row(page, QStringLiteral("Picture on paper (&fit):"), fitList);
+    row(page, QStringLiteral("&Margin:"), line({marginEdit, marginUnitList}), marginEdit);
+    page->addRow(greyCheckBox);
+    page->addRow(profilesCheckBox);
+    page->addRow(stripCheckBox);
     auto* pageGroup = new QGroupBox(QStringLiteral("Pages"));
     pageGroup->setLayout(page);
 
     auto* info = new QFormLayout;
-    info->addRow(chkPdfA);
-    row(info, QStringLiteral("&Title:"), edtTitle);
-    row(info, QStringLiteral("Aut&hor:"), edtAuthor);
-    row(info, QStringLiteral("Su&bject:"), edtSubject);
-    row(info, QStringLiteral("&Keywords:"), edtKeywords);
-    row(info, QStringLiteral("Cr&eation date:"), line({cmbDate, edtDate}), cmbDate);
+    info->addRow(pdfACheckBox);
+    row(info, QStringLiteral("&Title:"), titleEdit);
+    row(info, QStringLiteral("Aut&hor:"), authorEdit);
+    row(info, QStringLiteral("Su&bject:"), subjectEdit);
+    row(info, QStringLiteral("&Keywords:"), keywordsEdit);
+    row(info, QStringLiteral("Cr&eation date:"), line({creationDateList, creationDateEdit}),
+        creationDateList);
     auto* infoGroup = new QGroupBox(QStringLiteral("Document"));
     infoGroup->setLayout(info);
 
@@ -503,7 +535,7 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     optionsLayout->addWidget(pageGroup);
     optionsLayout->addWidget(infoGroup);
-    optionsLayout->addWidget(lblProblem);
+    optionsLayout->addWidget(problemLabel);
     auto* scroll = Named(new QScrollArea, "optionsScroll", QStringLiteral("Options"));
     scroll->setWidget(options);
     scroll->setWidgetResizable(true);
@@ -527,10 +559,12 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(defaultsButton, &QPushButton::clicked, this, [this] { SetSettings({}); });
-    for (QComboBox* box : {cmbPageSize, cmbPaper, cmbPaperUnit, cmbFit, cmbMarginUnit, cmbDate}) {
+    for (QComboBox* box :
+         {pageSizeList, paperList, paperUnitList, fitList, marginUnitList, creationDateList}) {
         connect(box, &QComboBox::currentIndexChanged, this, &TExportOptionsBox::Update);
     }
-    for (QLineEdit* edit : {edtDpi, edtPaperWidth, edtPaperHeight, edtMargin, edtDate}) {
+    for (QLineEdit* edit :
+         {dpiEdit, paperWidthEdit, paperHeightEdit, marginEdit, creationDateEdit}) {
         connect(edit, &QLineEdit::textChanged, this, &TExportOptionsBox::Update);
     }
     SetSettings({});
@@ -538,53 +572,53 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
 
 void TExportOptionsBox::SetSettings(const TExportSettings& settings) {
     updating = true;
-    chkUpright->setChecked(settings.Upright);
-    cmbPageSize->setCurrentIndex(int(settings.PageSize));
-    edtDpi->setText(settings.Dpi);
+    uprightCheckBox->setChecked(settings.Upright);
+    pageSizeList->setCurrentIndex(int(settings.PageSize));
+    dpiEdit->setText(settings.Dpi);
     const qsizetype paper = PaperNames().indexOf(settings.Paper);
-    cmbPaper->setCurrentIndex(paper >= 0 ? int(paper) : int(PaperNames().size()));
-    edtPaperWidth->setText(settings.PaperWidth);
-    edtPaperHeight->setText(settings.PaperHeight);
-    cmbPaperUnit->setCurrentIndex(std::max(0, int(LengthUnits().indexOf(settings.PaperUnit))));
-    cmbFit->setCurrentIndex(settings.Fill ? 1 : 0);
-    edtMargin->setText(settings.Margin);
-    cmbMarginUnit->setCurrentIndex(std::max(0, int(LengthUnits().indexOf(settings.MarginUnit))));
-    chkGrey->setChecked(settings.AcceptGrey);
-    chkProfiles->setChecked(settings.ColourProfiles);
-    chkStrip->setChecked(settings.Strip);
-    chkPdfA->setChecked(settings.PdfA);
-    edtTitle->setText(settings.Title);
-    edtAuthor->setText(settings.Author);
-    edtSubject->setText(settings.Subject);
-    edtKeywords->setText(settings.Keywords);
-    cmbDate->setCurrentIndex(int(settings.Date));
-    edtDate->setText(settings.DateText);
+    paperList->setCurrentIndex(paper >= 0 ? int(paper) : int(PaperNames().size()));
+    paperWidthEdit->setText(settings.PaperWidth);
+    paperHeightEdit->setText(settings.PaperHeight);
+    paperUnitList->setCurrentIndex(std::max(0, int(LengthUnits().indexOf(settings.PaperUnit))));
+    fitList->setCurrentIndex(settings.Fill ? 1 : 0);
+    marginEdit->setText(settings.Margin);
+    marginUnitList->setCurrentIndex(std::max(0, int(LengthUnits().indexOf(settings.MarginUnit))));
+    greyCheckBox->setChecked(settings.AcceptGrey);
+    profilesCheckBox->setChecked(settings.ColourProfiles);
+    stripCheckBox->setChecked(settings.Strip);
+    pdfACheckBox->setChecked(settings.PdfA);
+    titleEdit->setText(settings.Title);
+    authorEdit->setText(settings.Author);
+    subjectEdit->setText(settings.Subject);
+    keywordsEdit->setText(settings.Keywords);
+    creationDateList->setCurrentIndex(int(settings.Date));
+    creationDateEdit->setText(settings.DateText);
     updating = false;
     Update();
 }
 
 TExportSettings TExportOptionsBox::Settings() const {
     TExportSettings settings;
-    settings.Upright = chkUpright->isChecked();
-    settings.PageSize = TExportSettings::TPageSize(cmbPageSize->currentIndex());
-    settings.Dpi = edtDpi->text();
-    settings.Paper = cmbPaper->currentText();
-    settings.PaperWidth = edtPaperWidth->text();
-    settings.PaperHeight = edtPaperHeight->text();
-    settings.PaperUnit = cmbPaperUnit->currentText();
-    settings.Fill = cmbFit->currentIndex() == 1;
-    settings.Margin = edtMargin->text();
-    settings.MarginUnit = cmbMarginUnit->currentText();
-    settings.AcceptGrey = chkGrey->isChecked();
-    settings.ColourProfiles = chkProfiles->isChecked();
-    settings.Strip = chkStrip->isChecked();
-    settings.PdfA = chkPdfA->isChecked();
-    settings.Title = edtTitle->text();
-    settings.Author = edtAuthor->text();
-    settings.Subject = edtSubject->text();
-    settings.Keywords = edtKeywords->text();
-    settings.Date = TExportSettings::TDate(cmbDate->currentIndex());
-    settings.DateText = edtDate->text();
+    settings.Upright = uprightCheckBox->isChecked();
+    settings.PageSize = TExportSettings::TPageSize(pageSizeList->currentIndex());
+    settings.Dpi = dpiEdit->text();
+    settings.Paper = paperList->currentText();
+    settings.PaperWidth = paperWidthEdit->text();
+    settings.PaperHeight = paperHeightEdit->text();
+    settings.PaperUnit = paperUnitList->currentText();
+    settings.Fill = fitList->currentIndex() == 1;
+    settings.Margin = marginEdit->text();
+    settings.MarginUnit = marginUnitList->currentText();
+    settings.AcceptGrey = greyCheckBox->isChecked();
+    settings.ColourProfiles = profilesCheckBox->isChecked();
+    settings.Strip = stripCheckBox->isChecked();
+    settings.PdfA = pdfACheckBox->isChecked();
+    settings.Title = titleEdit->text();
+    settings.Author = authorEdit->text();
+    settings.Subject = subjectEdit->text();
+    settings.Keywords = keywordsEdit->text();
+    settings.Date = TExportSettings::TDate(creationDateList->currentIndex());
+    settings.DateText = creationDateEdit->text();
     return settings;
 }
 
@@ -599,20 +633,20 @@ void TExportOptionsBox::Update() {
     const TExportSettings settings = Settings();
     const bool paper = settings.PageSize == TExportSettings::TPageSize::Paper;
     const bool custom = paper && !IsNamedPaper(settings.Paper);
-    edtDpi->setEnabled(settings.PageSize == TExportSettings::TPageSize::Dpi);
-    cmbPaper->setEnabled(paper);
+    dpiEdit->setEnabled(settings.PageSize == TExportSettings::TPageSize::Dpi);
+    paperList->setEnabled(paper);
     for (QWidget* widget :
-         std::initializer_list<QWidget*>{edtPaperWidth, edtPaperHeight, cmbPaperUnit}) {
+         std::initializer_list<QWidget*>{paperWidthEdit, paperHeightEdit, paperUnitList}) {
         widget->setEnabled(custom);
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{cmbFit, edtMargin, cmbMarginUnit}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{fitList, marginEdit, marginUnitList}) {
         widget->setEnabled(paper);
     }
-    edtDate->setEnabled(settings.Date == TExportSettings::TDate::Given);
+    creationDateEdit->setEnabled(settings.Date == TExportSettings::TDate::Given);
     TPdfOptions options;
     QString problem;
     const bool valid = ExportPdfOptions(settings, options, problem);
-    lblProblem->setText(problem);
-    lblProblem->setVisible(!valid);
+    problemLabel->setText(problem);
+    problemLabel->setVisible(!valid);
     okButton->setEnabled(valid);
 }

@@ -60,7 +60,9 @@ inline const QStringList& LengthUnits() {
 // The writer's options for `settings`, read with the core's parsers (ParsePaper,
 // ParseLength, ParseDate). Only what the page size uses is read: a paper's fit and margin
 // count only with TPageSize::Paper. False, with `problem` saying which value and what it
-// must be, when a value in use is not valid; `options` is then unchanged.
+// must be, when a value in use is not valid, or which field breaks a rule between the
+// options (CheckPdfOptions) and its reason: "Margin: the margin leaves less than 1 point for
+// the picture"; `options` is then unchanged.
 bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QString& problem);
 
 // "Page options: " and what differs from the defaults, for example
@@ -72,13 +74,14 @@ QString PageOptionsSummary(const TExportSettings& settings);
 // ~/.config/pagelark/plkw.conf), group [ExportOptions]. Loading gives the defaults for a
 // missing file or key. A kept value that is not valid (the file edited by hand) is left out
 // alone: its option keeps its default, every other is read, and `problems` gets a line for
-// it, "Key: 'value' is not what it must be".
+// it, "Key: 'value' is not what it must be". A margin that breaks a rule with its paper
+// (CheckPdfOptions) is left out the same way: "Margin: '11 cm': " and the rule's reason.
 QString ExportSettingsPath();
 TExportSettings LoadExportSettings(QStringList* problems = nullptr);
 void SaveExportSettings(const TExportSettings& settings); // a failure to write is ignored
 
 // The "Export options" dialog: every page option of the export. OK is off while a value in
-// use is not valid, and lblProblem says which; Defaults puts every control back to the
+// use is not valid, and problemLabel says which; Defaults puts every control back to the
 // defaults. Every control has an accessible name and is reached with Tab, or with the
 // accelerator of its label.
 class TExportOptionsBox : public QDialog {
@@ -90,27 +93,27 @@ class TExportOptionsBox : public QDialog {
     TExportSettings Settings() const;
     bool Valid() const; // OK is on
 
-    QCheckBox* chkUpright;
-    QComboBox* cmbPageSize; // Pixels, the image's resolution, dpi, paper (TPageSize's order)
-    QLineEdit* edtDpi;
-    QComboBox* cmbPaper; // PaperNames(), then "Custom"
-    QLineEdit* edtPaperWidth;
-    QLineEdit* edtPaperHeight;
-    QComboBox* cmbPaperUnit; // LengthUnits()
-    QComboBox* cmbFit;       // whole, fill
-    QLineEdit* edtMargin;
-    QComboBox* cmbMarginUnit;
-    QCheckBox* chkGrey;
-    QCheckBox* chkProfiles;
-    QCheckBox* chkStrip;
-    QCheckBox* chkPdfA;
-    QLineEdit* edtTitle;
-    QLineEdit* edtAuthor;
-    QLineEdit* edtSubject;
-    QLineEdit* edtKeywords;
-    QComboBox* cmbDate; // none, from EXIF, given
-    QLineEdit* edtDate;
-    QLabel* lblProblem;
+    QCheckBox* uprightCheckBox;
+    QComboBox* pageSizeList; // Pixels, the image's resolution, dpi, paper (TPageSize's order)
+    QLineEdit* dpiEdit;
+    QComboBox* paperList; // PaperNames(), then "Custom"
+    QLineEdit* paperWidthEdit;
+    QLineEdit* paperHeightEdit;
+    QComboBox* paperUnitList; // LengthUnits()
+    QComboBox* fitList;       // whole, fill
+    QLineEdit* marginEdit;
+    QComboBox* marginUnitList;
+    QCheckBox* greyCheckBox;
+    QCheckBox* profilesCheckBox;
+    QCheckBox* stripCheckBox;
+    QCheckBox* pdfACheckBox;
+    QLineEdit* titleEdit;
+    QLineEdit* authorEdit;
+    QLineEdit* subjectEdit;
+    QLineEdit* keywordsEdit;
+    QComboBox* creationDateList; // none, from EXIF, given
+    QLineEdit* creationDateEdit;
+    QLabel* problemLabel;
     QDialogButtonBox* buttonBox;
     QPushButton* okButton;
     QPushButton* defaultsButton;

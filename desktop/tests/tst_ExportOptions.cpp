@@ -158,6 +158,8 @@ class tst_ExportOptions : public QObject {
     void EachControlSetsItsOption();
     void InvalidValuesAreRefused_data();
     void InvalidValuesAreRefused();
+    void RulesBetweenTheOptions_data();
+    void RulesBetweenTheOptions();
     void DefaultsResetEveryControl();
     void EveryControlIsReachableAndNamed();
     void SettingsAreKeptBetweenRuns();
@@ -223,14 +225,14 @@ void tst_ExportOptions::EachControlSetsItsOption() {
         std::function<void(TPdfOptions&)> expect; // applied to the default options
     };
     const TCase cases[] = {
-        {"upright", [](auto& box) { box.chkUpright->setChecked(true); },
+        {"upright", [](auto& box) { box.uprightCheckBox->setChecked(true); },
          [](TPdfOptions& o) { o.AutoOrient = true; }},
-        {"own resolution", [](auto& box) { box.cmbPageSize->setCurrentIndex(1); },
+        {"own resolution", [](auto& box) { box.pageSizeList->setCurrentIndex(1); },
          [](TPdfOptions& o) { o.PageSize = TPageSize::Resolution; }},
         {"dpi",
          [](auto& box) {
-             box.cmbPageSize->setCurrentIndex(2);
-             box.edtDpi->setText(QStringLiteral("150"));
+             box.pageSizeList->setCurrentIndex(2);
+             box.dpiEdit->setText(QStringLiteral("150"));
          },
          [](TPdfOptions& o) {
              o.PageSize = TPageSize::Dpi;
@@ -238,8 +240,8 @@ void tst_ExportOptions::EachControlSetsItsOption() {
          }},
         {"A4",
          [](auto& box) {
-             box.cmbPageSize->setCurrentIndex(3);
-             box.cmbPaper->setCurrentText(QStringLiteral("A4"));
+             box.pageSizeList->setCurrentIndex(3);
+             box.paperList->setCurrentText(QStringLiteral("A4"));
          },
          [](TPdfOptions& o) {
              o.PageSize = TPageSize::Paper;
@@ -248,8 +250,8 @@ void tst_ExportOptions::EachControlSetsItsOption() {
          }},
         {"Legal",
          [](auto& box) {
-             box.cmbPageSize->setCurrentIndex(3);
-             box.cmbPaper->setCurrentText(QStringLiteral("Legal"));
+             box.pageSizeList->setCurrentIndex(3);
+             box.paperList->setCurrentText(QStringLiteral("Legal"));
          },
          [](TPdfOptions& o) {
              o.PageSize = TPageSize::Paper;
@@ -258,14 +260,14 @@ void tst_ExportOptions::EachControlSetsItsOption() {
          }},
         {"custom paper, fill, margin",
          [](auto& box) {
-             box.cmbPageSize->setCurrentIndex(3);
-             box.cmbPaper->setCurrentText(QStringLiteral("Custom"));
-             box.edtPaperWidth->setText(QStringLiteral("4"));
-             box.edtPaperHeight->setText(QStringLiteral("6"));
-             box.cmbPaperUnit->setCurrentText(QStringLiteral("in"));
-             box.cmbFit->setCurrentIndex(1);
-             box.edtMargin->setText(QStringLiteral("1"));
-             box.cmbMarginUnit->setCurrentText(QStringLiteral("cm"));
+             box.pageSizeList->setCurrentIndex(3);
+             box.paperList->setCurrentText(QStringLiteral("Custom"));
+             box.paperWidthEdit->setText(QStringLiteral("4"));
+             box.paperHeightEdit->setText(QStringLiteral("6"));
+             box.paperUnitList->setCurrentText(QStringLiteral("in"));
+             box.fitList->setCurrentIndex(1);
+             box.marginEdit->setText(QStringLiteral("1"));
+             box.marginUnitList->setCurrentText(QStringLiteral("cm"));
          },
          [](TPdfOptions& o) {
              o.PageSize = TPageSize::Paper;
@@ -274,28 +276,28 @@ void tst_ExportOptions::EachControlSetsItsOption() {
              o.Fit = TFit::Fill;
              o.Margin = 72 / 2.54;
          }},
-        {"greyscale", [](auto& box) { box.chkGrey->setChecked(true); },
+        {"greyscale", [](auto& box) { box.greyCheckBox->setChecked(true); },
          [](TPdfOptions& o) { o.AcceptGrey = true; }},
-        {"profiles", [](auto& box) { box.chkProfiles->setChecked(true); },
+        {"profiles", [](auto& box) { box.profilesCheckBox->setChecked(true); },
          [](TPdfOptions& o) { o.ColourProfiles = true; }},
-        {"strip", [](auto& box) { box.chkStrip->setChecked(true); },
+        {"strip", [](auto& box) { box.stripCheckBox->setChecked(true); },
          [](TPdfOptions& o) { o.Strip = true; }},
-        {"PDF/A", [](auto& box) { box.chkPdfA->setChecked(true); },
+        {"PDF/A", [](auto& box) { box.pdfACheckBox->setChecked(true); },
          [](TPdfOptions& o) { o.PdfA = true; }},
-        {"title", [](auto& box) { box.edtTitle->setText(QStringLiteral("Caf\u00e9 scans")); },
+        {"title", [](auto& box) { box.titleEdit->setText(QStringLiteral("Caf\u00e9 scans")); },
          [](TPdfOptions& o) { o.Title = "Caf\xc3\xa9 scans"; }},
-        {"author", [](auto& box) { box.edtAuthor->setText(QStringLiteral("Ann")); },
+        {"author", [](auto& box) { box.authorEdit->setText(QStringLiteral("Ann")); },
          [](TPdfOptions& o) { o.Author = "Ann"; }},
-        {"subject", [](auto& box) { box.edtSubject->setText(QStringLiteral("Trip")); },
+        {"subject", [](auto& box) { box.subjectEdit->setText(QStringLiteral("Trip")); },
          [](TPdfOptions& o) { o.Subject = "Trip"; }},
-        {"keywords", [](auto& box) { box.edtKeywords->setText(QStringLiteral("a, b")); },
+        {"keywords", [](auto& box) { box.keywordsEdit->setText(QStringLiteral("a, b")); },
          [](TPdfOptions& o) { o.Keywords = "a, b"; }},
-        {"date from EXIF", [](auto& box) { box.cmbDate->setCurrentIndex(1); },
+        {"date from EXIF", [](auto& box) { box.creationDateList->setCurrentIndex(1); },
          [](TPdfOptions& o) { o.DateFromExif = true; }},
         {"given date",
          [](auto& box) {
-             box.cmbDate->setCurrentIndex(2);
-             box.edtDate->setText(QStringLiteral("2026-12-15 10:30"));
+             box.creationDateList->setCurrentIndex(2);
+             box.creationDateEdit->setText(QStringLiteral("2026-12-15 10:30"));
          },
          [](TPdfOptions& o) { o.CreationDate = "2026-12-15 10:30"; }},
     };
@@ -333,7 +335,7 @@ void tst_ExportOptions::EachControlSetsItsOption() {
 void tst_ExportOptions::InvalidValuesAreRefused_data() {
     QTest::addColumn<int>("pageSize");
     QTest::addColumn<QString>("paper");
-    QTest::addColumn<QString>("field"); // edtDpi, edtPaperWidth, edtMargin, edtDate
+    QTest::addColumn<QString>("field"); // dpiEdit, paperWidthEdit, marginEdit, creationDateEdit
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem");
     const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
@@ -342,38 +344,42 @@ void tst_ExportOptions::InvalidValuesAreRefused_data() {
     const QString date =
         QStringLiteral("Date: YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS");
     QTest::newRow("dpi empty") << 2 << "A4"
-                               << "edtDpi"
+                               << "dpiEdit"
                                << "" << dpi;
     QTest::newRow("dpi zero") << 2 << "A4"
-                              << "edtDpi"
+                              << "dpiEdit"
                               << "0" << dpi;
     QTest::newRow("dpi words") << 2 << "A4"
-                               << "edtDpi"
+                               << "dpiEdit"
                                << "many" << dpi;
     QTest::newRow("dpi too large") << 2 << "A4"
-                                   << "edtDpi"
+                                   << "dpiEdit"
                                    << "1000001" << dpi;
     QTest::newRow("custom width zero") << 3 << "Custom"
-                                       << "edtPaperWidth"
+                                       << "paperWidthEdit"
                                        << "0" << paper;
     QTest::newRow("custom width above 200 inches") << 3 << "Custom"
-                                                   << "edtPaperWidth"
+                                                   << "paperWidthEdit"
                                                    << "5081" << paper;
     QTest::newRow("custom width words") << 3 << "Custom"
-                                        << "edtPaperWidth"
+                                        << "paperWidthEdit"
                                         << "wide" << paper;
     QTest::newRow("margin negative") << 3 << "A4"
-                                     << "edtMargin"
+                                     << "marginEdit"
                                      << "-1" << QStringLiteral("Margin: a number of 0 or more");
-    QTest::newRow("margin half the paper")
-        << 3 << "A5"
-        << "edtMargin"
-        << "74" << QStringLiteral("Margin: less than half the paper's shorter side");
+    const QString margin =
+        QStringLiteral("Margin: the margin leaves less than 1 point for the picture");
+    QTest::newRow("margin half the paper") << 3 << "A5"
+                                           << "marginEdit"
+                                           << "74" << margin;
+    QTest::newRow("margin leaving less than a point") << 3 << "A5"
+                                                      << "marginEdit"
+                                                      << "73,9" << margin;
     QTest::newRow("date in words") << 0 << "A4"
-                                   << "edtDate"
+                                   << "creationDateEdit"
                                    << "yesterday" << date;
     QTest::newRow("date out of range") << 0 << "A4"
-                                       << "edtDate"
+                                       << "creationDateEdit"
                                        << "2026-13-01" << date;
 }
 
@@ -385,10 +391,10 @@ void tst_ExportOptions::InvalidValuesAreRefused() {
     QFETCH(QString, problem);
     TExportOptionsBox box;
     box.show();
-    box.cmbPageSize->setCurrentIndex(pageSize);
-    box.cmbPaper->setCurrentText(paper);
-    if (field == "edtDate") {
-        box.cmbDate->setCurrentIndex(2);
+    box.pageSizeList->setCurrentIndex(pageSize);
+    box.paperList->setCurrentText(paper);
+    if (field == "creationDateEdit") {
+        box.creationDateList->setCurrentIndex(2);
     }
     auto* edit = box.findChild<QLineEdit*>(field);
     QVERIFY(edit != nullptr);
@@ -399,8 +405,8 @@ void tst_ExportOptions::InvalidValuesAreRefused() {
     QTest::keyClicks(edit, text);
     QVERIFY(!box.Valid());
     QVERIFY(!box.okButton->isEnabled());
-    QCOMPARE(box.lblProblem->text(), problem);
-    QVERIFY(box.lblProblem->isVisible());
+    QCOMPARE(box.problemLabel->text(), problem);
+    QVERIFY(box.problemLabel->isVisible());
     TPdfOptions options;
     options.Title = "unchanged";
     QString said;
@@ -409,13 +415,172 @@ void tst_ExportOptions::InvalidValuesAreRefused() {
     QCOMPARE(options.Title, std::string("unchanged"));
 
     // Not in use, the value does not count.
-    if (field == "edtDate") {
-        box.cmbDate->setCurrentIndex(0);
+    if (field == "creationDateEdit") {
+        box.creationDateList->setCurrentIndex(0);
     } else {
-        box.cmbPageSize->setCurrentIndex(0);
+        box.pageSizeList->setCurrentIndex(0);
     }
     QVERIFY(box.Valid());
-    QVERIFY(!box.lblProblem->isVisible());
+    QVERIFY(!box.problemLabel->isVisible());
+}
+
+// The rules between the options, at their limits and just past them: what the dialog says,
+// and what loading says of the same values kept.
+void tst_ExportOptions::RulesBetweenTheOptions_data() {
+    QTest::addColumn<int>("pageSize"); // 2: dpi, 3: paper
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("margin"); // and its unit
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("keptProblem"); // what loading says when the values are kept
+    const QString leaves = QStringLiteral("the margin leaves less than 1 point for the picture");
+    const QString paper =
+        QStringLiteral("Paper: width and height must be numbers above 0, at most 200 inches");
+    const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
+    QTest::newRow("margin leaving exactly a point") << 3 << ""
+                                                    << "Custom"
+                                                    << "100"
+                                                    << "300"
+                                                    << "pt"
+                                                    << "49,5 pt"
+                                                    << ""
+                                                    << "";
+    QTest::newRow("margin leaving less than a point")
+        << 3 << ""
+        << "Custom"
+        << "100"
+        << "300"
+        << "pt"
+        << "49,6 pt" << QStringLiteral("Margin: ") + leaves
+        << QStringLiteral("Margin: '49,6 pt': ") + leaves;
+    QTest::newRow("margin of half A5") << 3 << ""
+                                       << "A5"
+                                       << ""
+                                       << ""
+                                       << "mm"
+                                       << "74 mm" << QStringLiteral("Margin: ") + leaves
+                                       << QStringLiteral("Margin: '74 mm': ") + leaves;
+    QTest::newRow("smallest paper, margin leaving a point") << 3 << ""
+                                                            << "Custom"
+                                                            << "3"
+                                                            << "3"
+                                                            << "pt"
+                                                            << "1 pt"
+                                                            << ""
+                                                            << "";
+    QTest::newRow("paper below 3 points")
+        << 3 << ""
+        << "Custom"
+        << "2,9"
+        << "100"
+        << "pt"
+        << "0 mm" << paper << "PaperWidth: '2,9' is not a length from 3 points to 200 inches";
+    QTest::newRow("paper of exactly 200 inches in mm") << 3 << ""
+                                                       << "Custom"
+                                                       << "5080"
+                                                       << "3"
+                                                       << "mm"
+                                                       << "0 mm"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("paper of exactly 200 inches in cm") << 3 << ""
+                                                       << "Custom"
+                                                       << "508,0"
+                                                       << "10"
+                                                       << "cm"
+                                                       << "1 cm"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("paper above 200 inches")
+        << 3 << ""
+        << "Custom"
+        << "14400,1"
+        << "100"
+        << "pt"
+        << "0 mm" << paper << "PaperWidth: '14400,1' is not a length from 3 points to 200 inches";
+    QTest::newRow("dpi of 1") << 2 << "1"
+                              << "A4"
+                              << ""
+                              << ""
+                              << "mm"
+                              << "0 mm"
+                              << ""
+                              << "";
+    QTest::newRow("dpi of 1000000") << 2 << "1000000"
+                                    << "A4"
+                                    << ""
+                                    << ""
+                                    << "mm"
+                                    << "0 mm"
+                                    << ""
+                                    << "";
+    QTest::newRow("dpi above 1000000")
+        << 2 << "1000000,5"
+        << "A4"
+        << ""
+        << ""
+        << "mm"
+        << "0 mm" << dpi << "Dpi: '1000000,5' is not a number of dots per inch from 1 to 1000000";
+    QTest::newRow("dpi below 1") << 2 << "0,99"
+                                 << "A4"
+                                 << ""
+                                 << ""
+                                 << "mm"
+                                 << "0 mm" << dpi
+                                 << "Dpi: '0,99' is not a number of dots per inch from 1 to "
+                                    "1000000";
+}
+
+void tst_ExportOptions::RulesBetweenTheOptions() {
+    QFETCH(int, pageSize);
+    QFETCH(QString, dpi);
+    QFETCH(QString, paper);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, unit);
+    QFETCH(QString, margin);
+    QFETCH(QString, problem);
+    QFETCH(QString, keptProblem);
+    TExportSettings settings;
+    settings.PageSize = TExportSettings::TPageSize(pageSize);
+    if (!dpi.isEmpty()) {
+        settings.Dpi = dpi;
+    }
+    settings.Paper = paper;
+    if (!width.isEmpty()) {
+        settings.PaperWidth = width;
+        settings.PaperHeight = height;
+        settings.PaperUnit = unit;
+    }
+    settings.Margin = margin.section(u' ', 0, 0);
+    settings.MarginUnit = margin.section(u' ', 1, 1);
+
+    TExportOptionsBox box;
+    box.SetSettings(settings);
+    QCOMPARE(box.Settings(), settings);
+    QCOMPARE(box.Valid(), problem.isEmpty());
+    QCOMPARE(box.problemLabel->text(), problem);
+    TPdfOptions options;
+    QString said;
+    QCOMPARE(ExportPdfOptions(settings, options, said), problem.isEmpty());
+    QCOMPARE(said, problem);
+
+    // Kept, a value that breaks a rule is left out alone, with the same reason.
+    SaveExportSettings(settings);
+    QStringList problems{QStringLiteral("left over")};
+    const TExportSettings loaded = LoadExportSettings(&problems);
+    QCOMPARE(problems, keptProblem.isEmpty() ? QStringList{} : QStringList{keptProblem});
+    if (keptProblem.isEmpty()) {
+        QCOMPARE(loaded, settings);
+    } else if (keptProblem.startsWith(QStringLiteral("Margin"))) {
+        TExportSettings withoutMargin = settings;
+        withoutMargin.Margin = TExportSettings{}.Margin;
+        withoutMargin.MarginUnit = TExportSettings{}.MarginUnit;
+        QCOMPARE(loaded, withoutMargin);
+    }
 }
 
 void tst_ExportOptions::DefaultsResetEveryControl() {
@@ -439,7 +604,7 @@ void tst_ExportOptions::DefaultsResetEveryControl() {
     changed.DateText = QStringLiteral("2020-01-02");
     box.SetSettings(changed);
     QCOMPARE(box.Settings(), changed);
-    box.edtDpi->setText(QStringLiteral("bad")); // not in use: still valid
+    box.dpiEdit->setText(QStringLiteral("bad")); // not in use: still valid
     QTest::mouseClick(box.defaultsButton, Qt::LeftButton);
     QCOMPARE(box.Settings(), TExportSettings{});
     QVERIFY(box.Valid());
@@ -512,14 +677,14 @@ void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
     form->Outside.RunOptionsBox = [&shown](TExportOptionsBox& box) {
         ++shown;
         [&box] { QCOMPARE(box.Settings(), TExportSettings{}); }();
-        box.chkUpright->setChecked(true);
-        box.cmbPageSize->setCurrentIndex(3);
-        box.cmbPaper->setCurrentText(QStringLiteral("A4"));
-        box.cmbFit->setCurrentIndex(1);
-        box.edtMargin->setText(QStringLiteral("10"));
-        box.edtTitle->setText(QStringLiteral("Holiday"));
-        box.chkStrip->setChecked(true);
-        box.chkPdfA->setChecked(true);
+        box.uprightCheckBox->setChecked(true);
+        box.pageSizeList->setCurrentIndex(3);
+        box.paperList->setCurrentText(QStringLiteral("A4"));
+        box.fitList->setCurrentIndex(1);
+        box.marginEdit->setText(QStringLiteral("10"));
+        box.titleEdit->setText(QStringLiteral("Holiday"));
+        box.stripCheckBox->setChecked(true);
+        box.pdfACheckBox->setChecked(true);
         return true;
     };
     form->activateWindow();
@@ -536,7 +701,7 @@ void tst_ExportOptions::SettingsAreKeptBetweenRuns() {
 
     // Cancel keeps what there was; so does the menu item, the same command.
     form->Outside.RunOptionsBox = [](TExportOptionsBox& box) {
-        box.chkUpright->setChecked(false);
+        box.uprightCheckBox->setChecked(false);
         return false;
     };
     ui.exportOptionsAction->trigger();
@@ -683,7 +848,13 @@ void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone_data() {
     QTest::newRow("Margin too wide") << QByteArray("Margin=11") << TChange([](TS& s) {
         s.Margin = defaults.Margin;
         s.MarginUnit = defaults.MarginUnit;
-    }) << "Margin: '11 cm' is not less than half the paper's shorter side";
+    }) << "Margin: '11 cm': the margin leaves less than 1 point for the picture";
+    QTest::newRow("Margin leaving less than a point")
+        << QByteArray("Margin=305,6\nMarginUnit=pt") << TChange([](TS& s) {
+               s.Margin = defaults.Margin;
+               s.MarginUnit = defaults.MarginUnit;
+           })
+        << "Margin: '305,6 pt': the margin leaves less than 1 point for the picture";
     QTest::newRow("MarginUnit") << QByteArray("MarginUnit=furlong")
                                 << TChange([](TS& s) { s.MarginUnit = "mm"; })
                                 << "MarginUnit: 'furlong' is not mm, cm, in or pt";
@@ -846,7 +1017,7 @@ void tst_ExportOptions::DialogFitsTheScreen() {
     }
     auto* scroll = box.findChild<QScrollArea*>(QStringLiteral("optionsScroll"));
     QVERIFY(scroll != nullptr);
-    const QList<QWidget*> options{box.chkUpright, box.edtDate};
+    const QList<QWidget*> options{box.uprightCheckBox, box.creationDateEdit};
     for (QWidget* option : options) {
         scroll->ensureWidgetVisible(option);
         const QRect place(option->mapTo(scroll->viewport(), QPoint(0, 0)), option->size());
