@@ -9,15 +9,15 @@
 //   link    linkat(2)             the new name
 //   rename  renameat(2), renameat2(2)  the new name
 // A stop ends the library's work: one stop per run.
+#include "PreloadedOpenAt.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <string>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -81,29 +81,13 @@ template <class T> T Next(const char* name) {
 } // namespace
 
 extern "C" int openat(int folder, const char* path, int flags, ...) {
-    using TOpenAt = int (*)(int, const char*, int, ...);
-    static const auto real = Next<TOpenAt>("openat");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
-    const int fd = real(folder, path, flags, mode);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    const int fd = NextOpenAt()(folder, path, flags, mode);
     After("open", path);
     return fd;
-}
-
-extern "C" int openat64(int folder, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
-    return openat(folder, path, flags, mode);
 }
 
 extern "C" ssize_t writev(int fd, const iovec* pieces, int count) {
