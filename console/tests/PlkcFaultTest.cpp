@@ -196,6 +196,29 @@ TEST_F(PlkcFaults, FullDevicesReportAnUnexpectedError) {
     EXPECT_TRUE(fs::is_empty(small->Path()));
 }
 
+// A target on a file system mounted read-only (a real mount, not a planted errno): the
+// result line, the reason on standard error, exit code 1, nothing created there or here.
+TEST_F(PlkcFaults, TargetOnAReadOnlyFileSystem) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may mount a tmpfs";
+    }
+    std::string why;
+    const auto readOnly = TSmallFileSystem::Mount(dir / "ro", 1 << 20, why, /*readOnly=*/true);
+    if (!readOnly) {
+        GTEST_SKIP() << why;
+    }
+    const std::string target = (readOnly->Path() / "out.pdf").string();
+    const auto before = Disk();
+    const std::string a = (images / "a.jpg").string();
+    const std::string b = (images / "b.jpg").string();
+    const TRun run = RunPlkcProgram({"-o", target, a, b});
+    EXPECT_EQ(run.out, Expected("Can not write to output file !"));
+    EXPECT_EQ(run.err, "plkc: " + target + ": cannot be written: Read-only file system\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(fs::is_empty(readOnly->Path()));
+    EXPECT_EQ(Disk(), before);
+}
+
 // Entries that are not regular files, or that another run is writing: the writer rejects
 // the first, plkc neither blocks on a FIFO nor creates the target, and standard error
 // names the entry and why.
