@@ -113,6 +113,23 @@ TBrokenRule BrokenRule(const TPdfOptions& options) {
     return {field, QString::fromStdString(why)};
 }
 
+// Why a paper is refused: the rule it breaks when both sides are lengths (a side below 3
+// points or above 200 inches), else what the sides must be.
+QString PaperProblem(const TExportSettings& settings) {
+    TPdfOptions paper;
+    paper.PageSize = TPageSize::Paper;
+    const auto side = [&settings](const QString& text, double& points) {
+        return ParseLength(Utf8(text.trimmed() + u' ' + settings.PaperUnit), points);
+    };
+    if (!IsNamedPaper(settings.Paper) && side(settings.PaperWidth, paper.PaperWidth) &&
+        side(settings.PaperHeight, paper.PaperHeight)) {
+        if (const TBrokenRule rule = BrokenRule(paper); !rule.Why.isEmpty()) {
+            return rule.Field + QStringLiteral(": ") + rule.Why;
+        }
+    }
+    return QStringLiteral("Paper: width and height must be numbers above 0, at most 200 inches");
+}
+
 } // namespace
 
 bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QString& problem) {
@@ -135,8 +152,7 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
     case TExportSettings::TPageSize::Paper: {
         result.PageSize = TPageSize::Paper;
         if (!ParsePaper(Utf8(PaperText(settings)), result.PaperWidth, result.PaperHeight)) {
-            problem = QStringLiteral(
-                "Paper: width and height must be numbers above 0, at most 200 inches");
+            problem = PaperProblem(settings);
             return false;
         }
         result.Fit = settings.Fill ? TFit::Fill : TFit::Whole;

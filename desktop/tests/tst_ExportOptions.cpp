@@ -355,12 +355,14 @@ void tst_ExportOptions::InvalidValuesAreRefused_data() {
     QTest::newRow("dpi too large") << 2 << "A4"
                                    << "dpiEdit"
                                    << "1000001" << dpi;
-    QTest::newRow("custom width zero") << 3 << "Custom"
-                                       << "paperWidthEdit"
-                                       << "0" << paper;
-    QTest::newRow("custom width above 200 inches") << 3 << "Custom"
-                                                   << "paperWidthEdit"
-                                                   << "5081" << paper;
+    QTest::newRow("custom width zero")
+        << 3 << "Custom"
+        << "paperWidthEdit"
+        << "0" << QStringLiteral("Paper: the paper's sides must be at least 3 points");
+    QTest::newRow("custom width above 200 inches")
+        << 3 << "Custom"
+        << "paperWidthEdit"
+        << "5081" << QStringLiteral("Paper: the paper's sides must be at most 200 inches");
     QTest::newRow("custom width words") << 3 << "Custom"
                                         << "paperWidthEdit"
                                         << "wide" << paper;
@@ -430,108 +432,55 @@ void tst_ExportOptions::RulesBetweenTheOptions_data() {
     QTest::addColumn<int>("pageSize"); // 2: dpi, 3: paper
     QTest::addColumn<QString>("dpi");
     QTest::addColumn<QString>("paper");
-    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("width"); // with height and unit; empty: the defaults
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("margin"); // and its unit
     QTest::addColumn<QString>("problem");
     QTest::addColumn<QString>("keptProblem"); // what loading says when the values are kept
     const QString leaves = QStringLiteral("the margin leaves less than 1 point for the picture");
-    const QString paper =
-        QStringLiteral("Paper: width and height must be numbers above 0, at most 200 inches");
+    const QString small = QStringLiteral("Paper: the paper's sides must be at least 3 points");
+    const QString large = QStringLiteral("Paper: the paper's sides must be at most 200 inches");
+    const QString side = QStringLiteral("' is not a length from 3 points to 200 inches");
     const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
-    QTest::newRow("margin leaving exactly a point") << 3 << ""
-                                                    << "Custom"
-                                                    << "100"
-                                                    << "300"
-                                                    << "pt"
-                                                    << "49,5 pt"
-                                                    << ""
-                                                    << "";
-    QTest::newRow("margin leaving less than a point")
-        << 3 << ""
-        << "Custom"
-        << "100"
-        << "300"
-        << "pt"
-        << "49,6 pt" << QStringLiteral("Margin: ") + leaves
-        << QStringLiteral("Margin: '49,6 pt': ") + leaves;
-    QTest::newRow("margin of half A5") << 3 << ""
-                                       << "A5"
-                                       << ""
-                                       << ""
-                                       << "mm"
-                                       << "74 mm" << QStringLiteral("Margin: ") + leaves
-                                       << QStringLiteral("Margin: '74 mm': ") + leaves;
-    QTest::newRow("smallest paper, margin leaving a point") << 3 << ""
-                                                            << "Custom"
-                                                            << "3"
-                                                            << "3"
-                                                            << "pt"
-                                                            << "1 pt"
-                                                            << ""
-                                                            << "";
-    QTest::newRow("paper below 3 points")
-        << 3 << ""
-        << "Custom"
-        << "2,9"
-        << "100"
-        << "pt"
-        << "0 mm" << paper << "PaperWidth: '2,9' is not a length from 3 points to 200 inches";
-    QTest::newRow("paper of exactly 200 inches in mm") << 3 << ""
-                                                       << "Custom"
-                                                       << "5080"
-                                                       << "3"
-                                                       << "mm"
-                                                       << "0 mm"
-                                                       << ""
-                                                       << "";
-    QTest::newRow("paper of exactly 200 inches in cm") << 3 << ""
-                                                       << "Custom"
-                                                       << "508,0"
-                                                       << "10"
-                                                       << "cm"
-                                                       << "1 cm"
-                                                       << ""
-                                                       << "";
-    QTest::newRow("paper above 200 inches")
-        << 3 << ""
-        << "Custom"
-        << "14400,1"
-        << "100"
-        << "pt"
-        << "0 mm" << paper << "PaperWidth: '14400,1' is not a length from 3 points to 200 inches";
-    QTest::newRow("dpi of 1") << 2 << "1"
-                              << "A4"
-                              << ""
-                              << ""
-                              << "mm"
-                              << "0 mm"
-                              << ""
-                              << "";
-    QTest::newRow("dpi of 1000000") << 2 << "1000000"
-                                    << "A4"
-                                    << ""
-                                    << ""
-                                    << "mm"
-                                    << "0 mm"
-                                    << ""
-                                    << "";
-    QTest::newRow("dpi above 1000000")
-        << 2 << "1000000,5"
-        << "A4"
-        << ""
-        << ""
-        << "mm"
-        << "0 mm" << dpi << "Dpi: '1000000,5' is not a number of dots per inch from 1 to 1000000";
-    QTest::newRow("dpi below 1") << 2 << "0,99"
-                                 << "A4"
-                                 << ""
-                                 << ""
-                                 << "mm"
-                                 << "0 mm" << dpi
-                                 << "Dpi: '0,99' is not a number of dots per inch from 1 to "
-                                    "1000000";
+    const QString dpiKept = QStringLiteral("' is not a number of dots per inch from 1 to 1000000");
+    struct TCase {
+        const char* name;
+        int pageSize;
+        const char* dpi;
+        const char* paper;
+        const char* width;
+        const char* height;
+        const char* unit;
+        const char* margin;
+        QString problem;
+        QString keptProblem;
+    };
+    const TCase cases[] = {
+        {"margin leaving exactly a point", 3, "", "Custom", "100", "300", "pt", "49,5 pt", "", ""},
+        {"margin leaving less than a point", 3, "", "Custom", "100", "300", "pt", "49,6 pt",
+         "Margin: " + leaves, "Margin: '49,6 pt': " + leaves},
+        {"margin of half A5", 3, "", "A5", "", "", "", "74 mm", "Margin: " + leaves,
+         "Margin: '74 mm': " + leaves},
+        {"smallest paper, margin leaving a point", 3, "", "Custom", "3", "3", "pt", "1 pt", "", ""},
+        {"paper below 3 points", 3, "", "Custom", "2,9", "100", "pt", "0 mm", small,
+         "PaperWidth: '2,9" + side},
+        {"paper of exactly 200 inches in mm", 3, "", "Custom", "5080", "3", "mm", "0 mm", "", ""},
+        {"paper of exactly 200 inches in cm", 3, "", "Custom", "508,0", "10", "cm", "1 cm", "", ""},
+        {"paper above 200 inches", 3, "", "Custom", "100", "14400,1", "pt", "0 mm", large,
+         "PaperHeight: '14400,1" + side},
+        {"dpi of 1", 2, "1", "A4", "", "", "", "0 mm", "", ""},
+        {"dpi of 1000000", 2, "1000000", "A4", "", "", "", "0 mm", "", ""},
+        {"dpi above 1000000", 2, "1000000,5", "A4", "", "", "", "0 mm", dpi,
+         "Dpi: '1000000,5" + dpiKept},
+        {"dpi below 1", 2, "0,99", "A4", "", "", "", "0 mm", dpi, "Dpi: '0,99" + dpiKept},
+    };
+    for (const TCase& c : cases) {
+        QTest::newRow(c.name) << c.pageSize << QString::fromLatin1(c.dpi)
+                              << QString::fromLatin1(c.paper) << QString::fromLatin1(c.width)
+                              << QString::fromLatin1(c.height) << QString::fromLatin1(c.unit)
+                              << QString::fromLatin1(c.margin) << c.problem << c.keptProblem;
+    }
 }
 
 void tst_ExportOptions::RulesBetweenTheOptions() {
