@@ -1805,7 +1805,6 @@ void tst_MainWindow::ListFileRoundTripKeepsBytes() {
     SetEntries(entries);
     const QString path = dir->filePath("round.txt");
     form->Outside.RunFileDialog = Answer({path});
-    form->Outside.RunFileDialog = Answer({path});
     ui.saveListAction->trigger();
     WaitForJob();
     ui.clearAction->trigger();

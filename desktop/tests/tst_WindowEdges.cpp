@@ -72,6 +72,7 @@ class tst_WindowEdges : public QObject, private TWindowBench {
     void JobStatusTexts_data();
     void JobStatusTexts();
     void HandOverDuringAnExportKeepsItsOutcome();
+    void FocusReturnsToTheCommandAfterAJob_data();
     void FocusReturnsToTheCommandAfterAJob();
     void ShowFolderAsksTheFileManagerFirst_data();
     void ShowFolderAsksTheFileManagerFirst();
@@ -427,20 +428,64 @@ void tst_WindowEdges::HandOverDuringAnExportKeepsItsOutcome() {
 }
 
 // The control that started a job has the focus again once it is over, though the job
-// turned it off meanwhile.
+// turned it off meanwhile: also where the window is not active while the job starts and
+// ends, as under a real window manager, which activates the window again only some time
+// after its file dialog has gone, when a quick job may be over.
+void tst_WindowEdges::FocusReturnsToTheCommandAfterAJob_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("target"); // what the file dialog answers
+    QTest::addColumn<bool>("activatedLate");
+    for (const bool late : {false, true}) {
+        const char* when = late ? ", window activated after the job" : "";
+        QTest::addRow("Save button, Space%s", when)
+            << "saveListButton" << QKeySequence(Qt::Key_Space) << "saved.txt" << late;
+        QTest::addRow("Load button, Space%s", when)
+            << "loadListButton" << QKeySequence(Qt::Key_Space) << "list.txt" << late;
+        QTest::addRow("list, Ctrl+Shift+E%s", when)
+            << "imageList" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E) << "out.pdf" << late;
+        QTest::addRow("list, Ctrl+S%s", when)
+            << "imageList" << QKeySequence(Qt::CTRL | Qt::Key_S) << "saved.txt" << late;
+    }
+}
+
 void tst_WindowEdges::FocusReturnsToTheCommandAfterAJob() {
-    AddOnePicture();
-    const QString list = dir->filePath("list.txt");
+    QFETCH(QString, control);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, target);
+    QFETCH(bool, activatedLate);
+    const QString picture = AddOnePicture();
+    QVERIFY(SaveImageListFile(QList<QByteArray>{QFile::encodeName(picture)},
+                              dir->filePath("list.txt")));
+    auto* start = form->findChild<QWidget*>(control);
+    QVERIFY(start != nullptr);
     form->activateWindow();
     QTRY_VERIFY(form->isActiveWindow());
-    for (QToolButton* button : {ui.saveListButton, ui.loadListButton}) {
-        button->setFocus();
-        QTRY_VERIFY(button->hasFocus());
-        form->Outside.RunFileDialog = Answer({list});
-        QTest::keyClick(button, Qt::Key_Space);
-        WaitForJob();
-        QTRY_VERIFY2(button->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    start->setFocus();
+    QTRY_VERIFY(start->hasFocus());
+    // Another window takes the activation while the dialog is answered, and keeps it.
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Elsewhere"));
+    bool activeElsewhere = false;
+    form->Outside.RunFileDialog = [&](QFileDialog&) -> std::optional<QStringList> {
+        if (activatedLate) {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            activeElsewhere = QTest::qWaitFor([&] { return elsewhere.isActiveWindow(); });
+        }
+        return QStringList{dir->filePath(target)};
+    };
+    QTest::keySequence(start, key);
+    WaitForJob();
+    QCOMPARE(activeElsewhere, activatedLate);
+    QCOMPARE(form->isActiveWindow(), !activatedLate);
+    if (activatedLate) {
+        elsewhere.hide();
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
     }
+    QTRY_VERIFY2(start->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QVERIFY(QFile::exists(dir->filePath(target)));
     QVERIFY(errors.isEmpty());
 }
 

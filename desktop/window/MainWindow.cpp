@@ -690,7 +690,10 @@ void TMainWindow::StartJob(bool started, const QString& doing) {
     if (!started) {
         return;
     }
-    focusBeforeJob = QApplication::focusWidget();
+    // The window's own focus, which it keeps while its file dialog, or another program, is
+    // active: a window manager activates the window again only some time after the dialog
+    // has gone.
+    focusBeforeJob = focusWidget();
     closeAfterJob = false;
     statusBeforeJob = statusText;
     SetStatusText(doing);
@@ -737,7 +740,8 @@ void TMainWindow::JobEnded() {
     progressBox->hide();
     progressBox->EnableCancel(true);
     UpdateCommands();
-    if (focusBeforeJob != nullptr && focusBeforeJob->isEnabled() && isActiveWindow()) {
+    // Also while the window is not active: it gets that focus when it is activated again.
+    if (focusBeforeJob != nullptr && focusBeforeJob->isEnabled()) {
         focusBeforeJob->setFocus(Qt::OtherFocusReason);
     }
     if (!handedOver.isEmpty() || handedOverLeftOut > 0) {
