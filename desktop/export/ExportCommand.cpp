@@ -10,10 +10,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -57,29 +53,16 @@ TExportCommand::TExportCommand(QList<QByteArray> entries, TExportSettings settin
     box->setObjectName(QStringLiteral("progressBox"));
     box->setWindowTitle(QStringLiteral("Exporting to PDF"));
     box->setAccessibleName(QStringLiteral("Export progress"));
-    progressText = new QLabel(box);
-    progressText->setObjectName(QStringLiteral("progressText"));
-    progressText->setAccessibleName(QStringLiteral("Progress text"));
-    progressBar = new QProgressBar(box);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setAccessibleName(QStringLiteral("Progress bar"));
-    progressBar->setMinimumWidth(300);
-    cancelJobButton = new QPushButton(QStringLiteral("Cancel"), box);
-    cancelJobButton->setObjectName(QStringLiteral("cancelJobButton"));
-    cancelJobButton->setAccessibleName(QStringLiteral("Cancel"));
+    progress = new TProgressBox(TProgressShape::WindowColumn, box);
+    progress->setObjectName(QStringLiteral("jobProgress"));
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(progressText);
-    layout->addWidget(progressBar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelJobButton);
-    layout->addLayout(buttons);
-    connect(cancelJobButton, &QPushButton::clicked, box, &QDialog::reject);
+    layout->addWidget(progress);
+    connect(progress, &TProgressBox::CancelClicked, box, &QDialog::reject);
     // Cancel, Escape and the window's close button all stop the export.
     connect(box, &QDialog::rejected, this, [this] {
         if (run.Running()) {
             run.Stop();
-            cancelJobButton->setEnabled(false);
+            progress->EnableCancel(false);
         }
     });
 
@@ -112,9 +95,7 @@ void TExportCommand::Tick() {
     if (elapsed < JobProgressDelay || !run.Running()) {
         return;
     }
-    progressBar->setRange(0, run.PageCount());
-    progressBar->setValue(run.PagesDone());
-    progressText->setText(run.ProgressText());
+    progress->ShowSteps(run.ProgressText(), run.PagesDone(), run.PageCount());
     if (!progressBox->isVisible()) {
         progressBox->show();
     }

@@ -4,6 +4,7 @@
 
 #include "export/ExportOptions.h"
 #include "export/ExportRun.h"
+#include "export/ProgressBox.h"
 #include "window/FileDialogs.h"
 
 #include <QByteArray>
@@ -14,10 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 // Exit statuses of plkw --export, as plkc's.
 constexpr int ExportExitWritten = 0; // the PDF is written
@@ -47,7 +44,8 @@ class TExportCommand : public QObject {
     TFileDialog exportDialog;
     TExportRun& Run() { return run; }
     // The progress window (object name "progressBox"): a top-level window of its own,
-    // owned by the command, with "progressText", "progressBar" and "cancelJobButton".
+    // owned by the command, around a TProgressBox with "progressText", "progressBar" and
+    // "cancelJobButton".
     QDialog* ProgressBox() const { return progressBox.get(); }
 
   signals:
@@ -59,9 +57,7 @@ class TExportCommand : public QObject {
     void End(int exitStatus);
 
     std::unique_ptr<QDialog> progressBox; // destroyed after the run (declared before it)
-    QLabel* progressText;                 // "Page k of N"
-    QProgressBar* progressBar;
-    QPushButton* cancelJobButton;
+    TProgressBox* progress;               // inside it: "Page k of N", the bar and Cancel
     QList<QByteArray> entries;
     TExportSettings settings;
     TExportRun run;

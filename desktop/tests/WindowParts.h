@@ -1,20 +1,30 @@
 // WindowParts.h - the main window's widgets and commands as tests reach them: by their
 // object names, the way a user or a screen reader finds them, not through the window's
-// members.
+// members; and the bench every window test starts from.
 #pragma once
 
+#include "app/Application.h"
 #include "list/ImageListView.h"
+#include "window/About.h"
 #include "window/Controls.h"
+#include "window/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <memory>
+#include <optional>
 
 struct TWindowParts {
     QFrame* commandPanel = nullptr;
@@ -118,3 +128,74 @@ inline TWindowParts FindParts(QWidget* window) {
     }
     return parts;
 }
+
+// Answers a file dialog with `files`, or cancels it when empty; remembers its title in
+// `title` when given.
+inline std::function<std::optional<QStringList>(QFileDialog&)> Answer(const QStringList& files,
+                                                                      QString* title = nullptr) {
+    return [files, title](QFileDialog& dialog) -> std::optional<QStringList> {
+        if (title != nullptr) {
+            *title = dialog.windowTitle();
+        }
+        if (files.isEmpty()) {
+            return std::nullopt;
+        }
+        return files;
+    };
+}
+
+// A JPEG of one colour, written by Qt's encoder (3 components, or 1 for grey).
+inline void WriteJpeg(const QString& path, QSize size = {8, 8}, QColor colour = Qt::darkCyan,
+                      bool grey = false) {
+    QImage image(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path, "JPG"));
+}
+
+// What the application's error box was asked to show.
+struct TErrorBoxText {
+    QString caption;
+    QString text;
+};
+
+// Where a window test starts: a temporary folder that also holds the kept settings (so every
+// window starts with the defaults), the error box's texts recorded instead of shown, and a
+// main window as plkw shows it, with its About box, exposed, its parts found. A test class
+// derives from it, calls OpenWindow from init() and CloseWindow from cleanup().
+class TWindowBench {
+  protected:
+    void OpenWindow() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir->filePath("config"));
+        errors.clear();
+        TApplication::Instance()->ShowErrorBox = [this](const QString& caption,
+                                                        const QString& text) {
+            errors.append({caption, text});
+        };
+        form = std::make_unique<TMainWindow>();
+        ui = FindParts(form.get());
+        AboutBox = new TAboutBox(form.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // Closes the window and removes the folder; no window may be left.
+    void CloseWindow() {
+        form.reset();
+        AboutBox = nullptr;
+        dir.reset();
+        QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    QByteArray Path(const char* name) const { return QFile::encodeName(dir->filePath(name)); }
+    void SetEntries(const QByteArrayList& entries) { ui.imageList->Model().SetStrings(entries); }
+    QByteArrayList Entries() const { return ui.imageList->Model().StringList(); }
+    // Until the running job (export, list save or load) has ended.
+    void WaitForJob() { QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TMainWindow> form;
+    TWindowParts ui;
+    QList<TErrorBoxText> errors;
+};

@@ -66,22 +66,22 @@ class tst_About : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("image3") << "image3"
-                                << "AboutBox" << QRect(128, 233, 48, 48);
-        QTest::newRow("previewPanel") << "previewPanel"
+        QTest::newRow("closePicture") << "closePicture"
+                                      << "AboutBox" << QRect(128, 233, 48, 48);
+        QTest::newRow("productPanel") << "productPanel"
                                       << "AboutBox" << QRect(9, 8, 281, 218);
-        QTest::newRow("Copyright") << "Copyright"
-                                   << "previewPanel" << QRect(3, 34, 273, 13);
-        QTest::newRow("Comments") << "Comments"
-                                  << "previewPanel" << QRect(3, 69, 273, 13);
-        QTest::newRow("Image1") << "Image1"
-                                << "previewPanel" << QRect(71, 95, 145, 105);
-        QTest::newRow("sLabelFX1") << "sLabelFX1"
-                                   << "previewPanel" << QRect(3, 0, 273, 32);
-        QTest::newRow("sLabel1") << "sLabel1"
-                                 << "previewPanel" << QRect(3, 53, 273, 13);
-        QTest::newRow("image4") << "image4"
-                                << "previewPanel" << QRect(59, 83, 168, 128);
+        QTest::newRow("copyrightLabel") << "copyrightLabel"
+                                        << "productPanel" << QRect(3, 34, 273, 13);
+        QTest::newRow("webAddressLink") << "webAddressLink"
+                                        << "productPanel" << QRect(3, 69, 273, 13);
+        QTest::newRow("logoPicture") << "logoPicture"
+                                     << "productPanel" << QRect(71, 95, 145, 105);
+        QTest::newRow("titleLabel") << "titleLabel"
+                                    << "productPanel" << QRect(3, 0, 273, 32);
+        QTest::newRow("descriptionLabel") << "descriptionLabel"
+                                          << "productPanel" << QRect(3, 53, 273, 13);
+        QTest::newRow("logoFrame") << "logoFrame"
+                                   << "productPanel" << QRect(59, 83, 168, 128);
     }
 
     void layout() {
@@ -94,7 +94,7 @@ class tst_About : public QObject {
         QCOMPARE(widget->geometry(), geometry);
         QVERIFY(widget->toolTip().isEmpty());
         // The keyboard reaches the web address and the check mark only.
-        const bool takesFocus = name == "image3" || name == "Comments";
+        const bool takesFocus = name == "closePicture" || name == "webAddressLink";
         QCOMPARE(widget->focusPolicy(), takesFocus ? Qt::StrongFocus : Qt::NoFocus);
     }
 
@@ -113,19 +113,19 @@ class tst_About : public QObject {
 
     void stackingOrderPutsFrameOverLogoAndPanelOverClosePicture() {
         const QObjectList formChildren = box->children();
-        QVERIFY(formChildren.indexOf(Child("image3")) <
-                formChildren.indexOf(Child<QFrame>("previewPanel")));
-        const QObjectList panelChildren = Child<QFrame>("previewPanel")->children();
+        QVERIFY(formChildren.indexOf(Child("closePicture")) <
+                formChildren.indexOf(Child<QFrame>("productPanel")));
+        const QObjectList panelChildren = Child<QFrame>("productPanel")->children();
         QStringList order;
         for (const QObject* child : panelChildren) {
             order.append(child->objectName());
         }
-        QCOMPARE(order, (QStringList{"Copyright", "Comments", "Image1", "sLabelFX1", "sLabel1",
-                                     "image4"}));
+        QCOMPARE(order, (QStringList{"copyrightLabel", "webAddressLink", "logoPicture",
+                                     "titleLabel", "descriptionLabel", "logoFrame"}));
     }
 
     void panelBevelIsFourPixels() {
-        const auto* panel = Child<QFrame>("previewPanel");
+        const auto* panel = Child<QFrame>("productPanel");
         QCOMPARE(panel->frameShape(), QFrame::Box);
         QCOMPARE(panel->frameShadow(), QFrame::Sunken);
         QCOMPARE(panel->frameWidth(), 4); // outer lowered 2 px, inner raised 2 px
@@ -133,9 +133,9 @@ class tst_About : public QObject {
     }
 
     void textsComeFromTheMakerConstants() {
-        QCOMPARE(Child("sLabelFX1")->text(), QString("Pagelark 1.0"));
-        QCOMPARE(Child("sLabel1")->text(), QString("Export JPG images to PDF file"));
-        const QString copyright = Child("Copyright")->text();
+        QCOMPARE(Child("titleLabel")->text(), QString("Pagelark 1.0"));
+        QCOMPARE(Child("descriptionLabel")->text(), QString("Export JPG images to PDF file"));
+        const QString copyright = Child("copyrightLabel")->text();
         QVERIFY2(copyright.contains(MakerName) && copyright.contains(MakerYear),
                  qPrintable(copyright));
 
@@ -144,21 +144,21 @@ class tst_About : public QObject {
         QVERIFY(url.isValid());
         QCOMPARE(url.scheme(), QString("https"));
         QVERIFY(url.host().endsWith(".example")); // a reserved name: nothing real opens
-        QCOMPARE(Child("Comments")->text(), url.host());
-        QCOMPARE(Child("Comments")->property("hint").toString(), url.toString());
-        QCOMPARE(Child("Image1")->property("hint").toString(), url.toString());
-        QVERIFY(Child("Comments")->wordWrap());
+        QCOMPARE(Child("webAddressLink")->text(), url.host());
+        QCOMPARE(Child("webAddressLink")->property("hint").toString(), url.toString());
+        QCOMPARE(Child("logoPicture")->property("hint").toString(), url.toString());
+        QVERIFY(Child("webAddressLink")->wordWrap());
     }
 
     void titleAndDescriptionFonts() {
-        const QFont title = Child("sLabelFX1")->font();
+        const QFont title = Child("titleLabel")->font();
         QCOMPARE(title.pixelSize(), 19);
         QVERIFY(title.bold());
-        QVERIFY(qobject_cast<TsLabelFX*>(Child("sLabelFX1")) != nullptr);
-        QCOMPARE(Child("sLabel1")->font().pixelSize(), 11);
-        QCOMPARE(Shown("sLabel1"), box->palette().color(QPalette::WindowText));
-        QVERIFY(!Child("sLabelFX1")->autoFillBackground());
-        QVERIFY(!Child("sLabel1")->autoFillBackground());
+        QVERIFY(qobject_cast<TShadowedLabel*>(Child("titleLabel")) != nullptr);
+        QCOMPARE(Child("descriptionLabel")->font().pixelSize(), 11);
+        QCOMPARE(Shown("descriptionLabel"), box->palette().color(QPalette::WindowText));
+        QVERIFY(!Child("titleLabel")->autoFillBackground());
+        QVERIFY(!Child("descriptionLabel")->autoFillBackground());
     }
 
     // Under a dark palette the description and the address are drawn in its light text
@@ -171,16 +171,16 @@ class tst_About : public QObject {
         dark.setColor(QPalette::Link, QColor(120, 170, 255));
         box->setPalette(dark);
         ShowAndWait();
-        QCOMPARE(Shown("sLabel1"), QColor(230, 230, 230));
-        QCOMPARE(Shown("Comments"), QColor(230, 230, 230));
-        auto* comments = Child("Comments");
+        QCOMPARE(Shown("descriptionLabel"), QColor(230, 230, 230));
+        QCOMPARE(Shown("webAddressLink"), QColor(230, 230, 230));
+        auto* comments = Child("webAddressLink");
         PointAt(comments, comments->rect().center());
-        QCOMPARE(Shown("Comments"), QColor(120, 170, 255));
+        QCOMPARE(Shown("webAddressLink"), QColor(120, 170, 255));
         PointAt(box.get(), QPoint(5, 270));
-        QCOMPARE(Shown("Comments"), QColor(230, 230, 230));
+        QCOMPARE(Shown("webAddressLink"), QColor(230, 230, 230));
 
         // What is painted: the description's pixels include its light text colour.
-        const QImage drawn = Child("sLabel1")->grab().toImage();
+        const QImage drawn = Child("descriptionLabel")->grab().toImage();
         bool light = false;
         for (int y = 0; y < drawn.height() && !light; ++y) {
             for (int x = 0; x < drawn.width() && !light; ++x) {
@@ -195,9 +195,9 @@ class tst_About : public QObject {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("alpha");
         QTest::addColumn<bool>("stretched");
-        QTest::newRow("close picture") << "image3" << QSize(48, 48) << true << false;
-        QTest::newRow("logo") << "Image1" << QSize(147, 110) << false << false;
-        QTest::newRow("frame") << "image4" << QSize(155, 115) << true << true;
+        QTest::newRow("close picture") << "closePicture" << QSize(48, 48) << true << false;
+        QTest::newRow("logo") << "logoPicture" << QSize(147, 110) << false << false;
+        QTest::newRow("frame") << "logoFrame" << QSize(155, 115) << true << true;
     }
 
     void pictures() {
@@ -213,7 +213,7 @@ class tst_About : public QObject {
     }
 
     void frameHasTransparentInsideAndOpaqueRing() {
-        const QImage frame = Child("image4")->pixmap().toImage();
+        const QImage frame = Child("logoFrame")->pixmap().toImage();
         QCOMPARE(qAlpha(frame.pixel(77, 57)), 0);  // centre
         QCOMPARE(qAlpha(frame.pixel(14, 57)), 0);  // just inside the ring
         QCOMPARE(qAlpha(frame.pixel(5, 57)), 255); // on the ring
@@ -222,11 +222,11 @@ class tst_About : public QObject {
 
     void titleIsWhiteOverShadowBelowRight() {
         ShowAndWait();
-        auto* title = Child("sLabelFX1");
-        const QImage image = Child<QFrame>("previewPanel")->grab(title->geometry()).toImage();
+        auto* title = Child("titleLabel");
+        const QImage image = Child<QFrame>("productPanel")->grab(title->geometry()).toImage();
         const QRgb background = image.pixel(1, image.height() - 1);
         QCOMPARE(QColor(background),
-                 Child<QFrame>("previewPanel")->palette().color(QPalette::Window));
+                 Child<QFrame>("productPanel")->palette().color(QPalette::Window));
 
         // Weighted centres of the white letters and of the visible shadow.
         double whiteX = 0, whiteY = 0, whiteCount = 0, darkX = 0, darkY = 0, darkWeight = 0;
@@ -260,27 +260,27 @@ class tst_About : public QObject {
 
     void addressTurnsBlueWithHandAndBlackAfterLeave() {
         ShowAndWait();
-        auto* comments = Child("Comments");
+        auto* comments = Child("webAddressLink");
         const QColor formText = box->palette().color(QPalette::WindowText);
-        QCOMPARE(Shown("Comments"), formText);
+        QCOMPARE(Shown("webAddressLink"), formText);
 
         PointAt(comments, comments->rect().center());
-        QCOMPARE(Shown("Comments"), box->palette().color(QPalette::Link));
-        QCOMPARE(Shown("Comments"), QColor(0, 0, 255)); // the light palette's link colour
+        QCOMPARE(Shown("webAddressLink"), box->palette().color(QPalette::Link));
+        QCOMPARE(Shown("webAddressLink"), QColor(0, 0, 255)); // the light palette's link colour
         QCOMPARE(comments->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(!comments->font().underline());
 
         PointAt(box.get(), QPoint(5, 270));
-        QCOMPARE(Shown("Comments"), formText);
-        QCOMPARE(Shown("Comments"), QColor(0, 0, 0)); // the light palette's text colour
+        QCOMPARE(Shown("webAddressLink"), formText);
+        QCOMPARE(Shown("webAddressLink"), QColor(0, 0, 0)); // the light palette's text colour
         QCOMPARE(comments->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(opened.isEmpty());
     }
 
     void logoShowsHandAlsoUnderFrameButNotOnFrameBorder() {
         ShowAndWait();
-        auto* panel = Child<QFrame>("previewPanel");
-        auto* logo = Child("Image1");
+        auto* panel = Child<QFrame>("productPanel");
+        auto* logo = Child("logoPicture");
 
         // Under the frame's ring, inside the logo: the pointer reaches the logo.
         const QPoint underRing = logo->geometry().topLeft() + QPoint(2, 2);
@@ -289,7 +289,7 @@ class tst_About : public QObject {
         QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
 
         // On the ring outside the logo: the panel, with the default cursor.
-        const QPoint outsideLogo = Child("image4")->geometry().topLeft() + QPoint(4, 60);
+        const QPoint outsideLogo = Child("logoFrame")->geometry().topLeft() + QPoint(4, 60);
         QCOMPARE(panel->childAt(outsideLogo), nullptr);
         PointAt(panel, outsideLogo);
         QCOMPARE(logo->cursor().shape(), Qt::ArrowCursor);
@@ -299,9 +299,9 @@ class tst_About : public QObject {
     void linksOpenTheMakerAddressAndBoxStaysOpen_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("pos");
-        QTest::newRow("address text") << "Comments" << QPoint(136, 6);
-        QTest::newRow("logo centre") << "Image1" << QPoint(72, 52);
-        QTest::newRow("logo under the frame ring") << "Image1" << QPoint(2, 2);
+        QTest::newRow("address text") << "webAddressLink" << QPoint(136, 6);
+        QTest::newRow("logo centre") << "logoPicture" << QPoint(72, 52);
+        QTest::newRow("logo under the frame ring") << "logoPicture" << QPoint(2, 2);
     }
 
     void linksOpenTheMakerAddressAndBoxStaysOpen() {
@@ -315,19 +315,19 @@ class tst_About : public QObject {
 
     void otherClicksOpenNothing() {
         ShowAndWait();
-        auto* panel = Child<QFrame>("previewPanel");
-        ClickAt(panel, Child("image4")->pos() + QPoint(4, 60)); // the frame beside the logo
-        ClickAt(Child("Copyright"), QPoint(136, 6));
-        ClickAt(Child("Comments"), QPoint(136, 6), Qt::RightButton);
+        auto* panel = Child<QFrame>("productPanel");
+        ClickAt(panel, Child("logoFrame")->pos() + QPoint(4, 60)); // the frame beside the logo
+        ClickAt(Child("copyrightLabel"), QPoint(136, 6));
+        ClickAt(Child("webAddressLink"), QPoint(136, 6), Qt::RightButton);
         // A handler ignores a sender of the wrong kind.
-        box->CommentsClick(box.get());
-        box->Image1Click(Child("Comments"));
+        box->WebAddressClick(box.get());
+        box->LogoClick(Child("webAddressLink"));
         QVERIFY(opened.isEmpty());
     }
 
     void closePictureShiftsWhilePointerIsOnIt() {
         ShowAndWait();
-        auto* close = Child("image3");
+        auto* close = Child("closePicture");
         PointAt(box.get(), QPoint(150, 255));
         QCOMPARE(close->pos(), QPoint(130, 235));
         QCOMPARE(close->cursor().shape(), Qt::PointingHandCursor);
@@ -340,27 +340,27 @@ class tst_About : public QObject {
     }
 
     void closePictureEndsModalShowingAndBoxShowsAgainTheSame() {
-        const QString title = Child("sLabelFX1")->text();
+        const QString title = Child("titleLabel")->text();
         for (int showing = 0; showing < 2; ++showing) {
             QList<QPoint> closePositions;
             QTimer::singleShot(0, box.get(), [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(box.get()));
                 QCOMPARE(QApplication::activeModalWidget(), box.get());
                 if (showing == 0) { // leaves the address black for the next showing
-                    PointAt(Child("Comments"), QPoint(100, 6));
+                    PointAt(Child("webAddressLink"), QPoint(100, 6));
                 }
                 PointAt(box.get(), QPoint(5, 270));
-                PointAt(Child("image3"), QPoint(24, 24));
-                closePositions.append(Child("image3")->pos());
-                ClickAt(Child("image3"), QPoint(24, 24));
+                PointAt(Child("closePicture"), QPoint(24, 24));
+                closePositions.append(Child("closePicture")->pos());
+                ClickAt(Child("closePicture"), QPoint(24, 24));
             });
             QCOMPARE(box->exec(), int(QDialog::Rejected));
             QVERIFY(!box->isVisible());
             // Closed under the pointer: the picture is back in place, not left shifted.
-            closePositions.append(Child("image3")->pos());
+            closePositions.append(Child("closePicture")->pos());
             QCOMPARE(closePositions, (QList<QPoint>{QPoint(130, 235), QPoint(128, 233)}));
-            QCOMPARE(Child("sLabelFX1")->text(), title);
-            QCOMPARE(Shown("Comments"), box->palette().color(QPalette::WindowText));
+            QCOMPARE(Child("titleLabel")->text(), title);
+            QCOMPARE(Shown("webAddressLink"), box->palette().color(QPalette::WindowText));
         }
         QVERIFY(opened.isEmpty());
     }
@@ -373,18 +373,19 @@ class tst_About : public QObject {
         QTest::addColumn<QString>("focused");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("Escape") << 0 << int(Qt::Key_Escape) << "image3" << true << false;
+        QTest::newRow("Escape") << 0 << int(Qt::Key_Escape) << "closePicture" << true << false;
         QTest::newRow("Escape on the address")
-            << 1 << int(Qt::Key_Escape) << "Comments" << true << false;
-        QTest::newRow("Enter") << 0 << int(Qt::Key_Return) << "image3" << true << false;
-        QTest::newRow("keypad Enter") << 0 << int(Qt::Key_Enter) << "image3" << true << false;
+            << 1 << int(Qt::Key_Escape) << "webAddressLink" << true << false;
+        QTest::newRow("Enter") << 0 << int(Qt::Key_Return) << "closePicture" << true << false;
+        QTest::newRow("keypad Enter") << 0 << int(Qt::Key_Enter) << "closePicture" << true << false;
         QTest::newRow("Space on the check mark")
-            << 0 << int(Qt::Key_Space) << "image3" << true << false;
+            << 0 << int(Qt::Key_Space) << "closePicture" << true << false;
         QTest::newRow("Enter on the address")
-            << 1 << int(Qt::Key_Return) << "Comments" << false << true;
+            << 1 << int(Qt::Key_Return) << "webAddressLink" << false << true;
         QTest::newRow("Space on the address")
-            << 1 << int(Qt::Key_Space) << "Comments" << false << true;
-        QTest::newRow("Tab goes round") << 2 << int(Qt::Key_Return) << "image3" << true << false;
+            << 1 << int(Qt::Key_Space) << "webAddressLink" << false << true;
+        QTest::newRow("Tab goes round")
+            << 2 << int(Qt::Key_Return) << "closePicture" << true << false;
     }
 
     void keyboard() {
@@ -395,7 +396,7 @@ class tst_About : public QObject {
         QFETCH(bool, opens);
         ShowAndWait();
         box->activateWindow();
-        QTRY_VERIFY(Child("image3")->hasFocus());
+        QTRY_VERIFY(Child("closePicture")->hasFocus());
         for (int k = 0; k < tabs; ++k) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
@@ -409,12 +410,12 @@ class tst_About : public QObject {
     // the box, the address a link whose press opens it.
     void accessibleRolesAndNames() {
         ShowAndWait();
-        QAccessibleInterface* close = QAccessible::queryAccessibleInterface(Child("image3"));
+        QAccessibleInterface* close = QAccessible::queryAccessibleInterface(Child("closePicture"));
         QVERIFY(close != nullptr);
         QCOMPARE(close->role(), QAccessible::Button);
         QCOMPARE(close->text(QAccessible::Name), QStringLiteral("Close"));
         QVERIFY(close->state().focusable);
-        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(Child("Comments"));
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(Child("webAddressLink"));
         QVERIFY(link != nullptr);
         QCOMPARE(link->role(), QAccessible::Link);
         QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Web address"));

@@ -54,11 +54,6 @@
 
 namespace {
 
-struct TRecordedError {
-    QString caption;
-    QString text;
-};
-
 // A JPEG of one colour, written by Qt's encoder (3 components, or 1 for grey).
 // `jpeg` with an EXIF block after its start whose Orientation (a SHORT, big-endian) is
 // `orientation`, written as it is: 9 and 256 are no orientation EXIF defines.
@@ -73,12 +68,6 @@ QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation) {
     segment += char(length >> 8);
     segment += char(length & 0xff);
     return jpeg.left(2) + segment + exif + jpeg.mid(2);
-}
-
-void WriteJpeg(const QString& path, QSize size, QColor colour, bool grey = false) {
-    QImage image(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    image.fill(colour);
-    QVERIFY(image.save(path, "JPG"));
 }
 
 // A 4-component JPEG in the inverted Adobe form; `stored` are the bytes of every pixel.
@@ -187,19 +176,9 @@ QStringList PdfPageSizes(const QString& path) {
     return sizes;
 }
 
-// Answers a file dialog with `files`, or cancels it when empty.
-std::function<std::optional<QStringList>(QFileDialog&)> Answer(const QStringList& files) {
-    return [files](QFileDialog&) -> std::optional<QStringList> {
-        if (files.isEmpty()) {
-            return std::nullopt;
-        }
-        return files;
-    };
-}
-
 } // namespace
 
-class tst_MainWindow : public QObject {
+class tst_MainWindow : public QObject, private TWindowBench {
     Q_OBJECT
 
   private slots:
@@ -271,14 +250,9 @@ class tst_MainWindow : public QObject {
         }
         return child;
     }
-    QByteArray Path(const char* name) const { return QFile::encodeName(dir->filePath(name)); }
     TImageListView* List() const { return ui.imageList; }
-    QByteArrayList Entries() const { return List()->Model().StringList(); }
-    void SetEntries(const QByteArrayList& entries);
     void AddThroughDialog(const QStringList& files);
-    void ClickEntry(int index); // and waits for the preview
-    void WaitForExport();
-    void WaitForJob();                  // export, list save or load
+    void ClickEntry(int index);         // and waits for the preview
     QString StartSlowExport(int pages); // the output path
     void DropFiles(const QList<QUrl>& urls, QPoint point, Qt::DropAction* enterAction,
                    bool* entered);
@@ -287,38 +261,14 @@ class tst_MainWindow : public QObject {
     // all six are on, 0 when all are off, -1 when they disagree or an always-on command is off.
 
     int ListCommands() const;
-
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TMainWindow> form;
-    TWindowParts ui;
-    QList<TRecordedError> errors;
 };
 
 void tst_MainWindow::init() {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    // The kept export options of this test only: every window starts with the defaults.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir->filePath("config"));
-    errors.clear();
-    TApplication::Instance()->ShowErrorBox = [this](const QString& caption, const QString& text) {
-        errors.append({caption, text});
-    };
-    form = std::make_unique<TMainWindow>();
-    ui = FindParts(form.get());
-    AboutBox = new TAboutBox(form.get());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    OpenWindow();
 }
 
 void tst_MainWindow::cleanup() {
-    form.reset();
-    AboutBox = nullptr;
-    dir.reset();
-    QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
-}
-
-void tst_MainWindow::SetEntries(const QByteArrayList& entries) {
-    List()->Model().SetStrings(entries);
+    CloseWindow();
 }
 
 void tst_MainWindow::AddThroughDialog(const QStringList& files) {
@@ -329,14 +279,6 @@ void tst_MainWindow::AddThroughDialog(const QStringList& files) {
 void tst_MainWindow::ClickEntry(int index) {
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->RowRect(index).center());
     QTRY_VERIFY(!form->PreviewBusy());
-}
-
-void tst_MainWindow::WaitForExport() {
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
-}
-
-void tst_MainWindow::WaitForJob() {
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
 }
 
 int tst_MainWindow::ListCommands() const {
@@ -1193,7 +1135,7 @@ void tst_MainWindow::Export() {
     }
     form->Outside.RunFileDialog = Answer({output});
     QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    WaitForExport();
+    WaitForJob();
 
     QCOMPARE(form->StatusText(), QString(status).replace("%1", output).replace("%D", dir->path()));
     if (target == "locked") {
@@ -1229,7 +1171,7 @@ void tst_MainWindow::ExportWarningsAreCountedAndListed() {
     const QString output = dir->filePath("out.pdf");
     form->Outside.RunFileDialog = Answer({output});
     QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    WaitForExport();
+    WaitForJob();
 
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output + " (2 warnings)");
     QCOMPARE(PdfPageSizes(output), QStringList({"40 x 30", "40 x 30", "40 x 30"}));
@@ -1251,7 +1193,7 @@ void tst_MainWindow::ExportWarningsAreCountedAndListed() {
     // An export without warnings: no count, no button.
     SetEntries({Path("plain.jpg")});
     QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    WaitForExport();
+    WaitForJob();
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QVERIFY(!warnings->isVisible());
     QVERIFY(errors.isEmpty());
@@ -1273,7 +1215,7 @@ void tst_MainWindow::FailedExportKeepsThePreviousDocument() {
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    WaitForExport();
+    WaitForJob();
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
 
@@ -1299,7 +1241,7 @@ void tst_MainWindow::ExportDialogRemembersPath() {
     const QString output = dir->filePath("first.pdf");
     form->Outside.RunFileDialog = Answer({output});
     ui.exportAction->trigger();
-    WaitForExport();
+    WaitForJob();
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
     QStringList offered;
     form->Outside.RunFileDialog = [&](QFileDialog& dialog) -> std::optional<QStringList> {
@@ -1393,7 +1335,7 @@ void tst_MainWindow::CancelStopsTheExport() {
     const QString output = StartSlowExport(20);
     QTRY_VERIFY(ui.cancelJobButton->isVisible());
     QTest::mouseClick(ui.cancelJobButton, Qt::LeftButton);
-    WaitForExport();
+    WaitForJob();
     QCOMPARE(form->StatusText(), QStringLiteral("Export cancelled"));
     QVERIFY(!QFile::exists(output));
     QCOMPARE(ListCommands(), 1);
@@ -1461,7 +1403,7 @@ void tst_MainWindow::CloseQuestionAnsweredAfterTheExportEnded() {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->Outside.Ask = [](QWidget*, const QString&) { return false; };
     QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    WaitForExport();
+    WaitForJob();
     QTest::qWait(100);
     QVERIFY(form->isVisible());
     QCOMPARE(form->StatusText(), "Done, PDF saved as: " + output);
@@ -1862,7 +1804,6 @@ void tst_MainWindow::ListFileRoundTripKeepsBytes() {
                                  "/p/a.jpg", "/p/a.jpg"};
     SetEntries(entries);
     const QString path = dir->filePath("round.txt");
-    form->Outside.RunFileDialog = Answer({path});
     form->Outside.RunFileDialog = Answer({path});
     ui.saveListAction->trigger();
     WaitForJob();

@@ -32,26 +32,6 @@ void RecordAnnouncement(QAccessibleEvent* event) {
     announced.append({event->type(), event->object()});
 }
 
-void WriteJpeg(const QString& path) {
-    QImage image(QSize(8, 8), QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QVERIFY(image.save(path, "JPEG"));
-}
-
-// Answers a file dialog with `files`, or cancels it when empty; remembers its title.
-std::function<std::optional<QStringList>(QFileDialog&)> Answer(const QStringList& files,
-                                                               QString* title = nullptr) {
-    return [files, title](QFileDialog& dialog) -> std::optional<QStringList> {
-        if (title != nullptr) {
-            *title = dialog.windowTitle();
-        }
-        if (files.isEmpty()) {
-            return std::nullopt;
-        }
-        return files;
-    };
-}
-
 // A writer that waits, pages unwritten, until the test opens the gate or the job is stopped:
 // the moment "the job runs" lasts exactly as long as the test needs it.
 struct TGate {
@@ -71,7 +51,7 @@ TExportJob::TWriter GatedWriter(TGate& gate) {
 
 } // namespace
 
-class tst_WindowEdges : public QObject {
+class tst_WindowEdges : public QObject, private TWindowBench {
     Q_OBJECT
 
   private slots:
@@ -92,6 +72,7 @@ class tst_WindowEdges : public QObject {
     void JobStatusTexts_data();
     void JobStatusTexts();
     void HandOverDuringAnExportKeepsItsOutcome();
+    void FocusReturnsToTheCommandAfterAJob_data();
     void FocusReturnsToTheCommandAfterAJob();
     void ShowFolderAsksTheFileManagerFirst_data();
     void ShowFolderAsksTheFileManagerFirst();
@@ -100,15 +81,10 @@ class tst_WindowEdges : public QObject {
     void NamesKeepTheirFileName();
 
   private:
-    QByteArray Path(const char* name) const { return QFile::encodeName(dir->filePath(name)); }
-    void SetEntries(const QByteArrayList& entries) { ui.imageList->Model().SetStrings(entries); }
-    QByteArrayList Entries() const { return ui.imageList->Model().StringList(); }
     void RightClickRow(int row);
-
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TMainWindow> form;
-    TWindowParts ui;
-    QStringList errors;
+    QString AddOnePicture();
+    void StartGatedExport(TGate& gate);
+    void CancelOnceProgressShows();
 };
 
 void tst_WindowEdges::initTestCase() {
@@ -117,26 +93,34 @@ void tst_WindowEdges::initTestCase() {
 }
 
 void tst_WindowEdges::init() {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir->filePath("config"));
-    errors.clear();
-    TApplication::Instance()->ShowErrorBox = [this](const QString&, const QString& text) {
-        errors.append(text);
-    };
-    form = std::make_unique<TMainWindow>();
-    ui = FindParts(form.get());
-    AboutBox = new TAboutBox(form.get());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    OpenWindow();
     announced.clear();
 }
 
 void tst_WindowEdges::cleanup() {
-    form.reset();
-    AboutBox = nullptr;
-    dir.reset();
-    QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+    CloseWindow();
+}
+
+// One picture in the list, "one.jpg" in the test's folder; its path.
+QString tst_WindowEdges::AddOnePicture() {
+    const QString picture = dir->filePath("one.jpg");
+    WriteJpeg(picture);
+    form->AddEntries({QFile::encodeName(picture)});
+    return picture;
+}
+
+// An export to "out.pdf" that has started and waits at `gate`.
+void tst_WindowEdges::StartGatedExport(TGate& gate) {
+    form->Outside.ExportWriter = GatedWriter(gate);
+    form->Outside.RunFileDialog = Answer({dir->filePath("out.pdf")});
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
+    QTRY_VERIFY(gate.entered);
+}
+
+// Cancel in the status bar, as soon as the running job's progress shows.
+void tst_WindowEdges::CancelOnceProgressShows() {
+    QTRY_VERIFY(ui.progressBox->isVisible());
+    QTest::mouseClick(ui.cancelJobButton, Qt::LeftButton);
 }
 
 // The press, release and context-menu event a right-click gives; the menu it opens is
@@ -396,11 +380,9 @@ void tst_WindowEdges::JobStatusTexts() {
     QFETCH(QString, during);
     QFETCH(QString, after);
     QFETCH(bool, stop);
-    const QString picture = dir->filePath("one.jpg");
-    WriteJpeg(picture);
+    const QString picture = AddOnePicture();
     const QString path = dir->filePath(target);
     QVERIFY(SaveImageListFile(QList<QByteArray>{QFile::encodeName(picture)}, path));
-    form->AddEntries({QFile::encodeName(picture)});
     const QString before = form->StatusText();
     QCOMPARE(before, QStringLiteral("1 Image is ready to export"));
     TGate gate;
@@ -413,15 +395,14 @@ void tst_WindowEdges::JobStatusTexts() {
         QTRY_VERIFY(gate.entered);
         QCOMPARE(form->StatusText(), during + path);
         if (stop) {
-            QTRY_VERIFY(ui.progressBox->isVisible());
-            QTest::mouseClick(ui.cancelJobButton, Qt::LeftButton);
+            CancelOnceProgressShows();
         } else {
             gate.open = true;
         }
     } else if (form->Busy()) {
         QCOMPARE(form->StatusText(), during + path);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    WaitForJob();
     QCOMPARE(form->StatusText(), after.endsWith(": ") ? after + path : after);
     // The outcome stays while nothing else happens: the preview, the pointer and the
     // resting pointer's picture leave it.
@@ -435,40 +416,76 @@ void tst_WindowEdges::JobStatusTexts() {
 // A hand-over that arrives while an export runs waits for its end; the export's outcome
 // stays, and the count of added images follows it.
 void tst_WindowEdges::HandOverDuringAnExportKeepsItsOutcome() {
-    const QString picture = dir->filePath("one.jpg");
-    WriteJpeg(picture);
-    form->AddEntries({QFile::encodeName(picture)});
+    const QString picture = AddOnePicture();
     TGate gate;
-    form->Outside.ExportWriter = GatedWriter(gate);
-    form->Outside.RunFileDialog = Answer({dir->filePath("out.pdf")});
-    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    QTRY_VERIFY(gate.entered);
+    StartGatedExport(gate);
     form->AddHandedOver({QFile::encodeName(picture), QFile::encodeName(picture)}, 0);
     QCOMPARE(Entries().size(), 1); // waits
-    QTRY_VERIFY(ui.progressBox->isVisible());
-    QTest::mouseClick(ui.cancelJobButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    CancelOnceProgressShows();
+    WaitForJob();
     QTRY_COMPARE(Entries().size(), 3);
     QCOMPARE(form->StatusText(), QStringLiteral("Export cancelled; 2 Images added"));
 }
 
 // The control that started a job has the focus again once it is over, though the job
-// turned it off meanwhile.
+// turned it off meanwhile: also where the window is not active while the job starts and
+// ends, as under a real window manager, which activates the window again only some time
+// after its file dialog has gone, when a quick job may be over.
+void tst_WindowEdges::FocusReturnsToTheCommandAfterAJob_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("target"); // what the file dialog answers
+    QTest::addColumn<bool>("activatedLate");
+    for (const bool late : {false, true}) {
+        const char* when = late ? ", window activated after the job" : "";
+        QTest::addRow("Save button, Space%s", when)
+            << "saveListButton" << QKeySequence(Qt::Key_Space) << "saved.txt" << late;
+        QTest::addRow("Load button, Space%s", when)
+            << "loadListButton" << QKeySequence(Qt::Key_Space) << "list.txt" << late;
+        QTest::addRow("list, Ctrl+Shift+E%s", when)
+            << "imageList" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E) << "out.pdf" << late;
+        QTest::addRow("list, Ctrl+S%s", when)
+            << "imageList" << QKeySequence(Qt::CTRL | Qt::Key_S) << "saved.txt" << late;
+    }
+}
+
 void tst_WindowEdges::FocusReturnsToTheCommandAfterAJob() {
-    const QString picture = dir->filePath("one.jpg");
-    WriteJpeg(picture);
-    const QString list = dir->filePath("list.txt");
-    form->AddEntries({QFile::encodeName(picture)});
+    QFETCH(QString, control);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, target);
+    QFETCH(bool, activatedLate);
+    const QString picture = AddOnePicture();
+    QVERIFY(SaveImageListFile(QList<QByteArray>{QFile::encodeName(picture)},
+                              dir->filePath("list.txt")));
+    auto* start = form->findChild<QWidget*>(control);
+    QVERIFY(start != nullptr);
     form->activateWindow();
     QTRY_VERIFY(form->isActiveWindow());
-    for (QToolButton* button : {ui.saveListButton, ui.loadListButton}) {
-        button->setFocus();
-        QTRY_VERIFY(button->hasFocus());
-        form->Outside.RunFileDialog = Answer({list});
-        QTest::keyClick(button, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
-        QTRY_VERIFY2(button->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    start->setFocus();
+    QTRY_VERIFY(start->hasFocus());
+    // Another window takes the activation while the dialog is answered, and keeps it.
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Elsewhere"));
+    bool activeElsewhere = false;
+    form->Outside.RunFileDialog = [&](QFileDialog&) -> std::optional<QStringList> {
+        if (activatedLate) {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            activeElsewhere = QTest::qWaitFor([&] { return elsewhere.isActiveWindow(); });
+        }
+        return QStringList{dir->filePath(target)};
+    };
+    QTest::keySequence(start, key);
+    WaitForJob();
+    QCOMPARE(activeElsewhere, activatedLate);
+    QCOMPARE(form->isActiveWindow(), !activatedLate);
+    if (activatedLate) {
+        elsewhere.hide();
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
     }
+    QTRY_VERIFY2(start->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QVERIFY(QFile::exists(dir->filePath(target)));
     QVERIFY(errors.isEmpty());
 }
 
@@ -482,9 +499,7 @@ void tst_WindowEdges::ShowFolderAsksTheFileManagerFirst_data() {
 
 void tst_WindowEdges::ShowFolderAsksTheFileManagerFirst() {
     QFETCH(bool, fileManagerAnswers);
-    const QString picture = dir->filePath("one.jpg");
-    WriteJpeg(picture);
-    form->AddEntries({QFile::encodeName(picture)});
+    AddOnePicture();
     const QString output = dir->filePath("out.pdf");
     form->Outside.RunFileDialog = Answer({output});
     QStringList shown;
@@ -495,7 +510,7 @@ void tst_WindowEdges::ShowFolderAsksTheFileManagerFirst() {
     };
     form->Outside.OpenUrl = [&](const QUrl& url) { opened.append(url); };
     QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    WaitForJob();
     QVERIFY(ui.showFolderButton->isVisible());
     QTest::mouseClick(ui.showFolderButton, Qt::LeftButton);
     QCOMPARE(shown, QStringList{output});
@@ -505,14 +520,9 @@ void tst_WindowEdges::ShowFolderAsksTheFileManagerFirst() {
 
 // Enter on the close question keeps the export running.
 void tst_WindowEdges::CloseQuestionDefaultsToNo() {
-    const QString picture = dir->filePath("one.jpg");
-    WriteJpeg(picture);
-    form->AddEntries({QFile::encodeName(picture)});
+    AddOnePicture();
     TGate gate;
-    form->Outside.ExportWriter = GatedWriter(gate);
-    form->Outside.RunFileDialog = Answer({dir->filePath("out.pdf")});
-    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
-    QTRY_VERIFY(gate.entered);
+    StartGatedExport(gate);
     QTimer answer;
     QString defaultButton;
     connect(&answer, &QTimer::timeout, [&] {
@@ -528,7 +538,7 @@ void tst_WindowEdges::CloseQuestionDefaultsToNo() {
     QVERIFY(form->isVisible());
     QVERIFY(form->Busy());
     gate.open = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    WaitForJob();
 }
 
 // A long entry loses the middle of its folder part; the file name always shows whole.

@@ -122,9 +122,9 @@ void SetAccessibleRole(QLabel* label, QAccessible::Role role, const QString& nam
 
 } // namespace
 
-TsLabelFX::TsLabelFX(QWidget* parent) : QLabel(parent) {}
+TShadowedLabel::TShadowedLabel(QWidget* parent) : QLabel(parent) {}
 
-void TsLabelFX::paintEvent(QPaintEvent* /*event*/) {
+void TShadowedLabel::paintEvent(QPaintEvent* /*event*/) {
     const QRect area = contentsRect();
     const int flags = static_cast<int>(alignment());
 
@@ -158,14 +158,14 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Q_INIT_RESOURCE(about);
     Ui::TAboutBox form;
     form.setupUi(this);
-    previewPanel = form.previewPanel;
-    Copyright = form.Copyright;
-    Comments = form.Comments;
-    Image1 = form.Image1;
-    sLabelFX1 = form.sLabelFX1;
-    sLabel1 = form.sLabel1;
-    image3 = form.image3;
-    image4 = form.image4;
+    productPanel = form.productPanel;
+    copyrightLabel = form.copyrightLabel;
+    webAddressLink = form.webAddressLink;
+    logoPicture = form.logoPicture;
+    titleLabel = form.titleLabel;
+    descriptionLabel = form.descriptionLabel;
+    closePicture = form.closePicture;
+    logoFrame = form.logoFrame;
 
     // A fixed-size dialog frame with the close button only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -179,33 +179,33 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     QFont titleFont(boxFont);
     titleFont.setPixelSize(TitleFontPixels);
     titleFont.setBold(true);
-    sLabelFX1->setFont(titleFont);
-    SetTextRole(sLabel1, QPalette::WindowText);
+    titleLabel->setFont(titleFont);
+    SetTextRole(descriptionLabel, QPalette::WindowText);
 
     // Texts, from the one set of product and maker constants.
     setWindowTitle(QString::fromUtf8(ProductTitle));
-    sLabelFX1->setText(QString::fromUtf8(ProductTitle));
-    sLabel1->setText(QString::fromUtf8(ProductDescription));
-    Copyright->setText(QStringLiteral("Copyright \u00a9 %1 %2")
-                           .arg(QString::fromUtf8(MakerYear), QString::fromUtf8(MakerName)));
-    Comments->setText(QString::fromUtf8(MakerHost));
-    Comments->setProperty(HintProperty, QString::fromUtf8(MakerUrl));
-    Image1->setProperty(HintProperty, QString::fromUtf8(MakerUrl));
+    titleLabel->setText(QString::fromUtf8(ProductTitle));
+    descriptionLabel->setText(QString::fromUtf8(ProductDescription));
+    copyrightLabel->setText(QStringLiteral("Copyright \u00a9 %1 %2")
+                                .arg(QString::fromUtf8(MakerYear), QString::fromUtf8(MakerName)));
+    webAddressLink->setText(QString::fromUtf8(MakerHost));
+    webAddressLink->setProperty(HintProperty, QString::fromUtf8(MakerUrl));
+    logoPicture->setProperty(HintProperty, QString::fromUtf8(MakerUrl));
 
     // Pointer input: the links see every movement, and the frame lets the pointer through
     // to the logo under it.
-    Comments->setMouseTracking(true);
-    Image1->setMouseTracking(true);
-    image4->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Comments->installEventFilter(this);
-    Image1->installEventFilter(this);
-    image3->installEventFilter(this);
+    webAddressLink->setMouseTracking(true);
+    logoPicture->setMouseTracking(true);
+    logoFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    webAddressLink->installEventFilter(this);
+    logoPicture->installEventFilter(this);
+    closePicture->installEventFilter(this);
 
     // The keyboard: the web address and the check mark take the focus, in that order, the
     // check mark first; assistive technology sees a link and a button, each with its name.
-    Comments->setFocusPolicy(Qt::StrongFocus);
-    image3->setFocusPolicy(Qt::StrongFocus);
-    setTabOrder(Comments, image3);
+    webAddressLink->setFocusPolicy(Qt::StrongFocus);
+    closePicture->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(webAddressLink, closePicture);
     // A focus mark around whichever of them has the focus: drawn by the style outside the
     // control, so that nothing moves.
     focusMark = new QFocusFrame(this);
@@ -213,20 +213,21 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     // The controls are captured themselves, not the box: the box's own destructor hides it,
     // which moves the focus while the box is no longer a TAboutBox.
     connect(qApp, &QApplication::focusChanged, focusMark,
-            [mark = focusMark, link = Comments, closeMark = image3](QWidget*, QWidget* now) {
+            [mark = focusMark, link = webAddressLink, closeMark = closePicture](QWidget*,
+                                                                                QWidget* now) {
                 mark->setWidget(now == link || now == closeMark ? now : nullptr);
             });
-    SetAccessibleRole(Comments, QAccessible::Link, QStringLiteral("Web address"),
+    SetAccessibleRole(webAddressLink, QAccessible::Link, QStringLiteral("Web address"),
                       QString::fromUtf8(MakerUrl));
-    Image1->setAccessibleName(QStringLiteral("Logo"));
-    Image1->setAccessibleDescription(QString::fromUtf8(MakerUrl));
-    SetAccessibleRole(image3, QAccessible::Button, QStringLiteral("Close"),
+    logoPicture->setAccessibleName(QStringLiteral("Logo"));
+    logoPicture->setAccessibleDescription(QString::fromUtf8(MakerUrl));
+    SetAccessibleRole(closePicture, QAccessible::Button, QStringLiteral("Close"),
                       QStringLiteral("Closes the About box"));
-    image4->setAccessibleName(QStringLiteral("Logo frame"));
-    sLabelFX1->setAccessibleName(QString::fromUtf8(ProductTitle));
+    logoFrame->setAccessibleName(QStringLiteral("Logo frame"));
+    titleLabel->setAccessibleName(QString::fromUtf8(ProductTitle));
 }
 
-void TAboutBox::CommentsClick(QObject* sender) {
+void TAboutBox::WebAddressClick(QObject* sender) {
     const auto* label = qobject_cast<QLabel*>(sender);
     if (label == nullptr) {
         return;
@@ -234,17 +235,17 @@ void TAboutBox::CommentsClick(QObject* sender) {
     openUrl(QUrl(label->property(HintProperty).toString()));
 }
 
-void TAboutBox::CommentsMouseLeave() {
-    Comments->unsetCursor();
-    SetTextRole(Comments, QPalette::WindowText);
+void TAboutBox::WebAddressMouseLeave() {
+    webAddressLink->unsetCursor();
+    SetTextRole(webAddressLink, QPalette::WindowText);
 }
 
-void TAboutBox::CommentsMouseMove() {
-    Comments->setCursor(Qt::PointingHandCursor);
-    SetTextRole(Comments, QPalette::Link);
+void TAboutBox::WebAddressMouseMove() {
+    webAddressLink->setCursor(Qt::PointingHandCursor);
+    SetTextRole(webAddressLink, QPalette::Link);
 }
 
-void TAboutBox::Image1Click(QObject* sender) {
+void TAboutBox::LogoClick(QObject* sender) {
     const auto* image = qobject_cast<QLabel*>(sender);
     if (image == nullptr || image->pixmap().isNull()) {
         return;
@@ -252,25 +253,25 @@ void TAboutBox::Image1Click(QObject* sender) {
     openUrl(QUrl(image->property(HintProperty).toString()));
 }
 
-void TAboutBox::Image1MouseMove() {
-    Image1->setCursor(Qt::PointingHandCursor);
+void TAboutBox::LogoMouseMove() {
+    logoPicture->setCursor(Qt::PointingHandCursor);
 }
 
-void TAboutBox::Image1MouseLeave() {
-    Image1->unsetCursor();
+void TAboutBox::LogoMouseLeave() {
+    logoPicture->unsetCursor();
 }
 
-void TAboutBox::image3MouseEnter() {
-    image3->move(image3->pos() + QPoint(PressedShift, PressedShift));
-    image3->setCursor(Qt::PointingHandCursor);
+void TAboutBox::ClosePictureMouseEnter() {
+    closePicture->move(closePicture->pos() + QPoint(PressedShift, PressedShift));
+    closePicture->setCursor(Qt::PointingHandCursor);
 }
 
-void TAboutBox::image3MouseLeave() {
-    image3->move(image3->pos() - QPoint(PressedShift, PressedShift));
-    image3->unsetCursor();
+void TAboutBox::ClosePictureMouseLeave() {
+    closePicture->move(closePicture->pos() - QPoint(PressedShift, PressedShift));
+    closePicture->unsetCursor();
 }
 
-void TAboutBox::image3Click() {
+void TAboutBox::ClosePictureClick() {
     close();
 }
 
@@ -279,31 +280,31 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
     // every event themselves.
     const QEvent::Type type = event->type();
     const bool click = type == QEvent::MouseButtonRelease && IsLeftClick(watched, event);
-    if (watched == Comments) {
+    if (watched == webAddressLink) {
         if (click) {
-            CommentsClick(watched);
+            WebAddressClick(watched);
         } else if (type == QEvent::MouseMove) {
-            CommentsMouseMove();
+            WebAddressMouseMove();
         } else if (type == QEvent::Leave) {
-            CommentsMouseLeave();
+            WebAddressMouseLeave();
         }
-    } else if (watched == Image1) {
+    } else if (watched == logoPicture) {
         if (click) {
-            Image1Click(watched);
+            LogoClick(watched);
         } else if (type == QEvent::MouseMove) {
-            Image1MouseMove();
+            LogoMouseMove();
         } else if (type == QEvent::Leave) {
-            Image1MouseLeave();
+            LogoMouseLeave();
         }
-    } else if (watched == image3) {
+    } else if (watched == closePicture) {
         if (click) {
-            image3Click();
-        } else if (type == QEvent::Enter && !image3Entered) {
-            image3Entered = true;
-            image3MouseEnter();
-        } else if (type == QEvent::Leave && image3Entered) {
-            image3Entered = false;
-            image3MouseLeave();
+            ClosePictureClick();
+        } else if (type == QEvent::Enter && !pointerOnClosePicture) {
+            pointerOnClosePicture = true;
+            ClosePictureMouseEnter();
+        } else if (type == QEvent::Leave && pointerOnClosePicture) {
+            pointerOnClosePicture = false;
+            ClosePictureMouseLeave();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -313,7 +314,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
     // Centred on the screen (the main window's, when there is one) at every showing, with
     // the check mark's focus.
     QDialog::showEvent(event);
-    image3->setFocus(Qt::OtherFocusReason);
+    closePicture->setFocus(Qt::OtherFocusReason);
     if (event->spontaneous()) {
         return;
     }
@@ -329,15 +330,15 @@ void TAboutBox::hideEvent(QHideEvent* event) {
     // The pointer leaves the controls when the box hides under it, but the window system
     // reports no leave for a hidden window: run the leave handlers here, or the close
     // picture would stay shifted and shift further at the next showing.
-    if (image3Entered) {
-        image3Entered = false;
-        image3MouseLeave();
+    if (pointerOnClosePicture) {
+        pointerOnClosePicture = false;
+        ClosePictureMouseLeave();
     }
-    if (Comments->underMouse()) {
-        CommentsMouseLeave();
+    if (webAddressLink->underMouse()) {
+        WebAddressMouseLeave();
     }
-    if (Image1->underMouse()) {
-        Image1MouseLeave();
+    if (logoPicture->underMouse()) {
+        LogoMouseLeave();
     }
     QDialog::hideEvent(event);
 }
@@ -347,14 +348,14 @@ void TAboutBox::hideEvent(QHideEvent* event) {
 void TAboutBox::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Escape) {
-        image3Click();
+        ClosePictureClick();
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        if (Comments->hasFocus()) {
-            CommentsClick(Comments);
-        } else if (key != Qt::Key_Space || image3->hasFocus()) {
-            image3Click();
+        if (webAddressLink->hasFocus()) {
+            WebAddressClick(webAddressLink);
+        } else if (key != Qt::Key_Space || closePicture->hasFocus()) {
+            ClosePictureClick();
         }
         return;
     }

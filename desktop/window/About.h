@@ -24,10 +24,10 @@ constexpr char MakerUrl[] = "https://www.pagelark.example/"; // what the links o
 // A label that draws its caption in its own kind colour (white, whatever the font colour)
 // over a soft black shadow: the caption's shape blurred by a few 3 x 3 box-blur passes and
 // offset down and to the right. The background stays transparent.
-class TsLabelFX : public QLabel {
+class TShadowedLabel : public QLabel {
     Q_OBJECT
   public:
-    explicit TsLabelFX(QWidget* parent = nullptr);
+    explicit TShadowedLabel(QWidget* parent = nullptr);
 
     static constexpr QColor KindColour{255, 255, 255};
     static constexpr QColor ShadowColour{0, 0, 0};
@@ -52,18 +52,18 @@ class TAboutBox : public QDialog {
     };
 
     // The handlers, bound to the controls' pointer events. A click handler does nothing
-    // unless `sender` is of the kind it serves (a text label for CommentsClick, a label
-    // showing a picture for Image1Click); otherwise it opens the address that the
+    // unless `sender` is of the kind it serves (a text label for WebAddressClick, a label
+    // showing a picture for LogoClick); otherwise it opens the address that the
     // sender's "hint" property holds and leaves the box open.
-    void CommentsClick(QObject* sender);
-    void CommentsMouseLeave(); // default cursor, the palette's text colour (WindowText)
-    void CommentsMouseMove();  // hand cursor, the palette's link colour (Link)
-    void Image1Click(QObject* sender);
-    void Image1MouseMove();  // hand cursor
-    void Image1MouseLeave(); // default cursor
-    void image3MouseEnter(); // 2 px right and down, hand cursor
-    void image3MouseLeave(); // 2 px left and up, default cursor
-    void image3Click();      // closes the box (a modal showing ends rejected)
+    void WebAddressClick(QObject* sender);
+    void WebAddressMouseLeave(); // default cursor, the palette's text colour (WindowText)
+    void WebAddressMouseMove();  // hand cursor, the palette's link colour (Link)
+    void LogoClick(QObject* sender);
+    void LogoMouseMove();          // hand cursor
+    void LogoMouseLeave();         // default cursor
+    void ClosePictureMouseEnter(); // 2 px right and down, hand cursor
+    void ClosePictureMouseLeave(); // 2 px left and up, default cursor
+    void ClosePictureClick();      // closes the box (a modal showing ends rejected)
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,19 +73,19 @@ class TAboutBox : public QDialog {
 
   private:
     // The controls, created by the form description with the box and freed with it.
-    QFrame* previewPanel = nullptr;
-    QLabel* Copyright = nullptr;
-    QLabel* Comments = nullptr;
-    QLabel* Image1 = nullptr;
-    TsLabelFX* sLabelFX1 = nullptr;
-    QLabel* sLabel1 = nullptr;
-    QLabel* image3 = nullptr;
-    QLabel* image4 = nullptr;
-    QFocusFrame* focusMark = nullptr; // around the control with the focus
+    QFrame* productPanel = nullptr;   // the sunken panel holding everything but the close picture
+    QLabel* copyrightLabel = nullptr; // the copyright line: year and maker
+    QLabel* webAddressLink = nullptr; // the maker's host name; opens MakerUrl
+    QLabel* logoPicture = nullptr;    // the maker's logo; opens MakerUrl
+    TShadowedLabel* titleLabel = nullptr; // the product's name and version
+    QLabel* descriptionLabel = nullptr;   // what the product does
+    QLabel* closePicture = nullptr;       // the check mark that closes the box
+    QLabel* logoFrame = nullptr;          // the gold frame drawn over the logo; no pointer input
+    QFocusFrame* focusMark = nullptr;     // around the control with the focus
 
     // True from the close picture's enter handler to its leave handler, so that each
     // shift is undone exactly once, also when the box hides under the pointer.
-    bool image3Entered = false;
+    bool pointerOnClosePicture = false;
 };
 
 // The application's About box; plkw creates it right after the main window.

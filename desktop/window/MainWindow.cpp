@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -363,12 +362,9 @@ void TMainWindow::SetAccessibleNames() {
     ui.previewImage->setAccessibleName(QStringLiteral("Image preview"));
     ui.previewImage->setAccessibleDescription(QStringLiteral("The selected image"));
     ui.statusBar->setAccessibleName(QStringLiteral("Status"));
-    progressBox->setAccessibleName(QStringLiteral("Progress"));
-    progressText->setAccessibleName(QStringLiteral("Progress text"));
-    progressBar->setAccessibleName(QStringLiteral("Progress bar"));
-    cancelJobButton->setAccessibleName(QStringLiteral("Cancel"));
     // Tab follows the order on screen: the button row left to right, the list, then the
     // status bar's buttons.
+    QWidget* cancelJobButton = progressBox->CancelButton();
     const QList<QWidget*> order{
         ui.addButton,      ui.removeButton, ui.exportButton, ui.clearButton, ui.saveListButton,
         ui.loadListButton, ui.aboutButton,  ui.exitButton,   ui.imageList,   cancelJobButton,
@@ -408,26 +404,13 @@ void TMainWindow::SetUpDialogs() {
 
 // A job's progress, at the status bar's right end; shown only during a long job.
 void TMainWindow::CreateProgressBox() {
-    progressBox = new QWidget(ui.statusBar);
+    progressBox = new TProgressBox(TProgressShape::StatusBarRow, ui.statusBar);
     progressBox->setObjectName(QStringLiteral("progressBox"));
-    auto* layout = new QHBoxLayout(progressBox);
-    layout->setContentsMargins(0, 0, 0, 0);
-    progressText = new QLabel(progressBox);
-    progressText->setObjectName(QStringLiteral("progressText"));
-    progressBar = new QProgressBar(progressBox);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setTextVisible(false);
-    progressBar->setMaximumHeight(ListRowHeight);
-    cancelJobButton = new QPushButton(QStringLiteral("Cancel"), progressBox);
-    cancelJobButton->setObjectName(QStringLiteral("cancelJobButton"));
-    layout->addWidget(progressText);
-    layout->addWidget(progressBar);
-    layout->addWidget(cancelJobButton);
     ui.statusBar->addPermanentWidget(progressBox);
     progressBox->hide();
     jobTimer.setInterval(JobTickMilliseconds);
     connect(&jobTimer, &QTimer::timeout, this, &TMainWindow::JobTick);
-    connect(cancelJobButton, &QPushButton::clicked, this, &TMainWindow::CancelJob);
+    connect(progressBox, &TProgressBox::CancelClicked, this, &TMainWindow::CancelJob);
     connect(&exportRun, &TExportRun::Finished, this, Handler(this, &TMainWindow::ExportFinished));
     connect(&saveJob, &TJob::Finished, this, Handler(this, &TMainWindow::SaveFinished));
     connect(&loadJob, &TJob::Finished, this, Handler(this, &TMainWindow::LoadFinished));
@@ -707,7 +690,10 @@ void TMainWindow::StartJob(bool started, const QString& doing) {
     if (!started) {
         return;
     }
-    focusBeforeJob = QApplication::focusWidget();
+    // The window's own focus, which it keeps while its file dialog, or another program, is
+    // active: a window manager activates the window again only some time after the dialog
+    // has gone.
+    focusBeforeJob = focusWidget();
     closeAfterJob = false;
     statusBeforeJob = statusText;
     SetStatusText(doing);
@@ -721,17 +707,13 @@ void TMainWindow::JobTick() {
         return;
     }
     if (exportRun.Running()) {
-        progressBar->setRange(0, exportRun.PageCount());
-        progressBar->setValue(exportRun.PagesDone());
-        progressText->setText(exportRun.ProgressText());
+        progressBox->ShowSteps(exportRun.ProgressText(), exportRun.PagesDone(),
+                               exportRun.PageCount());
     } else {
         const TJob& job = saveJob.Running() ? static_cast<const TJob&>(saveJob) : loadJob;
-        // Bytes in units of 1 KiB, so that the bar's int range holds any size.
-        const int total = int(std::min<int64_t>(job.Total() / 1024 + 1, INT32_MAX));
-        progressBar->setRange(0, total);
-        progressBar->setValue(int(std::min<int64_t>(job.Done() / 1024, total)));
-        progressText->setText(saveJob.Running() ? QStringLiteral("Saving the list")
-                                                : QStringLiteral("Loading the list"));
+        progressBox->ShowBytes(saveJob.Running() ? QStringLiteral("Saving the list")
+                                                 : QStringLiteral("Loading the list"),
+                               job.Done(), job.Total());
     }
     progressBox->show();
 }
@@ -745,7 +727,7 @@ void TMainWindow::CancelJob() {
             job->Stop();
         }
     }
-    cancelJobButton->setEnabled(false);
+    progressBox->EnableCancel(false);
 }
 
 // Whatever a job's outcome, the window is usable again, the focus back where the job was
@@ -756,9 +738,10 @@ void TMainWindow::JobEnded() {
     SetStatusText(statusBeforeJob);
     jobTimer.stop();
     progressBox->hide();
-    cancelJobButton->setEnabled(true);
+    progressBox->EnableCancel(true);
     UpdateCommands();
-    if (focusBeforeJob != nullptr && focusBeforeJob->isEnabled() && isActiveWindow()) {
+    // Also while the window is not active: it gets that focus when it is activated again.
+    if (focusBeforeJob != nullptr && focusBeforeJob->isEnabled()) {
         focusBeforeJob->setFocus(Qt::OtherFocusReason);
     }
     if (!handedOver.isEmpty() || handedOverLeftOut > 0) {

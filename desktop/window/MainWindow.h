@@ -4,6 +4,7 @@
 #include "export/ExportOptions.h"
 #include "export/ExportRun.h"
 #include "export/Jobs.h"
+#include "export/ProgressBox.h"
 #include "list/ImageListView.h"
 #include "window/Controls.h"
 #include "window/FileDialogs.h"
@@ -25,7 +26,6 @@ class TPageView;
 
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 
 // The status text after Add: the entry count, then " Image is ready to export" for exactly
@@ -177,12 +177,10 @@ class TMainWindow : public QWidget {
     QAction* showListAction = nullptr;
     QAction* showPagesAction = nullptr;
     TBalloonHint* balloonHints;
-    TStatusText* statusLine;   // the status text, shortened to fit
-    QLabel* pageOptionsLabel;  // PageOptionsSummary, at the status bar's right end
-    QWidget* progressBox;      // a job's progress: shown late, and only while a job runs
-    QProgressBar* progressBar; // pages written of all pages, or bytes of the list
-    QLabel* progressText;      // "Page k of N", "Saving the list", "Loading the list"
-    QPushButton* cancelJobButton;
+    TStatusText* statusLine;  // the status text, shortened to fit
+    QLabel* pageOptionsLabel; // PageOptionsSummary, at the status bar's right end
+    // A job's progress: shown late, and only while a job runs.
+    TProgressBox* progressBox;
     QPushButton* openPdfButton;    // shown after an export has written its PDF
     QPushButton* showFolderButton; // "Show folder"
     QPushButton* warningsButton;   // "Warnings": shown after an export that warned
