@@ -712,14 +712,15 @@ void tst_PageView::ARectanglePastTheEdgeScrollsAndEscapeGivesBack() {
     QTest::mousePress(port, Qt::LeftButton, {}, from);
     QTest::mouseMove(port, from + QPoint(0, 10));
     QTest::mouseMove(port, below);
-    QScrollBar* bar = grid.view.verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    // Scrolled to the end: the last page shows whole.
+    QTRY_VERIFY(grid.view.RowRect(39).bottom() < port->height() && grid.view.RowRect(0).top() < 0);
     QList<int> column; // every page of the last column
     for (int row = 3; row < 40; row += 4) {
         column.append(row);
     }
     QTRY_COMPARE(grid.view.SelectedRows(), column);
-    QCOMPARE(grid.view.SelectionBand(), QRect(from - QPoint(0, bar->value()), below).normalized());
+    const int scrolled = -grid.view.RowRect(0).top();
+    QCOMPARE(grid.view.SelectionBand(), QRect(from - QPoint(0, scrolled), below).normalized());
     QTest::keyClick(&grid.view, Qt::Key_Escape);
     QCOMPARE(grid.view.SelectedRows(), QList<int>{1});
     QCOMPARE(grid.view.SelectedIndex(), 1);
