@@ -710,6 +710,16 @@ void tst_PageView::ARectanglePastTheEdgeScrollsAndEscapeGivesBack() {
     QVERIFY(from.x() < port->width());
     const QPoint below(grid.At({3.5, 0}).x(), port->height() + 30);
     QTest::mousePress(port, Qt::LeftButton, {}, from);
+    // The button goes up whatever fails below, so that no later test starts with it held.
+    struct TRelease {
+        QWidget* port;
+        explicit TRelease(QWidget* widget) : port(widget) {}
+        TRelease(const TRelease&) = delete;
+        TRelease& operator=(const TRelease&) = delete;
+        ~TRelease() { QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(1, 1)); }
+    };
+    std::optional<TRelease> release;
+    release.emplace(port);
     QTest::mouseMove(port, from + QPoint(0, 10));
     QTest::mouseMove(port, below);
     // Scrolled to the end: the last page shows whole.
@@ -727,7 +737,7 @@ void tst_PageView::ARectanglePastTheEdgeScrollsAndEscapeGivesBack() {
     QVERIFY(grid.view.SelectionBand().isEmpty());
     const QByteArray order = grid.Order();
     QTest::mouseMove(port, grid.At({0.5, 0.5}));
-    QTest::mouseRelease(port, Qt::LeftButton, {}, grid.At({0.5, 0.5}));
+    release.reset();
     QCOMPARE(grid.view.SelectedRows(), QList<int>{1});
     QCOMPARE(grid.Order(), order); // no drag either
 }
