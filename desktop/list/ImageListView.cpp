@@ -600,12 +600,28 @@ void TImageListView::SelectBand() {
     band.shape->setGeometry(area.intersected(viewport()->rect().adjusted(-1, -1, 1, 1)));
     band.shape->show();
 
-    // The entries the rectangle touches, and the one nearest the pointer.
+    // The entries the rectangle touches, and the one nearest the pointer. The entries are
+    // laid out top to bottom in their order (in lines of several in the page view), so only
+    // those from the first line reaching into the rectangle to the last are looked at: a
+    // list of millions costs a few dozen looks more than the entries touched.
+    int row = 0;
+    for (int count = items.Count(); count > 0;) {
+        const int half = count / 2;
+        if (visualRect(items.index(row + half)).bottom() < area.top()) {
+            row += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
     QList<int> touched;
     int nearest = -1;
     qint64 nearestDistance = 0;
-    for (int row = 0; row < items.Count(); ++row) {
+    for (; row < items.Count(); ++row) {
         const QRect entry = visualRect(items.index(row));
+        if (entry.top() > area.bottom()) {
+            break;
+        }
         if (!entry.intersects(area)) {
             continue;
         }

@@ -31,16 +31,23 @@ QString FittedText(const QString& text, const QFontMetrics& metrics, int width);
 // DragThreshold pixels from the press point; the drop moves the selected entries, as one
 // block in their order, to the entry under the drop point in the same list. A press on one
 // of several selected entries keeps them selected for a drag; released without a drag, it
-// selects that entry alone. A press on empty space (no entry under it) starts a selection
-// rectangle instead once the pointer has moved DragThreshold pixels; the entries it touches
-// are selected as it grows and shrinks (see TBand). A click on empty space changes nothing.
+// selects that entry alone. Escape cancels the drag.
+//
+// A press on empty space (no entry under it) starts a selection rectangle instead, once the
+// pointer has moved DragThreshold pixels; the entries it touches are selected as it grows and
+// shrinks: alone without a modifier at the press, added to the selection of the press with
+// Ctrl, and with Shift the entries from the anchor to the farthest one it touches. The entry
+// it touches nearest the pointer becomes the current one. Past the top or bottom edge the
+// list scrolls under it; Escape gives back the selection of the press. A click on empty space
+// changes nothing.
 //
 // Click is emitted exactly when the user changes what is selected or current:
-//   | trigger                        | condition                                          |
-//   | key press reaching the list    | the selection differs after the key's handling     |
-//   | left-button press or release   | the selection differs after its handling           |
-//   | selection rectangle movement   | the selection differs after the movement           |
-//   | right-button press (menu)      | the selection differs after its handling           |
+//   | trigger                            | condition                                      |
+//   | key press reaching the list        | the selection differs after the key's handling |
+//   | left-button press or release       | the selection differs after its handling       |
+//   | selection rectangle movement, or   | the selection differs after it                 |
+//   | its scrolling, or Escape ending it |                                                |
+//   | right-button press (menu)          | the selection differs after its handling       |
 // SelectIndex, SelectRows, drops, Undo and Redo are the program's changes and raise nothing.
 class TImageListView : public QListView {
     Q_OBJECT
@@ -150,11 +157,8 @@ class TImageListView : public QListView {
     TImageListView(TImageListView* shown, QWidget* parent);
     enum class TDragState { None, Armed, Active };
 
-    // The selection rectangle, from a press on empty space. The entries it touches make the
-    // selection: alone without a modifier at the press; added to the selection of the press
-    // with Ctrl; with Shift, the entries from the anchor to the farthest entry it touches
-    // (the selection of the press while it touches none). The entry touched nearest the
-    // pointer becomes the current one. Escape gives back the selection of the press.
+    // The selection rectangle, from a press on empty space (see the class comment). With
+    // Shift, while it touches no entry, the selection of the press stays.
     struct TBand {
         TDragState state = TDragState::None;
         QPoint start; // the press, in content coordinates (the viewport scrolled to the top)
