@@ -13,7 +13,9 @@
 //    every 16 ms, once the first screen is complete (saved as a picture with --shot), then
 //    the thumbnails of the last screen are waited for. Printed: the
 //    longest time the window's thread was busy without returning to its event loop (the
-//    longest gap between the ticks of a 1 ms timer, less 1 ms), the thumbnails decoded,
+//    longest gap between the ticks of a 1 ms timer, less 1 ms) with the processor time the
+//    thread itself used in it (the rest is time the system gave to other threads and
+//    processes), the longest such processor time of any gap, the thumbnails decoded,
 //    and the peak resident
 //    set of the process from then on (VmHWM, reset through /proc/self/clear_refs) against
 //    the resident set before the view was made.
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -68,6 +71,13 @@ void MakePhoto(const QString& path, int width, int height, int seed) {
     }
     painter.end();
     picture.save(path, "JPG", 90);
+}
+
+// The processor time the calling thread has used, in nanoseconds.
+qint64 ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 } // namespace
@@ -169,16 +179,28 @@ int main(int argc, char** argv) {
 
     // The window's thread answers a timer of 1 ms whenever it is free: the longest gap
     // between two of its ticks, less the millisecond, is the longest time it was busy.
+    // The thread's own processor time in each gap tells its work from the time the system
+    // gave to others (the worker threads, other processes) meanwhile.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
+    qint64 longestGapCpu = 0; // the thread's processor time in the longest gap
+    qint64 longestCpu = 0;    // the longest processor time of the thread in any gap
+    qint64 cpuAtTick = 0;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 cpu = ThreadCpuNs();
         if (sinceTick.isValid()) {
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            const qint64 gap = sinceTick.nsecsElapsed();
+            if (gap > longestGap) {
+                longestGap = gap;
+                longestGapCpu = cpu - cpuAtTick;
+            }
+            longestCpu = std::max(longestCpu, cpu - cpuAtTick);
         }
         sinceTick.start();
+        cpuAtTick = cpu;
     });
     heartbeat.start();
 
@@ -218,6 +240,8 @@ int main(int argc, char** argv) {
             }
             // Only the scroll counts: not the first layout, the first screen or the picture.
             longestGap = 0;
+            longestGapCpu = 0;
+            longestCpu = 0;
             sinceTick.invalidate();
             clock.start();
             step.start();
@@ -234,8 +258,10 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(view.Loader()->DecodesStarted()),
                 static_cast<long long>(view.Loader()->CachedCount()),
                 view.Loader()->CachedBytes() / 1048576.0, view.Loader()->CacheBytes() / 1048576.0);
-    std::printf("window's thread: longest busy stretch %.1f ms\n",
-                std::max<qint64>(0, longestGap - 1'000'000) / 1e6);
+    std::printf("window's thread: longest busy stretch %.1f ms (its own processor time in it "
+                "%.1f ms); longest processor time between two ticks %.1f ms\n",
+                std::max<qint64>(0, longestGap - 1'000'000) / 1e6, longestGapCpu / 1e6,
+                longestCpu / 1e6);
     std::printf("memory: resident %.1f MB before the list, peak %.1f MB\n", rssBefore / 1024.0,
                 StatusKb("VmHWM") / 1024.0);
     return 0;

@@ -7,7 +7,6 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <algorithm>
 
 // How the list shows an entry: QFile::decodeName of its bytes, with the first and the last
 // ShownEndBytes bytes joined by an ellipsis when the entry is longer than twice that, and
@@ -74,38 +73,3 @@ class TEntryList {
     QList<qsizetype> marks;
     qsizetype count = 0;
 };
-
-// Rearranges `items` as TEntryList::Move does its entries: items[from[j]] ends at to[j].
-template <typename T> void MoveRows(QList<T>& items, const QList<int>& from, const QList<int>& to) {
-    if (from.isEmpty()) {
-        return;
-    }
-    // Only the rows from the first to the last one that `from` or `to` names change.
-    const int first = std::min(from.first(), to.first());
-    const int last = std::max(from.last(), to.last());
-
-    // Pass one: the moved items in order, and the others in order.
-    QList<T> moved;
-    QList<T> others;
-    moved.reserve(from.size());
-    others.reserve(last - first + 1 - from.size());
-    qsizetype next = 0;
-    for (int row = first; row <= last; ++row) {
-        if (next < from.size() && from[next] == row) {
-            moved.append(std::move(items[row]));
-            ++next;
-        } else {
-            others.append(std::move(items[row]));
-        }
-    }
-    // Pass two: every row of `to` takes the next moved item, every other row the next other.
-    qsizetype nextMoved = 0;
-    qsizetype nextOther = 0;
-    for (int row = first; row <= last; ++row) {
-        if (nextMoved < to.size() && to[nextMoved] == row) {
-            items[row] = std::move(moved[nextMoved++]);
-        } else {
-            items[row] = std::move(others[nextOther++]);
-        }
-    }
-}

@@ -46,32 +46,19 @@ QByteArray TImageListModel::Entry(int index) const {
     return entries.Bytes(index);
 }
 
-QVariant TImageListModel::Objects(int index) const {
-    CheckIndex(index, Count());
-    return objects.isEmpty() ? QVariant() : objects[index];
-}
-
-void TImageListModel::Add(const QByteArray& text, const QVariant& object) {
-    Insert(Count(), text, object);
+void TImageListModel::Add(const QByteArray& text) {
+    Insert(Count(), text);
 }
 
 void TImageListModel::AddStrings(const QList<QByteArray>& texts) {
     InsertEntries(Count(), TEntryList(texts));
 }
 
-void TImageListModel::Insert(int index, const QByteArray& text, const QVariant& object) {
-    if (index < 0 || index > Count()) {
-        throw EPlatformError("Unable to insert a line");
-    }
-    TStep step{TStep::TKind::Put, {index}, {}, TEntryList(QList<QByteArray>{text}), {}};
-    if (object.isValid()) {
-        step.objects = {object};
-    }
-    Do(std::move(step));
+void TImageListModel::Insert(int index, const QByteArray& text) {
+    InsertEntries(index, TEntryList(QList<QByteArray>{text}));
 }
 
-void TImageListModel::InsertEntries(int index, const TEntryList& added,
-                                    const QList<QVariant>& addedObjects) {
+void TImageListModel::InsertEntries(int index, const TEntryList& added) {
     if (index < 0 || index > Count()) {
         throw EPlatformError("Unable to insert a line");
     }
@@ -80,13 +67,7 @@ void TImageListModel::InsertEntries(int index, const TEntryList& added,
     }
     QList<int> rows(added.Count());
     std::iota(rows.begin(), rows.end(), index);
-    const bool anyObject = std::any_of(addedObjects.begin(), addedObjects.end(),
-                                       [](const QVariant& object) { return object.isValid(); });
-    Do(TStep{TStep::TKind::Put,
-             std::move(rows),
-             {},
-             added,
-             anyObject ? addedObjects : QList<QVariant>()});
+    Do(TStep{TStep::TKind::Put, std::move(rows), {}, added});
 }
 
 void TImageListModel::Delete(int index) {
@@ -98,13 +79,13 @@ void TImageListModel::DeleteRows(QList<int> rows) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.removeIf([this](int row) { return row < 0 || row >= Count(); });
     if (!rows.isEmpty()) {
-        Do(TStep{TStep::TKind::Take, std::move(rows), {}, {}, {}});
+        Do(TStep{TStep::TKind::Take, std::move(rows), {}, {}});
     }
 }
 
 void TImageListModel::MoveRows(const QList<int>& from, const QList<int>& to) {
     if (from != to) {
-        Do(TStep{TStep::TKind::Move, from, to, {}, {}});
+        Do(TStep{TStep::TKind::Move, from, to, {}});
     }
 }
 
@@ -121,7 +102,7 @@ void TImageListModel::SetEntries(TEntryList replacement) {
     if (replacement.IsEmpty() && entries.IsEmpty()) {
         return;
     }
-    Do(TStep{TStep::TKind::Replace, {}, {}, std::move(replacement), {}});
+    Do(TStep{TStep::TKind::Replace, {}, {}, std::move(replacement)});
 }
 
 QList<int> TImageListModel::Undo() {
@@ -164,13 +145,12 @@ void TImageListModel::Do(TStep step) {
 QList<int> TImageListModel::Apply(TStep& step) {
     switch (step.kind) {
     case TStep::TKind::Put:
-        PutRows(step.rows, step.taken, step.objects);
+        PutRows(step.rows, step.taken);
         step.kind = TStep::TKind::Take;
         step.taken = {};
-        step.objects = {};
         return step.rows;
     case TStep::TKind::Take:
-        TakeRows(step.rows, step.taken, step.objects);
+        TakeRows(step.rows, step.taken);
         step.kind = TStep::TKind::Put;
         return {};
     case TStep::TKind::Move:
@@ -180,15 +160,13 @@ QList<int> TImageListModel::Apply(TStep& step) {
     case TStep::TKind::Replace:
         beginResetModel();
         std::swap(entries, step.taken);
-        std::swap(objects, step.objects);
         endResetModel();
         return {};
     }
     return {};
 }
 
-void TImageListModel::PutRows(const QList<int>& rows, const TEntryList& added,
-                              const QList<QVariant>& addedObjects) {
+void TImageListModel::PutRows(const QList<int>& rows, const TEntryList& added) {
     // One block of rows is told to the views as such; scattered rows as a new list.
     const bool block = rows.last() - rows.first() + 1 == rows.size();
     if (block) {
@@ -196,24 +174,7 @@ void TImageListModel::PutRows(const QList<int>& rows, const TEntryList& added,
     } else {
         beginResetModel();
     }
-    // Objects are kept only once some entry has one.
-    const bool keepObjects = !objects.isEmpty() || !addedObjects.isEmpty();
-    if (keepObjects) {
-        objects.resize(Count());
-    }
     entries.Put(rows, added);
-    if (keepObjects) {
-        QList<QVariant> put = addedObjects;
-        put.resize(rows.size());
-        QList<QVariant> merged;
-        merged.reserve(Count());
-        qsizetype next = 0;
-        qsizetype old = 0;
-        for (int row = 0; row < Count(); ++row) {
-            merged.append(next < rows.size() && rows[next] == row ? put[next++] : objects[old++]);
-        }
-        objects = std::move(merged);
-    }
     if (block) {
         endInsertRows();
     } else {
@@ -221,8 +182,7 @@ void TImageListModel::PutRows(const QList<int>& rows, const TEntryList& added,
     }
 }
 
-void TImageListModel::TakeRows(const QList<int>& rows, TEntryList& taken,
-                               QList<QVariant>& takenObjects) {
+void TImageListModel::TakeRows(const QList<int>& rows, TEntryList& taken) {
     const bool block = rows.last() - rows.first() + 1 == rows.size();
     if (block) {
         beginRemoveRows({}, rows.first(), rows.last());
@@ -230,21 +190,6 @@ void TImageListModel::TakeRows(const QList<int>& rows, TEntryList& taken,
         beginResetModel();
     }
     taken = entries.Take(rows);
-    takenObjects.clear();
-    if (!objects.isEmpty()) {
-        QList<QVariant> kept;
-        kept.reserve(Count());
-        qsizetype next = 0;
-        for (int row = 0; row < objects.size(); ++row) {
-            if (next < rows.size() && rows[next] == row) {
-                takenObjects.append(objects[row]);
-                ++next;
-            } else {
-                kept.append(objects[row]);
-            }
-        }
-        objects = std::move(kept);
-    }
     if (block) {
         endRemoveRows();
     } else {
@@ -257,9 +202,6 @@ void TImageListModel::TakeRows(const QList<int>& rows, TEntryList& taken,
 void TImageListModel::MoveEntries(const QList<int>& from, const QList<int>& to) {
     emit layoutAboutToBeChanged();
     entries.Move(from, to);
-    if (!objects.isEmpty()) {
-        ::MoveRows(objects, from, to);
-    }
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -291,8 +233,6 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
     }
     case BytesRole:
         return entries.Bytes(index.row());
-    case ObjectRole:
-        return objects.isEmpty() ? QVariant() : objects[index.row()];
     case Qt::SizeHintRole:
         return QSize(0, rowHeight);
     default:

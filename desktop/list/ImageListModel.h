@@ -13,8 +13,8 @@
 #include <vector>
 
 // The entries of a TImageListView: 8-bit strings, kept as the exact bytes they were given (up to
-// a NUL, which no path holds) in one compact TEntryList, each with an optional associated
-// object that travels with it. The list shows each entry as ShownText gives it.
+// a NUL, which no path holds) in one compact TEntryList. The list shows each entry as
+// ShownText gives it.
 //
 // The model owns the list's history: every change below is one step, which Undo takes back
 // and Redo makes again. A step holds only what it needs to be turned round: the rows and
@@ -24,28 +24,25 @@
 class TImageListModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    static constexpr int BytesRole = Qt::UserRole;      // the entry's bytes (QByteArray)
-    static constexpr int ObjectRole = Qt::UserRole + 1; // its associated object
-    static constexpr int MaxHistory = 100;              // steps kept for Undo
+    static constexpr int BytesRole = Qt::UserRole; // the entry's bytes (QByteArray)
+    static constexpr int MaxHistory = 100;         // steps kept for Undo
 
     explicit TImageListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
     int Count() const { return int(entries.Count()); }
     // Throws EPlatformError("List index out of bounds (<index>)") for an index outside 0..Count-1.
     QByteArray Entry(int index) const;
-    QVariant Objects(int index) const;
     const TEntryList& Entries() const { return entries; }
     QList<QByteArray> StringList() const { return entries.ToList(); }
 
     // Each of these is one step of the history.
-    void Add(const QByteArray& text, const QVariant& object = {});
+    void Add(const QByteArray& text);
     void AddStrings(const QList<QByteArray>& texts); // appended in one step
     // Inserts before `index`; index Count appends. Throws EPlatformError("Unable to insert a
     // line") for an index outside 0..Count, with the list unchanged.
-    void Insert(int index, const QByteArray& text, const QVariant& object = {});
-    // As Insert, several in one step; `addedObjects` empty or one for each entry.
-    void InsertEntries(int index, const TEntryList& added,
-                       const QList<QVariant>& addedObjects = {});
+    void Insert(int index, const QByteArray& text);
+    // As Insert, several in one step.
+    void InsertEntries(int index, const TEntryList& added);
     void Delete(int index); // an index outside 0..Count-1 is ignored
     // Deletes the entries at `rows` (any order; rows outside the list are ignored).
     void DeleteRows(QList<int> rows);
@@ -86,18 +83,15 @@ class TImageListModel : public QAbstractListModel {
         QList<int> rows;
         QList<int> to;
         TEntryList taken;
-        QList<QVariant> objects; // the taken entries' objects; empty when none has one
     };
 
     void Do(TStep step);
     QList<int> Apply(TStep& step);
-    void PutRows(const QList<int>& rows, const TEntryList& added,
-                 const QList<QVariant>& addedObjects);
-    void TakeRows(const QList<int>& rows, TEntryList& taken, QList<QVariant>& takenObjects);
+    void PutRows(const QList<int>& rows, const TEntryList& added);
+    void TakeRows(const QList<int>& rows, TEntryList& taken);
     void MoveEntries(const QList<int>& from, const QList<int>& to);
 
     TEntryList entries;
-    QList<QVariant> objects; // parallel to the entries once any entry has an object
     std::deque<TStep> undoSteps;
     std::vector<TStep> redoSteps;
     int rowHeight = 13;

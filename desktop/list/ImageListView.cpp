@@ -163,7 +163,7 @@ void TImageListView::Select(int index) {
     selectionModel()->clearCurrentIndex();
 }
 
-void TImageListView::SelectRows(const QList<int>& rows, int current) {
+QItemSelection TImageListView::RowsSelection(const QList<int>& rows) const {
     // Runs of neighbouring rows are one range each.
     QItemSelection selection;
     int first = -1;
@@ -180,6 +180,11 @@ void TImageListView::SelectRows(const QList<int>& rows, int current) {
             first = -1;
         }
     }
+    return selection;
+}
+
+void TImageListView::SelectRows(const QList<int>& rows, int current) {
+    const QItemSelection selection = RowsSelection(rows);
     if (current < 0 && !selection.isEmpty()) {
         current = selection.first().top();
     }
@@ -209,7 +214,6 @@ void TImageListView::ToggleRow(int row) {
 
 void TImageListView::SelectIndex(int index) {
     Select(index);
-    RaiseChange();
 }
 
 int TImageListView::DeleteSelected() {
@@ -302,73 +306,30 @@ QByteArray TImageListView::SelectedEntry() const {
     return index >= 0 ? items.Entry(index) : QByteArray();
 }
 
-QVariant TImageListView::ActiveObject() const {
-    const int index = SelectedIndex();
-    return index >= 0 ? items.Objects(index) : QVariant();
-}
-
-void TImageListView::SetDragDropListBox(TImageListView* list) {
-    partner = list;
-    if (list == nullptr) {
-        dragMode = TDragMode::Manual;
-        return;
-    }
-    dragMode = TDragMode::Automatic;
-    list->partner = this;
-    list->dragMode = TDragMode::Automatic;
-}
-
 void TImageListView::SetRowHeight(int height) {
     rowHeight = height;
     items.SetRowHeight(height);
     doItemsLayout();
 }
 
-void TImageListView::RaiseChange() {
-    emit Change(this);
-}
-
-bool TImageListView::DragOver(QObject* source, QPoint point) {
-    const bool answer = OnDragOver ? OnDragOver(this, source, point) : false;
-    if (partner == nullptr) {
-        return answer;
-    }
-    if (source == this && allowInternalDrag) {
-        return true;
-    }
-    return source != nullptr && source == partner.data();
-}
-
-void TImageListView::DragDrop(TImageListView* source, int x, int y) {
-    // The target index comes first, before the deletion below can shift the entries.
-    const QPoint point(x, y);
+void TImageListView::DropSelected(QPoint point) {
+    // The target index comes first, before the move can shift the entries.
     const int target = RowAt(point);
-    const QList<int> rows = source != nullptr ? source->SelectedRows() : QList<int>();
-    if (!rows.isEmpty() && source == this) {
-        // Within this list: the block takes the target's place (see the header).
-        const int count = items.Count();
-        const int size = int(rows.size());
-        int first = target < 0 ? count - size : target > rows.first() ? target - size + 1 : target;
-        first = std::clamp(first, 0, count - size);
-        QList<int> to(rows.size());
-        std::iota(to.begin(), to.end(), first);
-        items.MoveRows(rows, to);
-        if (size == 1) {
-            selectionModel()->clearSelection();
-        }
-    } else if (!rows.isEmpty()) {
-        TEntryList block;
-        QList<QVariant> objects;
-        for (const int row : rows) {
-            block.Append(source->items.Entry(row));
-            objects.append(source->items.Objects(row));
-        }
-        source->items.DeleteRows(rows);
-        source->selectionModel()->clearSelection();
-        items.InsertEntries(target < 0 ? items.Count() : target, block, objects);
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty()) {
+        return;
     }
-    emit DragDropped(this, source, point);
-    RaiseChange();
+    // The block takes the target's place (see the header).
+    const int count = items.Count();
+    const int size = int(rows.size());
+    int first = target < 0 ? count - size : target > rows.first() ? target - size + 1 : target;
+    first = std::clamp(first, 0, count - size);
+    QList<int> to(rows.size());
+    std::iota(to.begin(), to.end(), first);
+    items.MoveRows(rows, to);
+    if (size == 1) {
+        selectionModel()->clearSelection();
+    }
 }
 
 // Deleting the selected entry leaves no entry selected. Qt's view would select the next
@@ -387,6 +348,19 @@ void TImageListView::keyPressEvent(QKeyEvent* event) {
     EndHover();
     if (dragState != TDragState::None && event->key() == Qt::Key_Escape) {
         CancelDrag();
+        return;
+    }
+    if (band.state != TDragState::None && event->key() == Qt::Key_Escape) {
+        const TSelectionState before = SelectionState();
+        selectionModel()->select(band.before, QItemSelectionModel::ClearAndSelect);
+        if (band.current >= 0 && band.current < items.Count()) {
+            selectionModel()->setCurrentIndex(items.index(band.current),
+                                              QItemSelectionModel::NoUpdate);
+        }
+        EndBand();
+        if (SelectionState() != before) {
+            emit Click();
+        }
         return;
     }
     const Qt::KeyboardModifiers modifiers =
@@ -409,7 +383,6 @@ void TImageListView::keyPressEvent(QKeyEvent* event) {
     }
     if (SelectionState() != before) {
         emit Click();
-        RaiseChange();
     }
 }
 
@@ -498,40 +471,38 @@ void TImageListView::OpenPopupAtCurrent() {
     contextMenu->popup(viewport()->mapToGlobal(point));
 }
 
-// The press selects the entry under the pointer; Ctrl toggles it, Shift extends the
-// selection to it. In automatic drag mode it also arms a drag, which ends the press at
-// once: the mouse-down flag is cleared as by a release, so later movements over this list
-// do nothing but drive the drag.
+// A press on an entry selects it (Ctrl toggles it, Shift extends the selection to it) and
+// arms a drag of the selected entries; a press on empty space arms a selection rectangle.
 void TImageListView::LeftButtonDown(QPoint point, Qt::KeyboardModifiers modifiers) {
-    mouseDown = true;
     pressedAlone = -1;
     const TSelectionState before = SelectionState();
     const int hit = RowAt(point);
-    if (hit >= 0) {
-        if (modifiers & Qt::ControlModifier) {
-            ToggleRow(hit);
-        } else if (modifiers & Qt::ShiftModifier) {
-            SelectRange(anchor >= 0 && anchor < items.Count() ? anchor : hit, hit);
-        } else if (selectionModel()->isSelected(items.index(hit)) &&
-                   selectionModel()->selectedIndexes().size() > 1) {
-            // Kept for a drag of them all; the release without a drag selects it alone.
-            pressedAlone = hit;
-            selectionModel()->setCurrentIndex(items.index(hit), QItemSelectionModel::NoUpdate);
-        } else if (hit != before.index || !selectionModel()->isSelected(items.index(hit))) {
-            Select(hit);
-        }
+    if (hit < 0) {
+        EndBand();
+        band.state = TDragState::Armed;
+        band.start = point + ContentOffset();
+        band.end = point;
+        band.modifiers = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+        band.before = selectionModel()->selection();
+        band.current = currentIndex().isValid() ? currentIndex().row() : -1;
+        return;
     }
-    const bool changed = SelectionState() != before;
-    if (changed) {
+    if (modifiers & Qt::ControlModifier) {
+        ToggleRow(hit);
+    } else if (modifiers & Qt::ShiftModifier) {
+        SelectRange(anchor >= 0 && anchor < items.Count() ? anchor : hit, hit);
+    } else if (selectionModel()->isSelected(items.index(hit)) &&
+               selectionModel()->selectedIndexes().size() > 1) {
+        // Kept for a drag of them all; the release without a drag selects it alone.
+        pressedAlone = hit;
+        selectionModel()->setCurrentIndex(items.index(hit), QItemSelectionModel::NoUpdate);
+    } else if (hit != before.index || !selectionModel()->isSelected(items.index(hit))) {
+        Select(hit);
+    }
+    dragState = TDragState::Armed;
+    dragStart = point;
+    if (SelectionState() != before) {
         emit Click();
-    }
-    if (dragMode == TDragMode::Automatic) {
-        dragState = TDragState::Armed;
-        dragStart = point;
-        mouseDown = false;
-    }
-    if (changed) {
-        RaiseChange();
     }
 }
 
@@ -553,27 +524,26 @@ void TImageListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TImageListView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    const bool leftHeld = event->buttons() & Qt::LeftButton;
     if (dragState != TDragState::None) {
-        if (!(event->buttons() & Qt::LeftButton)) {
+        if (!leftHeld) {
             CancelDrag(); // the release went elsewhere
             return;
         }
         TrackDrag(event->globalPosition().toPoint());
         return;
     }
-    if (!mouseDown) {
-        if (event->buttons() == Qt::NoButton) {
-            TrackHover(event->position().toPoint(), event->globalPosition().toPoint());
+    if (band.state != TDragState::None) {
+        if (!leftHeld) {
+            EndBand();
+            return;
         }
+        TrackBand(event->position().toPoint());
         return;
     }
-    // Manual drag mode: the selection follows the pointer while the button is held.
-    const int hit = RowAt(event->position().toPoint());
-    if (hit >= 0 && hit != SelectedIndex()) {
-        Select(hit);
-        emit Click();
+    if (event->buttons() == Qt::NoButton) {
+        TrackHover(event->position().toPoint(), event->globalPosition().toPoint());
     }
-    RaiseChange();
 }
 
 void TImageListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -581,7 +551,7 @@ void TImageListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    mouseDown = false;
+    EndBand();
     const int alone = std::exchange(pressedAlone, -1);
     if (dragState == TDragState::Active) {
         EndDrag(event->globalPosition().toPoint());
@@ -591,7 +561,112 @@ void TImageListView::mouseReleaseEvent(QMouseEvent* event) {
     if (alone >= 0 && alone < items.Count()) {
         Select(alone);
         emit Click();
-        RaiseChange();
+    }
+}
+
+// ---- The selection rectangle -----------------------------------------------------------
+
+// Where the viewport's top-left corner lies in the laid-out entries.
+QPoint TImageListView::ContentOffset() const {
+    return QPoint(horizontalOffset(), verticalOffset());
+}
+
+QRect TImageListView::SelectionBand() const {
+    if (band.state != TDragState::Active) {
+        return {};
+    }
+    return QRect(band.start - ContentOffset(), band.end).normalized();
+}
+
+void TImageListView::TrackBand(QPoint point) {
+    band.end = point;
+    if (band.state == TDragState::Armed) {
+        const QPoint moved = point + ContentOffset() - band.start;
+        if (std::abs(moved.x()) < DragThreshold && std::abs(moved.y()) < DragThreshold) {
+            return;
+        }
+        band.state = TDragState::Active;
+    }
+    SelectBand();
+    // Above or below the list, the list scrolls and the rectangle grows with it.
+    RunWhile(scrollTimer, ScrollStep(point) != 0);
+}
+
+void TImageListView::SelectBand() {
+    const QRect area = SelectionBand();
+    if (band.shape == nullptr) {
+        band.shape = new QRubberBand(QRubberBand::Rectangle, viewport());
+    }
+    band.shape->setGeometry(area.intersected(viewport()->rect().adjusted(-1, -1, 1, 1)));
+    band.shape->show();
+
+    // The entries the rectangle touches, and the one nearest the pointer. The entries are
+    // laid out top to bottom in their order (in lines of several in the page view), so only
+    // those from the first line reaching into the rectangle to the last are looked at: a
+    // list of millions costs a few dozen looks more than the entries touched.
+    int row = 0;
+    for (int count = items.Count(); count > 0;) {
+        const int half = count / 2;
+        if (visualRect(items.index(row + half)).bottom() < area.top()) {
+            row += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    QList<int> touched;
+    int nearest = -1;
+    qint64 nearestDistance = 0;
+    for (; row < items.Count(); ++row) {
+        const QRect entry = visualRect(items.index(row));
+        if (entry.top() > area.bottom()) {
+            break;
+        }
+        if (!entry.intersects(area)) {
+            continue;
+        }
+        touched.append(row);
+        const QPoint apart = entry.center() - band.end;
+        const qint64 distance = qint64(apart.x()) * apart.x() + qint64(apart.y()) * apart.y();
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = row;
+            nearestDistance = distance;
+        }
+    }
+
+    const TSelectionState before = SelectionState();
+    QItemSelection selection = RowsSelection(touched);
+    if (band.modifiers & Qt::ControlModifier) {
+        selection.merge(band.before, QItemSelectionModel::Select);
+    } else if (band.modifiers & Qt::ShiftModifier) {
+        const int from = anchor >= 0 && anchor < items.Count() ? anchor : -1;
+        if (touched.isEmpty()) {
+            selection = band.before;
+        } else if (from >= 0) {
+            selection = QItemSelection(items.index(std::min(from, touched.first())),
+                                       items.index(std::max(from, touched.last())));
+        }
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (nearest >= 0) {
+        selectionModel()->setCurrentIndex(items.index(nearest), QItemSelectionModel::NoUpdate);
+        if (!(band.modifiers & Qt::ShiftModifier)) {
+            anchor = nearest;
+        }
+    }
+    if (SelectionState() != before) {
+        emit Click();
+    }
+}
+
+void TImageListView::EndBand() {
+    if (band.state == TDragState::Active) {
+        scrollTimer.stop();
+    }
+    band.state = TDragState::None;
+    band.before = {};
+    if (band.shape != nullptr) {
+        band.shape->hide();
     }
 }
 
@@ -625,6 +700,9 @@ void TImageListView::leaveEvent(QEvent* event) {
 void TImageListView::wheelEvent(QWheelEvent* event) {
     EndHover();
     QListView::wheelEvent(event);
+    if (band.state == TDragState::Active) {
+        SelectBand(); // the rectangle keeps its start among the entries
+    }
 }
 
 // Over an entry the list's own hint gives way to the entry's picture (EntryHovered).
@@ -661,7 +739,6 @@ void TImageListView::contextMenuEvent(QContextMenuEvent* event) {
         }
         if (SelectionState() != before) {
             emit Click();
-            RaiseChange();
         }
     }
     contextMenu->popup(event->globalPos());
@@ -767,22 +844,20 @@ void TImageListView::TrackDrag(QPoint globalPoint) {
         }
         dragState = TDragState::Active;
     }
-
-    // Ask the list under the pointer.
-    TImageListView* target = ListAt(globalPoint);
-    QPoint point;
-    bool accepted = false;
-    if (target != nullptr) {
-        point = target->viewport()->mapFromGlobal(globalPoint);
-        accepted = target->DragOver(this, point);
-    }
-    ShowDragAnswer(target, point, accepted);
-    FollowDragScroll(target, globalPoint, accepted);
+    // The entries land only in this list; anywhere else the drag is refused.
+    const QPoint point = viewport()->mapFromGlobal(globalPoint);
+    const bool accepted = ListAt(globalPoint) == this;
+    ShowDragAnswer(point, accepted);
+    // Over the list, and above or below it once it was over it, the list scrolls near or
+    // past its top and bottom edges.
+    const bool aboveOrBelow = point.x() >= 0 && point.x() < viewport()->width() &&
+                              (point.y() < 0 || point.y() >= viewport()->height());
+    dragScrolls = accepted || (dragScrolls && aboveOrBelow);
+    RunWhile(scrollTimer, ScrollStep(point) != 0);
 }
 
-// The answer of `target` (the list under the pointer, if any) in the pointer's shape and
-// in the drop mark, at `point` in the target's viewport.
-void TImageListView::ShowDragAnswer(TImageListView* target, QPoint point, bool accepted) {
+// The answer in the pointer's shape and in the drop mark, at `point` in the viewport.
+void TImageListView::ShowDragAnswer(QPoint point, bool accepted) {
     const Qt::CursorShape shape = accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
     if (!cursorOverridden) {
         QGuiApplication::setOverrideCursor(shape);
@@ -790,80 +865,59 @@ void TImageListView::ShowDragAnswer(TImageListView* target, QPoint point, bool a
     } else {
         QGuiApplication::changeOverrideCursor(shape);
     }
-    if (markedList != nullptr && markedList != target) {
-        markedList->SetDropMark(-2);
-    }
-    markedList = accepted ? target : nullptr;
-    if (markedList != nullptr) {
-        markedList->SetDropMark(markedList->RowAt(point));
-    }
+    SetDropMark(accepted ? RowAt(point) : -2);
 }
 
-// Near the top or bottom edge of an accepting list, or above or below it, scroll that
-// list; the farther out the pointer, the faster.
-void TImageListView::FollowDragScroll(TImageListView* target, QPoint globalPoint, bool accepted) {
-    if (accepted) {
-        scrollList = target;
-    } else if (scrollList != nullptr) {
-        const QPoint outside = scrollList->viewport()->mapFromGlobal(globalPoint);
-        const bool aboveOrBelow =
-            outside.x() >= 0 && outside.x() < scrollList->viewport()->width() &&
-            (outside.y() < 0 || outside.y() >= scrollList->viewport()->height());
-        if (!aboveOrBelow) {
-            scrollList = nullptr;
-        }
-    }
-    RunWhile(scrollTimer, ScrollStep(globalPoint) != 0);
-}
-
-int TImageListView::ScrollStep(QPoint globalPoint) const {
-    if (scrollList == nullptr) {
+// A drag scrolls within an entry's height of the top or bottom edge and past it; the
+// selection rectangle only past it. The farther out, the faster.
+int TImageListView::ScrollStep(QPoint point) const {
+    const bool dragging = dragState == TDragState::Active;
+    if (dragging ? !dragScrolls : band.state != TDragState::Active) {
         return 0;
     }
     constexpr int MaxStep = 40;
-    const int band = scrollList->rowHeight;
-    const int y = scrollList->viewport()->mapFromGlobal(globalPoint).y();
-    const int height = scrollList->viewport()->height();
-    if (y < band) {
-        return -std::min(MaxStep, 1 + (band - y) / band);
+    const int unit = std::max(1, rowHeight);
+    const int edge = dragging ? unit : 0;
+    const int y = point.y();
+    const int height = viewport()->height();
+    if (y < edge) {
+        return -std::min(MaxStep, 1 + (edge - y) / unit);
     }
-    if (y >= height - band) {
-        return std::min(MaxStep, 1 + (y - (height - band)) / band);
+    if (y >= height - edge) {
+        return std::min(MaxStep, 1 + (y - (height - edge)) / unit);
     }
     return 0;
 }
 
 void TImageListView::AutoScroll() {
-    const int step = ScrollStep(dragPoint);
-    if (step == 0 || dragState != TDragState::Active) {
+    const bool dragging = dragState == TDragState::Active;
+    const QPoint point = dragging ? viewport()->mapFromGlobal(dragPoint) : band.end;
+    const int step = ScrollStep(point);
+    if (step == 0) {
         scrollTimer.stop();
         return;
     }
-    QScrollBar* bar = scrollList->verticalScrollBar();
+    QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + step * bar->singleStep());
-    TrackDrag(dragPoint);
+    if (dragging) {
+        TrackDrag(dragPoint);
+    } else {
+        SelectBand();
+    }
 }
 
 void TImageListView::EndDrag(QPoint globalPoint) {
     CancelDrag();
-    TImageListView* target = ListAt(globalPoint);
-    if (target == nullptr) {
-        return;
-    }
-    const QPoint point = target->viewport()->mapFromGlobal(globalPoint);
-    if (target->DragOver(this, point)) {
-        target->DragDrop(this, point.x(), point.y());
+    if (ListAt(globalPoint) == this) {
+        DropSelected(viewport()->mapFromGlobal(globalPoint));
     }
 }
 
 void TImageListView::CancelDrag() {
     dragState = TDragState::None;
     scrollTimer.stop();
-    scrollList = nullptr;
-    if (markedList != nullptr) {
-        markedList->SetDropMark(-2);
-        markedList = nullptr;
-    }
+    dragScrolls = false;
+    SetDropMark(-2);
     if (cursorOverridden) {
         QGuiApplication::restoreOverrideCursor();
         cursorOverridden = false;

@@ -11,9 +11,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QRubberBand>
 #include <QTimer>
 #include <QUrl>
-#include <functional>
 
 // The text that shows `text` (an entry as ShownText gives it) in `width` pixels: the text
 // itself when it fits, else its folder part (up to the last "/") shortened in the middle with
@@ -25,24 +25,33 @@ QString FittedText(const QString& text, const QFontMetrics& metrics, int width);
 // (Shift: from the anchor, the entry last clicked or reached without Shift, to the
 // pointer's or the new current entry; Ctrl: a click toggles one entry, the arrows move the
 // current entry only, Ctrl+Space toggles it). SelectedIndex is the current entry while it is
-// selected, else the first selected one, -1 for none. Entries are dragged with the left
-// button once the pointer has moved 5 pixels from the press point; the drop moves the
-// source list's selected entries, as one block in their order, to the entry under the
-// drop point. A press on one of several selected entries keeps them selected for a drag;
-// released without a drag, it selects that entry alone.
+// selected, else the first selected one, -1 for none.
 //
-// Change (the OnChange event) is emitted at exactly these points and nowhere else:
-//   | trigger                        | condition                                          |
-//   | SelectIndex                   | always, after the selection change                 |
-//   | key press reaching the list    | the selection differs after the key's handling     |
-//   | left-button press or release   | the selection differs after its handling           |
-//   | pointer movement over the list | the mouse-down flag is set (manual drag mode only) |
-//   | drop accepted by this list     | last step of DragDrop, on the target list only     |
-// Click is emitted when the user changes the selection with the mouse or the keyboard.
+// A press of the left button on an entry starts a drag of entries once the pointer has moved
+// DragThreshold pixels from the press point; the drop moves the selected entries, as one
+// block in their order, to the entry under the drop point in the same list. A press on one
+// of several selected entries keeps them selected for a drag; released without a drag, it
+// selects that entry alone. Escape cancels the drag.
+//
+// A press on empty space (no entry under it) starts a selection rectangle instead, once the
+// pointer has moved DragThreshold pixels; the entries it touches are selected as it grows and
+// shrinks: alone without a modifier at the press, added to the selection of the press with
+// Ctrl, and with Shift the entries from the anchor to the farthest one it touches. The entry
+// it touches nearest the pointer becomes the current one. Past the top or bottom edge the
+// list scrolls under it; Escape gives back the selection of the press. A click on empty space
+// changes nothing.
+//
+// Click is emitted exactly when the user changes what is selected or current:
+//   | trigger                            | condition                                      |
+//   | key press reaching the list        | the selection differs after the key's handling |
+//   | left-button press or release       | the selection differs after its handling       |
+//   | selection rectangle movement, or   | the selection differs after it                 |
+//   | its scrolling, or Escape ending it |                                                |
+//   | right-button press (menu)          | the selection differs after its handling       |
+// SelectIndex, SelectRows, drops, Undo and Redo are the program's changes and raise nothing.
 class TImageListView : public QListView {
     Q_OBJECT
   public:
-    enum class TDragMode { Manual, Automatic };
     static constexpr int DragThreshold = 5; // pixels, horizontally or vertically
 
     explicit TImageListView(QWidget* parent = nullptr);
@@ -55,9 +64,9 @@ class TImageListView : public QListView {
     const TImageListModel& Model() const { return items; }
 
     int SelectedIndex() const;
-    // Selects entry `index` (-1, or any index outside the list, selects none), then raises
-    // Change, also when the index was already selected.
-    virtual void SelectIndex(int index);
+    // Selects entry `index` alone and makes it current and shown; -1, or any index outside
+    // the list, selects none.
+    void SelectIndex(int index);
     QList<int> SelectedRows() const; // ascending
     // Selects exactly `rows` (rows outside the list are left out), with `current` as the
     // current entry and the anchor (-1: the first of the rows), and shows it; no event.
@@ -86,21 +95,6 @@ class TImageListView : public QListView {
     QRect RowRect(int index) const;
 
     QByteArray SelectedEntry() const; // the selected entry's text; empty with no selection
-    QVariant ActiveObject() const;    // the selected entry's object; none with no selection
-
-    bool AllowInternalDrag() const { return allowInternalDrag; }
-    void SetAllowInternalDrag(bool allow) { allowInternalDrag = allow; }
-
-    // The partner whose drags this list accepts and which accepts this list's drags. Setting
-    // a list X stores it, puts this list in automatic drag mode, stores this list as X's
-    // partner (without touching X's former partner) and puts X in automatic drag mode.
-    // Setting none puts this list in manual drag mode and changes nothing else. A partner
-    // that is destroyed leaves no partner behind.
-    TImageListView* DragDropListBox() const { return partner.data(); }
-    void SetDragDropListBox(TImageListView* list);
-
-    TDragMode DragMode() const { return dragMode; }
-    void SetDragMode(TDragMode mode) { dragMode = mode; }
 
     int RowHeight() const { return rowHeight; }
     void SetRowHeight(int height);
@@ -109,42 +103,29 @@ class TImageListView : public QListView {
     QMenu* ContextMenu() const { return contextMenu.data(); }
 
     bool Dragging() const { return dragState == TDragState::Active; }
+    // The selection rectangle being drawn, in viewport coordinates; empty when none shows.
+    QRect SelectionBand() const;
     // Where the drop mark shows: -2 nowhere, -1 below the last entry, else on that entry.
     int DropMark() const { return dropMark; }
 
     // Files dragged from another program (text/uri-list naming at least one local folder or
     // local file whose name ends in ".jpg" or ".jpeg") are
     // accepted when this is on, off at construction: the pointer shows copy feedback and the
-    // list the same drop mark as for a dragged entry, and a drop raises FilesDropped. Drags
-    // between lists keep their own rules.
+    // list the same drop mark as for a dragged entry, and a drop raises FilesDropped.
     bool AcceptFileDrops() const { return acceptFileDrops; }
     void SetAcceptFileDrops(bool accept);
 
-    // Whether this list accepts a drag from `source` at `point` (viewport coordinates): the
-    // OnDragOver answer (refused without one) when this list has no partner; otherwise
-    // accepted exactly when the source is this list and AllowInternalDrag is on, or the
-    // source is the partner.
-    virtual bool DragOver(QObject* source, QPoint point);
-
-    // Drops `source`'s selected entries at x, y (viewport coordinates), as one block in
-    // their order, each with its object, in one step of each list's history. The target is
-    // the entry under the point, taken first (-1 there means the end of this list).
-    // Within one list the block takes the target's place: dragged down (the target lies
-    // after the first selected entry) its last entry ends at the target's index, else its
-    // first entry does; so one entry ends at the index of the entry it was dropped on.
-    // Into another list the block is inserted before the target, or appended. With no
-    // selected entry in the source nothing moves. Then DragDropped and Change are raised on
-    // this list. A single entry dropped leaves nothing selected in the source; several stay
-    // selected where they landed.
-    virtual void DragDrop(TImageListView* source, int x, int y);
-
-    // The drag-over question for a list without partner (OnDragOver): true accepts.
-    std::function<bool(TImageListView* sender, QObject* source, QPoint point)> OnDragOver;
+    // Drops the selected entries at `point` (viewport coordinates), as one block in their
+    // order, in one step of the history. The block takes the place of the entry under the
+    // point (the end of the list below the last entry): dragged down (that entry lies after
+    // the first selected one) its last entry ends at that entry's index, else its first
+    // entry does; so one entry ends at the index of the entry it was dropped on. With no
+    // entry selected nothing moves. A single entry dropped is no longer selected; several
+    // stay selected where they landed.
+    void DropSelected(QPoint point);
 
   signals:
-    void Change(TImageListView* sender);
     void Click();
-    void DragDropped(TImageListView* sender, TImageListView* source, QPoint point); // OnDragDrop
     // Files dropped from another program: their URLs in the order given, and the entry under
     // the drop point (-1 below the last entry). The list itself changes nothing.
     void FilesDropped(const QList<QUrl>& urls, int index);
@@ -176,6 +157,18 @@ class TImageListView : public QListView {
     TImageListView(TImageListView* shown, QWidget* parent);
     enum class TDragState { None, Armed, Active };
 
+    // The selection rectangle, from a press on empty space (see the class comment). With
+    // Shift, while it touches no entry, the selection of the press stays.
+    struct TBand {
+        TDragState state = TDragState::None;
+        QPoint start; // the press, in content coordinates (the viewport scrolled to the top)
+        QPoint end;   // the pointer, in viewport coordinates
+        Qt::KeyboardModifiers modifiers;
+        QItemSelection before; // the selection at the press
+        int current = -1;      // the current entry at the press
+        QRubberBand* shape = nullptr;
+    };
+
     // What the user sees as the selection: SelectedIndex and the selected rows.
     struct TSelectionState {
         int index = -1;
@@ -183,7 +176,7 @@ class TImageListView : public QListView {
         bool operator==(const TSelectionState&) const = default;
     };
     TSelectionState SelectionState() const;
-    void RaiseChange();
+    QItemSelection RowsSelection(const QList<int>& rows) const; // runs of rows as ranges
     void Select(int index);             // the selection change alone, with no event
     void SelectRange(int from, int to); // from..to (either order), `to` current; no event
     void ToggleRow(int row);
@@ -192,14 +185,17 @@ class TImageListView : public QListView {
     void TrackHover(QPoint point, QPoint globalPoint);
     void EndHover();
     void LeftButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
+    QPoint ContentOffset() const;
+    void TrackBand(QPoint point);
+    void SelectBand();
+    void EndBand();
     void TrackDrag(QPoint globalPoint);
-    void ShowDragAnswer(TImageListView* target, QPoint point, bool accepted);
-    void FollowDragScroll(TImageListView* target, QPoint globalPoint, bool accepted);
+    void ShowDragAnswer(QPoint point, bool accepted);
     void EndDrag(QPoint globalPoint);
     void CancelDrag();
     void AutoScroll();
-    int ScrollStep(QPoint globalPoint) const; // entries per tick for scrollList, signed
-    void SetDropMark(int row);                // -2 none, -1 below the last entry, else that entry
+    int ScrollStep(QPoint point) const; // entries per tick while dragging at `point`, signed
+    void SetDropMark(int row);          // -2 none, -1 below the last entry, else that entry
     static TImageListView* ListAt(QPoint globalPoint);
     bool AcceptsFiles(const QDropEvent* event) const;
     bool AnswerFileDrag(QDropEvent* event) const;
@@ -208,11 +204,7 @@ class TImageListView : public QListView {
 
     TImageListModel ownModel; // the entries, unless another view's are shown
     TImageListModel& items;   // the entries shown
-    QPointer<TImageListView> partner;
-    bool allowInternalDrag = true;
     bool acceptFileDrops = false;
-    bool mouseDown = false;
-    TDragMode dragMode = TDragMode::Manual;
     int rowHeight = 13;
     QPointer<QMenu> contextMenu;
     int anchor = -1;       // where Shift extends the selection from
@@ -229,9 +221,9 @@ class TImageListView : public QListView {
     QPoint dragStart; // viewport coordinates of the press
     QPoint dragPoint; // last pointer position, global
     bool cursorOverridden = false;
-    QPointer<TImageListView> markedList; // the list showing the drop mark
-    QPointer<TImageListView> scrollList; // the accepting list that scrolls near or past its edges
-    QTimer scrollTimer;
+    bool dragScrolls = false; // over this list, or above or below it since it was over it
+    QTimer scrollTimer;       // scrolls during a drag of entries or a selection rectangle
+    TBand band;
     int dropMark = -2; // on this list, as a drop target
 
     // Files dragged from another program over this list.

@@ -146,8 +146,6 @@ TPageView::TPageView(TImageListView& list, QWidget* parent)
     setItemDelegate(delegate);
     setGridSize(CellSize());
     setAccessibleName(QStringLiteral("Pages"));
-    // Its own entries are dragged within it, as in the list.
-    SetDragDropListBox(this);
     recheckTimer.setInterval(RecheckInterval);
     connect(&recheckTimer, &QTimer::timeout, this, &TPageView::WantShown);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPageView::WantShown);

@@ -1,10 +1,12 @@
-// tst_ImageListView.cpp - the reorderable list box: change events, partners, drops, drags.
+// tst_ImageListView.cpp - the reorderable list box: selection events, drops, drags, the
+// selection rectangle.
 #include "list/ImageListView.h"
 
 #include "app/PlatformError.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRubberBand>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,29 +51,21 @@ class tst_ImageListView : public QObject {
     void init();
     void cleanup();
 
-    void StartsWithoutPartnerInManualMode();
-    void ItemIndexWriteAlwaysRaisesChange();
-    void ActiveStringAndObjectFollowTheSelection();
+    void SelectIndexSelectsOneOrNone();
+    void SelectedEntryFollowsTheSelection();
     void EntriesKeepTheirBytes();
     void InsertOutsideTheListIsRefused();
-    void LinkingPartners();
-    void DestroyedPartnerLeavesNoLink();
-    void DragOverAnswers_data();
-    void DragOverAnswers();
     void DropWithinOneList_data();
     void DropWithinOneList();
-    void DropCarriesTheObject();
-    void DropBetweenTwoLists_data();
-    void DropBetweenTwoLists();
-    void DropFromEmptyListMovesNothing();
-    void PressRaisesChangeOnlyWhenSelectionMoves();
-    void KeysRaiseChangeOnlyWhenSelectionMoves();
-    void ManualModeSweepRaisesChangeOnEveryMovement();
-    void AutomaticModeMovementsRaiseNothing();
+    void DropWithNothingSelectedMovesNothing();
+    void PressRaisesClickOnlyWhenSelectionMoves();
+    void KeysRaiseClickOnlyWhenSelectionMoves();
+    void DragMovementsRaiseNothing();
     void ClickWithinThresholdOnlySelects();
     void MouseDragReordersTheList();
-    void MouseDragIntoPartnerList();
     void ReleaseOverRefusingControlChangesNothing();
+    void SelectionRectangle_data();
+    void SelectionRectangle();
     void EscapeCancelsTheDrag();
     void DragScrollsALongListAtItsEdge();
     void MovesFromTheKeyboard_data();
@@ -111,38 +105,25 @@ void tst_ImageListView::cleanup() {
     QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
-void tst_ImageListView::StartsWithoutPartnerInManualMode() {
-    TImageListView list;
-    QVERIFY(list.AllowInternalDrag());
-    QCOMPARE(list.DragDropListBox(), nullptr);
-    QCOMPARE(list.DragMode(), TImageListView::TDragMode::Manual);
-    QCOMPARE(list.SelectedIndex(), -1);
-}
-
-void tst_ImageListView::ItemIndexWriteAlwaysRaisesChange() {
-    QSignalSpy changes(first, &TImageListView::Change);
+void tst_ImageListView::SelectIndexSelectsOneOrNone() {
     QSignalSpy clicks(first, &TImageListView::Click);
     const int writes[] = {2, 2, -1, -1, 7};
     const int expected[] = {2, 2, -1, -1, -1};
     for (size_t i = 0; i < std::size(writes); ++i) {
         first->SelectIndex(writes[i]);
         QCOMPARE(first->SelectedIndex(), expected[i]);
-        QCOMPARE(changes.size(), int(i) + 1);
-        QCOMPARE(changes.last().at(0).value<TImageListView*>(), first);
+        QCOMPARE(first->SelectedRows(), expected[i] < 0 ? QList<int>{} : QList<int>{expected[i]});
     }
     QCOMPARE(clicks.size(), 0); // the program's writes are not the user's clicks
 }
 
-void tst_ImageListView::ActiveStringAndObjectFollowTheSelection() {
+void tst_ImageListView::SelectedEntryFollowsTheSelection() {
     QCOMPARE(first->SelectedEntry(), QByteArray());
-    QVERIFY(!first->ActiveObject().isValid());
-    first->Model().Insert(1, "with object", QVariant(42));
+    first->Model().Insert(1, "inserted");
     first->SelectIndex(1);
-    QCOMPARE(first->SelectedEntry(), QByteArray("with object"));
-    QCOMPARE(first->ActiveObject(), QVariant(42));
+    QCOMPARE(first->SelectedEntry(), QByteArray("inserted"));
     first->SelectIndex(0);
     QCOMPARE(first->SelectedEntry(), QByteArray("A"));
-    QVERIFY(!first->ActiveObject().isValid());
 }
 
 void tst_ImageListView::EntriesKeepTheirBytes() {
@@ -164,97 +145,6 @@ void tst_ImageListView::InsertOutsideTheListIsRefused() {
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D", "E"}));
 }
 
-void tst_ImageListView::LinkingPartners() {
-    TImageListView third(window.get());
-    using Mode = TImageListView::TDragMode;
-
-    // Linking sets both sides and both drag modes.
-    first->SetDragDropListBox(second);
-    QCOMPARE(first->DragDropListBox(), second);
-    QCOMPARE(second->DragDropListBox(), first);
-    QCOMPARE(first->DragMode(), Mode::Automatic);
-    QCOMPARE(second->DragMode(), Mode::Automatic);
-
-    // A new partner does not unlink the former one.
-    first->SetDragDropListBox(&third);
-    QCOMPARE(first->DragDropListBox(), &third);
-    QCOMPARE(third.DragDropListBox(), first);
-    QCOMPARE(second->DragDropListBox(), first);
-    QCOMPARE(second->DragMode(), Mode::Automatic);
-
-    // None: manual mode here, nothing else changes.
-    first->SetDragDropListBox(nullptr);
-    QCOMPARE(first->DragDropListBox(), nullptr);
-    QCOMPARE(first->DragMode(), Mode::Manual);
-    QCOMPARE(third.DragDropListBox(), first);
-    QCOMPARE(third.DragMode(), Mode::Automatic);
-
-    // Its own partner.
-    first->SetDragDropListBox(first);
-    QCOMPARE(first->DragDropListBox(), first);
-    QCOMPARE(first->DragMode(), Mode::Automatic);
-}
-
-void tst_ImageListView::DestroyedPartnerLeavesNoLink() {
-    auto partner = std::make_unique<TImageListView>();
-    first->SetDragDropListBox(partner.get());
-    partner.reset();
-    QCOMPARE(first->DragDropListBox(), nullptr);
-    QVERIFY(!first->DragOver(first, {})); // no partner: the refused platform answer stands
-}
-
-void tst_ImageListView::DragOverAnswers_data() {
-    QTest::addColumn<QString>("partner"); // "none", "self", "second"
-    QTest::addColumn<bool>("allowInternal");
-    QTest::addColumn<QString>("handler"); // "none", "accepts", "refuses"
-    QTest::addColumn<QString>("source");  // "first", "second", "other"
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("no partner, no handler") << "none" << true << "none"
-                                            << "first" << false;
-    QTest::newRow("no partner, handler accepts") << "none" << true << "accepts"
-                                                 << "other" << true;
-    QTest::newRow("no partner, handler refuses") << "none" << true << "refuses"
-                                                 << "first" << false;
-    QTest::newRow("self, internal on") << "self" << true << "none"
-                                       << "first" << true;
-    QTest::newRow("self, internal off") << "self" << false << "none"
-                                        << "first" << true;
-    QTest::newRow("self, other source") << "self" << true << "accepts"
-                                        << "other" << false;
-    QTest::newRow("paired, internal on") << "second" << true << "none"
-                                         << "first" << true;
-    QTest::newRow("paired, internal off") << "second" << false << "accepts"
-                                          << "first" << false;
-    QTest::newRow("paired, from partner") << "second" << false << "none"
-                                          << "second" << true;
-    QTest::newRow("paired, other source") << "second" << true << "accepts"
-                                          << "other" << false;
-}
-
-void tst_ImageListView::DragOverAnswers() {
-    QFETCH(QString, partner);
-    QFETCH(bool, allowInternal);
-    QFETCH(QString, handler);
-    QFETCH(QString, source);
-    QFETCH(bool, accepted);
-
-    if (partner == "self") {
-        first->SetDragDropListBox(first);
-    } else if (partner == "second") {
-        first->SetDragDropListBox(second);
-    }
-    first->SetAllowInternalDrag(allowInternal);
-    if (handler != "none") {
-        const bool answer = handler == "accepts";
-        first->OnDragOver = [answer](TImageListView*, QObject*, QPoint) { return answer; };
-    }
-    QObject* sourceObject = source == "first"    ? static_cast<QObject*>(first)
-                            : source == "second" ? static_cast<QObject*>(second)
-                                                 : static_cast<QObject*>(other);
-    QCOMPARE(first->DragOver(sourceObject, PointOf(*first, 0)), accepted);
-}
-
 void tst_ImageListView::DropWithinOneList_data() {
     QTest::addColumn<int>("dragged");
     QTest::addColumn<int>("droppedOn"); // -1: below the last entry
@@ -273,161 +163,98 @@ void tst_ImageListView::DropWithinOneList() {
     QFETCH(int, droppedOn);
     QFETCH(QByteArrayList, order);
 
-    first->SetDragDropListBox(first);
     first->SelectIndex(dragged);
-    QSignalSpy changes(first, &TImageListView::Change);
-    QSignalSpy drops(first, &TImageListView::DragDropped);
-    const QPoint point = PointOf(*first, droppedOn);
-    first->DragDrop(first, point.x(), point.y());
+    QSignalSpy clicks(first, &TImageListView::Click);
+    first->DropSelected(PointOf(*first, droppedOn));
 
     QCOMPARE(Texts(*first), order);
     QCOMPARE(first->SelectedIndex(), -1);
-    QCOMPARE(changes.size(), 1);
-    QCOMPARE(drops.size(), 1);
+    QCOMPARE(clicks.size(), 0);
 }
 
-void tst_ImageListView::DropCarriesTheObject() {
+// Nothing selected: a drop moves nothing, and a press and drag on an empty list is a
+// selection rectangle over no entry, not a drag.
+void tst_ImageListView::DropWithNothingSelectedMovesNothing() {
+    first->DropSelected(PointOf(*first, 2));
+    QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"}));
+    QVERIFY(!first->Model().CanRedo());
     first->Model().Clear();
-    const QByteArrayList names{"A", "B", "C", "D"};
-    for (int i = 0; i < 4; ++i) {
-        first->Model().Add(names[i], QVariant(100 + i));
-    }
-    first->SelectIndex(0);
-    const QPoint point = PointOf(*first, 2);
-    first->DragDrop(first, point.x(), point.y());
-    const QByteArrayList order{"B", "C", "A", "D"};
-    const int objects[] = {101, 102, 100, 103};
-    for (int i = 0; i < 4; ++i) {
-        QCOMPARE(first->Model().Entry(i), order[i]);
-        QCOMPARE(first->Model().Objects(i), QVariant(objects[i]));
-    }
-}
-
-void tst_ImageListView::DropBetweenTwoLists_data() {
-    QTest::addColumn<int>("droppedOn");
-    QTest::addColumn<QByteArrayList>("target");
-
-    QTest::newRow("onto entry 2") << 2 << QByteArrayList{"W", "X", "B", "Y", "Z"};
-    QTest::newRow("onto entry 0") << 0 << QByteArrayList{"B", "W", "X", "Y", "Z"};
-    QTest::newRow("below the last") << -1 << QByteArrayList{"W", "X", "Y", "Z", "B"};
-}
-
-void tst_ImageListView::DropBetweenTwoLists() {
-    QFETCH(int, droppedOn);
-    QFETCH(QByteArrayList, target);
-
-    first->SetDragDropListBox(second);
-    first->SelectIndex(1);  // B
-    second->SelectIndex(3); // Z keeps the selection wherever it moves
-    QSignalSpy sourceChanges(first, &TImageListView::Change);
-    QSignalSpy targetChanges(second, &TImageListView::Change);
-    QVERIFY(second->DragOver(first, PointOf(*second, droppedOn)));
-    const QPoint point = PointOf(*second, droppedOn);
-    second->DragDrop(first, point.x(), point.y());
-
-    QCOMPARE(Texts(*first), (QByteArrayList{"A", "C", "D"}));
-    QCOMPARE(Texts(*second), target);
-    QCOMPARE(first->SelectedIndex(), -1);
-    QCOMPARE(second->SelectedEntry(), QByteArray("Z"));
-    QCOMPARE(sourceChanges.size(), 0);
-    QCOMPARE(targetChanges.size(), 1);
-}
-
-void tst_ImageListView::DropFromEmptyListMovesNothing() {
-    first->Model().Clear();
-    first->SetDragDropListBox(first);
-    QSignalSpy changes(first, &TImageListView::Change);
-    QSignalSpy drops(first, &TImageListView::DragDropped);
-    DragWithMouse(*first, QPoint(20, 20), *first->viewport(), QPoint(20, 60));
+    QWidget* viewport = first->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(viewport, QPoint(20, 40));
+    QTest::mouseMove(viewport, QPoint(20, 60));
+    QVERIFY(!first->Dragging());
+    QCOMPARE(first->SelectionBand(), QRect(QPoint(20, 20), QPoint(20, 60)));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(20, 60));
     QCOMPARE(first->Model().Count(), 0);
-    QCOMPARE(drops.size(), 1);
-    QCOMPARE(changes.size(), 1);
+    QVERIFY(first->SelectionBand().isEmpty());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
-void tst_ImageListView::PressRaisesChangeOnlyWhenSelectionMoves() {
-    for (bool automatic : {false, true}) {
-        first->SetDragDropListBox(automatic ? first : nullptr);
-        first->SelectIndex(1);
-        QSignalSpy changes(first, &TImageListView::Change);
-        QSignalSpy clicks(first, &TImageListView::Click);
-        QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, 1));
-        QCOMPARE(changes.size(), 0);
-        QCOMPARE(clicks.size(), 0);
-        QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, 3));
-        QCOMPARE(first->SelectedIndex(), 3);
-        QCOMPARE(changes.size(), 1);
-        QCOMPARE(clicks.size(), 1);
-        // Below the last entry there is none to select.
-        QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, -1));
-        QCOMPARE(first->SelectedIndex(), 3);
-        QCOMPARE(changes.size(), 1);
-    }
+void tst_ImageListView::PressRaisesClickOnlyWhenSelectionMoves() {
+    first->SelectIndex(1);
+    QSignalSpy clicks(first, &TImageListView::Click);
+    QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, 1));
+    QCOMPARE(clicks.size(), 0);
+    QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, 3));
+    QCOMPARE(first->SelectedIndex(), 3);
+    QCOMPARE(clicks.size(), 1);
+    // Below the last entry there is none to select: a click there changes nothing.
+    QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, PointOf(*first, -1));
+    QCOMPARE(first->SelectedIndex(), 3);
+    QCOMPARE(clicks.size(), 1);
 }
 
-void tst_ImageListView::KeysRaiseChangeOnlyWhenSelectionMoves() {
+void tst_ImageListView::KeysRaiseClickOnlyWhenSelectionMoves() {
     first->setFocus();
     first->SelectIndex(0);
-    QSignalSpy changes(first, &TImageListView::Change);
     QSignalSpy clicks(first, &TImageListView::Click);
     QTest::keyClick(first, Qt::Key_Up);
     QCOMPARE(first->SelectedIndex(), 0);
-    QCOMPARE(changes.size(), 0);
+    QCOMPARE(clicks.size(), 0);
     QTest::keyClick(first, Qt::Key_Down);
     QCOMPARE(first->SelectedIndex(), 1);
-    QCOMPARE(changes.size(), 1);
     QCOMPARE(clicks.size(), 1);
     QTest::keyClick(first, Qt::Key_End);
     QCOMPARE(first->SelectedIndex(), 3);
-    QCOMPARE(changes.size(), 2);
+    QCOMPARE(clicks.size(), 2);
     QTest::keyClick(first, Qt::Key_Down);
-    QCOMPARE(changes.size(), 2);
+    QCOMPARE(clicks.size(), 2);
 }
 
-void tst_ImageListView::ManualModeSweepRaisesChangeOnEveryMovement() {
-    QCOMPARE(first->DragMode(), TImageListView::TDragMode::Manual);
+void tst_ImageListView::DragMovementsRaiseNothing() {
     QWidget* viewport = first->viewport();
-    QSignalSpy changes(first, &TImageListView::Change);
+    QSignalSpy clicks(first, &TImageListView::Click);
     QTest::mousePress(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
-    QCOMPARE(changes.size(), 1);
-    QTest::mouseMove(viewport, PointOf(*first, 0) + QPoint(3, 0)); // same entry
-    QCOMPARE(changes.size(), 2);
-    QTest::mouseMove(viewport, PointOf(*first, 2));
-    QCOMPARE(first->SelectedIndex(), 2); // the selection follows the held button
-    QCOMPARE(changes.size(), 3);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, PointOf(*first, 2));
-    QCOMPARE(changes.size(), 3);
-    QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"})); // no drag in manual mode
-}
-
-void tst_ImageListView::AutomaticModeMovementsRaiseNothing() {
-    first->SetDragDropListBox(first);
-    QWidget* viewport = first->viewport();
-    QSignalSpy changes(first, &TImageListView::Change);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
-    QCOMPARE(changes.size(), 1);
+    QCOMPARE(clicks.size(), 1);
     QTest::mouseMove(viewport, PointOf(*first, 0) + QPoint(2, 1));
     QTest::mouseMove(viewport, PointOf(*first, 0) + QPoint(40, 1));
-    QCOMPARE(changes.size(), 1);
+    QVERIFY(first->Dragging());
+    QCOMPARE(clicks.size(), 1);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, PointOf(*first, 0) + QPoint(40, 1));
     QCOMPARE(first->SelectedIndex(), -1); // dropped onto itself: same order, nothing selected
-    QCOMPARE(changes.size(), 2);
+    QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"}));
+    QCOMPARE(clicks.size(), 1);
 }
 
 void tst_ImageListView::ClickWithinThresholdOnlySelects() {
-    first->SetDragDropListBox(first);
-    QSignalSpy drops(first, &TImageListView::DragDropped);
+    QWidget* viewport = first->viewport();
     const QPoint from = PointOf(*first, 0);
-    DragWithMouse(*first, from, *first->viewport(), from + QPoint(4, 4));
-    QCOMPARE(drops.size(), 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(4, 4));
+    QVERIFY(!first->Dragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(4, 4));
     QCOMPARE(first->SelectedIndex(), 0);
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"}));
     // Five pixels in one direction are enough.
-    DragWithMouse(*first, from, *first->viewport(), from + QPoint(0, 5));
-    QCOMPARE(drops.size(), 1);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(0, 5));
+    QVERIFY(first->Dragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, 5));
+    QVERIFY(!first->Dragging());
 }
 
 void tst_ImageListView::MouseDragReordersTheList() {
-    first->SetDragDropListBox(first);
     DragWithMouse(*first, PointOf(*first, 0), *first->viewport(), PointOf(*first, 2));
     QCOMPARE(Texts(*first), (QByteArrayList{"B", "C", "A", "D"}));
     QCOMPARE(first->SelectedIndex(), -1);
@@ -437,37 +264,18 @@ void tst_ImageListView::MouseDragReordersTheList() {
     QCOMPARE(Texts(*first), (QByteArrayList{"B", "A", "D", "C"}));
 }
 
-void tst_ImageListView::MouseDragIntoPartnerList() {
-    first->SetDragDropListBox(second);
-    QSignalSpy targetChanges(second, &TImageListView::Change);
-    DragWithMouse(*first, PointOf(*first, 1), *second->viewport(), PointOf(*second, 2));
-    QCOMPARE(Texts(*first), (QByteArrayList{"A", "C", "D"}));
-    QCOMPARE(Texts(*second), (QByteArrayList{"W", "X", "B", "Y", "Z"}));
-    QCOMPARE(targetChanges.size(), 1);
-    // Back again, below the last entry of the first list.
-    DragWithMouse(*second, PointOf(*second, 2), *first->viewport(), PointOf(*first, -1));
-    QCOMPARE(Texts(*first), (QByteArrayList{"A", "C", "D", "B"}));
-}
-
 void tst_ImageListView::ReleaseOverRefusingControlChangesNothing() {
-    // An unpaired second list and a label refuse; with a different partner and no
-    // internal drags, the list refuses itself.
-    first->SetDragDropListBox(first);
-    QSignalSpy changes(second, &TImageListView::Change);
+    // Entries land only in their own list: another list and a label refuse them.
     DragWithMouse(*first, PointOf(*first, 0), *second->viewport(), PointOf(*second, 1));
+    QCOMPARE(second->DropMark(), -2);
     DragWithMouse(*first, PointOf(*first, 0), *other, other->rect().center());
-    TImageListView third(window.get());
-    first->SetDragDropListBox(&third);
-    first->SetAllowInternalDrag(false);
-    DragWithMouse(*first, PointOf(*first, 0), *first->viewport(), PointOf(*first, 2));
     QCOMPARE(Texts(*first), (QByteArrayList{"A", "B", "C", "D"}));
     QCOMPARE(Texts(*second), (QByteArrayList{"W", "X", "Y", "Z"}));
-    QCOMPARE(changes.size(), 0);
+    QCOMPARE(first->DropMark(), -2);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void tst_ImageListView::EscapeCancelsTheDrag() {
-    first->SetDragDropListBox(first);
     QWidget* viewport = first->viewport();
     first->setFocus();
     QTest::mousePress(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
@@ -488,7 +296,6 @@ void tst_ImageListView::DragScrollsALongListAtItsEdge() {
         many.append(QByteArray::number(i));
     }
     first->Model().SetStrings(many);
-    first->SetDragDropListBox(first);
     QWidget* viewport = first->viewport();
     const QPoint from = PointOf(*first, 0);
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
@@ -505,6 +312,105 @@ void tst_ImageListView::DragScrollsALongListAtItsEdge() {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, middle);
     QCOMPARE(first->Model().Entry(target), QByteArray("0"));
     QCOMPARE(first->Model().Entry(0), QByteArray("1"));
+}
+
+// A press on empty space (below the last entry) and a drag draw a rectangle that selects
+// the entries it touches, on A B C D E F with `before` selected (its first row current):
+// alone, added with Ctrl, from the anchor with Shift. A press on an entry drags it instead.
+void tst_ImageListView::SelectionRectangle_data() {
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("from"); // an entry's centre, -1 for 20 pixels below the last entry
+    QTest::addColumn<int>("via");  // an entry passed on the way, -2 for none
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QPoint>("toOffset"); // added to the end point
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("order");
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    using L = QList<int>;
+    QTest::newRow("up to C") << L{0} << none << -1 << -2 << 2 << QPoint() << L{2, 3, 4, 5} << 2
+                             << QByteArray("ABCDEF");
+    QTest::newRow("replaces several")
+        << L{0, 1} << none << -1 << -2 << 4 << QPoint() << L{4, 5} << 4 << QByteArray("ABCDEF");
+    QTest::newRow("grows, then shrinks")
+        << L{} << none << -1 << 0 << 4 << QPoint() << L{4, 5} << 4 << QByteArray("ABCDEF");
+    QTest::newRow("ctrl adds") << L{0} << ctrl << -1 << -2 << 3 << QPoint() << L{0, 3, 4, 5} << 3
+                               << QByteArray("ABCDEF");
+    QTest::newRow("ctrl over selected entries")
+        << L{4} << ctrl << -1 << -2 << 3 << QPoint() << L{3, 4, 5} << 3 << QByteArray("ABCDEF");
+    QTest::newRow("shift from the anchor") << L{1} << shift << -1 << -2 << 4 << QPoint()
+                                           << L{1, 2, 3, 4, 5} << 4 << QByteArray("ABCDEF");
+    QTest::newRow("shift without an anchor")
+        << L{} << shift << -1 << -2 << 4 << QPoint() << L{4, 5} << 4 << QByteArray("ABCDEF");
+    QTest::newRow("over no entry selects none")
+        << L{1} << none << -1 << -2 << -1 << QPoint(0, 30) << L{} << -1 << QByteArray("ABCDEF");
+    QTest::newRow("ctrl over no entry keeps")
+        << L{1} << ctrl << -1 << -2 << -1 << QPoint(0, 30) << L{1} << 1 << QByteArray("ABCDEF");
+    QTest::newRow("within the threshold: a click")
+        << L{1} << none << -1 << -2 << -1 << QPoint(4, 4) << L{1} << 1 << QByteArray("ABCDEF");
+    QTest::newRow("press on an entry drags it")
+        << L{} << none << 0 << -2 << 3 << QPoint() << L{} << -1 << QByteArray("BCDAEF");
+}
+
+void tst_ImageListView::SelectionRectangle() {
+    QFETCH(QList<int>, before);
+    QFETCH(int, modifiers);
+    QFETCH(int, from);
+    QFETCH(int, via);
+    QFETCH(int, to);
+    QFETCH(QPoint, toOffset);
+    QFETCH(QList<int>, rows);
+    QFETCH(int, index);
+    QFETCH(QByteArray, order);
+    first->Model().SetStrings({"A", "B", "C", "D", "E", "F"});
+    first->SelectRows(before);
+    QWidget* viewport = first->viewport();
+    const QPoint start = PointOf(*first, from);
+    const QPoint end = PointOf(*first, to) + toOffset;
+    const Qt::KeyboardModifiers held(modifiers);
+    QSignalSpy clicks(first, &TImageListView::Click);
+
+    QTest::mousePress(viewport, Qt::LeftButton, held, start);
+    QList<QPoint> path;
+    const QPoint turn = via >= -1 ? PointOf(*first, via) : start;
+    for (int k = 1; k <= 4 && via >= -1; ++k) {
+        path.append(start + (turn - start) * k / 4);
+    }
+    for (int k = 1; k <= 4; ++k) {
+        path.append(turn + (end - turn) * k / 4);
+    }
+    for (const QPoint& point : path) {
+        QTest::mouseMove(viewport, point);
+    }
+    auto* shape = viewport->findChild<QRubberBand*>();
+    const bool moved = std::abs(end.x() - start.x()) >= TImageListView::DragThreshold ||
+                       std::abs(end.y() - start.y()) >= TImageListView::DragThreshold;
+    if (from < 0 && moved) {
+        QCOMPARE(first->SelectionBand(), QRect(start, end).normalized());
+        QVERIFY(shape != nullptr && shape->isVisible());
+        QVERIFY(!first->Dragging());
+    } else {
+        QVERIFY(first->SelectionBand().isEmpty());
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, held, end);
+
+    QByteArray shown;
+    for (const QByteArray& entry : Texts(*first)) {
+        shown += entry;
+    }
+    QCOMPARE(shown, order);
+    QCOMPARE(first->SelectedRows(), rows);
+    QCOMPARE(first->SelectedIndex(), index);
+    QVERIFY(first->SelectionBand().isEmpty());
+    QVERIFY(shape == nullptr || !shape->isVisible());
+    if (from < 0) {
+        // Click tells the window of every change of the selection, and only then.
+        const bool unchanged = rows == before && index == (before.isEmpty() ? -1 : before[0]);
+        QCOMPARE(clicks.isEmpty(), unchanged);
+    }
 }
 
 // The selected entries moved by Alt+Up, Alt+Down, Alt+Home and Alt+End (each with the list
@@ -596,7 +502,6 @@ void tst_ImageListView::SelectionWithShiftAndCtrl() {
     QFETCH(QList<int>, rows);
     QFETCH(int, index);
     first->Model().SetStrings({"A", "B", "C", "D", "E", "F"});
-    first->SetDragDropListBox(first);
     first->setFocus();
     first->SelectIndex(start);
     QWidget* viewport = first->viewport();
@@ -662,8 +567,7 @@ void tst_ImageListView::UndoAndRedoEveryKindOfChange() {
         items.SetEntries(TEntryList::FromLines("p\r\nq\r\nr\r\n"));
     } else if (change == "drag") {
         first->SelectIndex(0);
-        const QPoint point = PointOf(*first, 2);
-        first->DragDrop(first, point.x(), point.y());
+        first->DropSelected(PointOf(*first, 2));
     } else if (change == "move") {
         first->SelectRows({1});
         first->MoveSelected(TImageListView::TMove::Bottom);
@@ -694,16 +598,13 @@ void tst_ImageListView::UndoAndRedoEveryKindOfChange() {
 // entry dropped on; they stay selected.
 void tst_ImageListView::MouseDragMovesSeveralAsOneBlock() {
     first->Model().SetStrings({"A", "B", "C", "D", "E", "F"});
-    first->SetDragDropListBox(first);
     QWidget* viewport = first->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, PointOf(*first, 0));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, PointOf(*first, 2));
     QCOMPARE(first->SelectedRows(), (QList<int>{0, 2}));
-    QSignalSpy changes(first, &TImageListView::Change);
     DragWithMouse(*first, PointOf(*first, 2), *viewport, PointOf(*first, 4));
     QCOMPARE(Texts(*first), (QByteArrayList{"B", "D", "E", "A", "C", "F"}));
     QCOMPARE(first->SelectedRows(), (QList<int>{3, 4}));
-    QCOMPARE(changes.size(), 1);
     // Upwards the block lands before the entry dropped on.
     DragWithMouse(*first, PointOf(*first, 3), *viewport, PointOf(*first, 1));
     QCOMPARE(Texts(*first), (QByteArrayList{"B", "A", "C", "D", "E", "F"}));

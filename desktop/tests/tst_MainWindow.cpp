@@ -302,8 +302,6 @@ void tst_MainWindow::StartState() {
     QCOMPARE(form->StatusText(), QStringLiteral("Ready"));
     QCOMPARE(ListCommands(), 0);
     QCOMPARE(List()->Model().Count(), 0);
-    QCOMPARE(List()->DragDropListBox(), List());
-    QCOMPARE(List()->DragMode(), TImageListView::TDragMode::Automatic);
     QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(List()->ContextMenu(), ui.contextMenu);
     QVERIFY(ui.previewImage->Picture().isNull());

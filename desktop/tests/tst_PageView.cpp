@@ -136,6 +136,12 @@ class tst_PageView : public QObject {
     void EachThumbnailIsNamedForScreenReaders();
     void ADragShowsABarBetweenPages_data();
     void ADragShowsABarBetweenPages();
+    void ARectangleSelectsThePagesItTouches_data();
+    void ARectangleSelectsThePagesItTouches();
+    void ARectanglePastTheEdgeScrollsAndEscapeGivesBack();
+    void KeysMoveAlongTheGrid_data();
+    void KeysMoveAlongTheGrid();
+    void ARestingPointerShowsThePicture();
 
     // In the main window.
     void ListOperationsFromThePagesMatchTheList_data();
@@ -143,6 +149,11 @@ class tst_PageView : public QObject {
     void UndoWorksAcrossViews();
     void TheChoiceOfViewIsKept();
     void PagesFollowTheWindowsExportOptions();
+    void TabReachesThePagesAndLeavesThem();
+    void PagesOpenAsTheListDoes();
+    void TheThumbnailSizeIsKept();
+    void AKeptThumbnailSizeOutOfRangeFallsBack_data();
+    void AKeptThumbnailSizeOutOfRangeFallsBack();
 
   private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -601,6 +612,196 @@ void tst_PageView::ADragShowsABarBetweenPages() {
     QVERIFY(pages.view.InsertionBar().isEmpty());
 }
 
+namespace {
+
+// A page view of six pages, four a row, with room to the right of the last column.
+struct TGrid : TPages {
+    QSize cell;
+    explicit TGrid(int count = 6, int margin = 30) {
+        cell = view.gridSize();
+        view.resize(4 * cell.width() + margin, 500);
+        QByteArrayList names;
+        for (int k = 0; k < count; ++k) {
+            names.append(QByteArray(1, char('a' + k)));
+        }
+        items.AddStrings(names);
+    }
+    // A point in the grid, in cells: (1.5, 0.5) is the centre of the second page.
+    QPoint At(QPointF cells) const {
+        return QPoint(int(cells.x() * cell.width()), int(cells.y() * cell.height()));
+    }
+    QByteArray Order() const { return items.StringList().join(); }
+};
+
+} // namespace
+
+// A press on empty space between or after the pages and a drag draw a rectangle that selects
+// the pages it touches: alone, added with Ctrl, from the anchor with Shift. A press on a page
+// drags it instead.
+void tst_PageView::ARectangleSelectsThePagesItTouches_data() {
+    QTest::addColumn<QList<int>>("before"); // its first row current and the anchor
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPointF>("start"); // in cells
+    QTest::addColumn<QPointF>("end");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("order");
+    const int none = Qt::NoModifier;
+    using L = QList<int>;
+    QTest::newRow("from below, two columns up")
+        << L{5} << none << QPointF(0.5, 2.3) << QPointF(1.5, 0.5) << L{0, 1, 4, 5} << 1
+        << QByteArray("abcdef");
+    QTest::newRow("from the empty cell after the last page")
+        << L{} << none << QPointF(3.5, 1.5) << QPointF(2.5, 0.5) << L{2, 3} << 2
+        << QByteArray("abcdef");
+    QTest::newRow("ctrl adds") << L{0} << int(Qt::ControlModifier) << QPointF(3.5, 1.5)
+                               << QPointF(2.5, 0.5) << L{0, 2, 3} << 2 << QByteArray("abcdef");
+    QTest::newRow("shift from the anchor")
+        << L{0} << int(Qt::ShiftModifier) << QPointF(3.5, 1.5) << QPointF(2.5, 0.5) << L{0, 1, 2, 3}
+        << 2 << QByteArray("abcdef");
+    QTest::newRow("from the right margin") << L{} << none << QPointF(4.05, 0.5) << QPointF(1.5, 1.5)
+                                           << L{1, 2, 3, 5} << 5 << QByteArray("abcdef");
+    QTest::newRow("over no page selects none")
+        << L{2} << none << QPointF(2.5, 1.5) << QPointF(3.5, 2.5) << L{} << -1
+        << QByteArray("abcdef");
+    QTest::newRow("press on a page drags it")
+        << L{} << none << QPointF(0.5, 0.5) << QPointF(2.5, 0.5) << L{} << -1
+        << QByteArray("bcadef");
+}
+
+void tst_PageView::ARectangleSelectsThePagesItTouches() {
+    QFETCH(QList<int>, before);
+    QFETCH(int, modifiers);
+    QFETCH(QPointF, start);
+    QFETCH(QPointF, end);
+    QFETCH(QList<int>, rows);
+    QFETCH(int, index);
+    QFETCH(QByteArray, order);
+    TGrid grid;
+    QTRY_COMPARE(grid.view.RowRect(5).topLeft(), grid.At({1, 1}));
+    grid.view.SelectRows(before);
+    QWidget* port = grid.view.viewport();
+    const QPoint from = grid.At(start);
+    const QPoint to = grid.At(end);
+    const bool onPage = grid.view.RowAt(from) >= 0;
+    QTest::mousePress(port, Qt::LeftButton, Qt::KeyboardModifiers(modifiers), from);
+    for (int k = 1; k <= 4; ++k) {
+        QTest::mouseMove(port, from + (to - from) * k / 4);
+    }
+    QCOMPARE(grid.view.Dragging(), onPage);
+    QCOMPARE(grid.view.SelectionBand(), onPage ? QRect() : QRect(from, to).normalized());
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::KeyboardModifiers(modifiers), to);
+    QCOMPARE(grid.Order(), order);
+    QCOMPARE(grid.view.SelectedRows(), rows);
+    QCOMPARE(grid.view.SelectedIndex(), index);
+    QCOMPARE(grid.list.SelectedRows(), rows); // one selection, shown in both views
+    QVERIFY(grid.view.SelectionBand().isEmpty());
+}
+
+// Past the bottom edge the pages scroll under the rectangle, which keeps its start among
+// them; Escape gives back the selection of the press.
+void tst_PageView::ARectanglePastTheEdgeScrollsAndEscapeGivesBack() {
+    TGrid grid(40, 60);
+    QTRY_COMPARE(grid.view.RowRect(5).topLeft(), grid.At({1, 1}));
+    grid.view.SelectRows({1});
+    grid.view.setFocus();
+    QWidget* port = grid.view.viewport();
+    const QPoint from = grid.At({4, 0.5}) + QPoint(20, 0); // the right margin
+    QVERIFY(from.x() < port->width());
+    const QPoint below(grid.At({3.5, 0}).x(), port->height() + 30);
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    // The button goes up whatever fails below, so that no later test starts with it held.
+    struct TRelease {
+        QWidget* port;
+        explicit TRelease(QWidget* widget) : port(widget) {}
+        TRelease(const TRelease&) = delete;
+        TRelease& operator=(const TRelease&) = delete;
+        ~TRelease() { QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(1, 1)); }
+    };
+    std::optional<TRelease> release;
+    release.emplace(port);
+    QTest::mouseMove(port, from + QPoint(0, 10));
+    QTest::mouseMove(port, below);
+    // Scrolled to the end: the last page shows whole.
+    QTRY_VERIFY(grid.view.RowRect(39).bottom() < port->height() && grid.view.RowRect(0).top() < 0);
+    QList<int> column; // every page of the last column
+    for (int row = 3; row < 40; row += 4) {
+        column.append(row);
+    }
+    QTRY_COMPARE(grid.view.SelectedRows(), column);
+    const int scrolled = -grid.view.RowRect(0).top();
+    QCOMPARE(grid.view.SelectionBand(), QRect(from - QPoint(0, scrolled), below).normalized());
+    QTest::keyClick(&grid.view, Qt::Key_Escape);
+    QCOMPARE(grid.view.SelectedRows(), QList<int>{1});
+    QCOMPARE(grid.view.SelectedIndex(), 1);
+    QVERIFY(grid.view.SelectionBand().isEmpty());
+    const QByteArray order = grid.Order();
+    QTest::mouseMove(port, grid.At({0.5, 0.5}));
+    release.reset();
+    QCOMPARE(grid.view.SelectedRows(), QList<int>{1});
+    QCOMPARE(grid.Order(), order); // no drag either
+}
+
+// The arrows move the current page as the grid lays the pages out (four a row here: Down
+// moves four on), Home and End to the first and the last page.
+void tst_PageView::KeysMoveAlongTheGrid_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("current");
+    QTest::newRow("right") << 1 << int(Qt::Key_Right) << 2;
+    QTest::newRow("right into the next row") << 3 << int(Qt::Key_Right) << 4;
+    QTest::newRow("left") << 2 << int(Qt::Key_Left) << 1;
+    QTest::newRow("left from the first") << 0 << int(Qt::Key_Left) << 0;
+    QTest::newRow("down by a row") << 1 << int(Qt::Key_Down) << 5;
+    QTest::newRow("down to the last row") << 5 << int(Qt::Key_Down) << 9;
+    QTest::newRow("up by a row") << 6 << int(Qt::Key_Up) << 2;
+    QTest::newRow("up from the first row") << 2 << int(Qt::Key_Up) << 2;
+    QTest::newRow("home") << 6 << int(Qt::Key_Home) << 0;
+    QTest::newRow("end") << 2 << int(Qt::Key_End) << 9;
+}
+
+void tst_PageView::KeysMoveAlongTheGrid() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, current);
+    TGrid grid(10);
+    QTRY_COMPARE(grid.view.RowRect(9).topLeft(), grid.At({1, 2}));
+    grid.view.setFocus();
+    grid.view.SelectIndex(start);
+    QSignalSpy clicks(&grid.view, &TImageListView::Click);
+    QTest::keyClick(&grid.view, Qt::Key(key));
+    QCOMPARE(grid.view.currentIndex().row(), current);
+    QCOMPARE(grid.view.SelectedRows(), QList<int>{current});
+    QCOMPARE(grid.list.SelectedIndex(), current);
+    QCOMPARE(clicks.size(), current == start ? 0 : 1);
+}
+
+// The pointer resting on a page asks for its picture (EntryHovered, with that page), not
+// before the rest time; moving to another page ends it and asks for the other.
+void tst_PageView::ARestingPointerShowsThePicture() {
+    TGrid grid;
+    QTRY_COMPARE(grid.view.RowRect(5).topLeft(), grid.At({1, 1}));
+    QWidget* port = grid.view.viewport();
+    QSignalSpy hovered(&grid.view, &TImageListView::EntryHovered);
+    QSignalSpy ended(&grid.view, &TImageListView::HoverEnded);
+    const QPoint onC = grid.At({2.5, 0.5});
+    QTest::mouseMove(port, onC);
+    QCOMPARE(hovered.size(), 0);
+    QTRY_COMPARE(hovered.size(), 1);
+    QCOMPARE(hovered[0][0].toInt(), 2);
+    QCOMPARE(hovered[0][1].toPoint(), port->mapToGlobal(onC));
+    const QPoint onF = grid.At({1.5, 1.5});
+    QTest::mouseMove(port, onF);
+    QCOMPARE(ended.size(), 1);
+    QTRY_COMPARE(hovered.size(), 2);
+    QCOMPARE(hovered[1][0].toInt(), 5);
+    // Over empty space nothing is asked for.
+    QTest::mouseMove(port, grid.At({3.5, 1.5}));
+    QCOMPARE(ended.size(), 2);
+    QTest::qWait(TImageListView::HoverDelay + 200);
+    QCOMPARE(hovered.size(), 2);
+}
+
 // ---- In the main window ------------------------------------------------------------------
 
 namespace {
@@ -835,6 +1036,101 @@ void tst_PageView::PagesFollowTheWindowsExportOptions() {
     const QRectF page =
         window.form->findChild<TPageView*>(QStringLiteral("pageView"))->Tile(0).Page;
     QVERIFY(std::abs(page.width() / page.height() - 297.0 / 210.0) < 0.01);
+}
+
+// In the window the page view takes the list's place in the focus chain: after the buttons,
+// before the first button again, both ways.
+void tst_PageView::TabReachesThePagesAndLeavesThem() {
+    TWindow window({WriteJpeg(Path("a.jpg"), 40, 30, Red, Blue)});
+    window.form->ShowPages(true);
+    window.form->activateWindow();
+    QWidget* exitButton = window.form->findChild<QWidget*>(QStringLiteral("exitButton"));
+    exitButton->setFocus();
+    QTRY_VERIFY(exitButton->hasFocus());
+    const QStringList forward{"pageView", "addButton"};
+    for (const QString& name : forward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    const QStringList back{"pageView", "exitButton"};
+    for (const QString& name : back) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+}
+
+// A double-click on a page, and Enter on the selected page, open its file as the list's
+// double-click and Enter do.
+void tst_PageView::PagesOpenAsTheListDoes() {
+    QList<QByteArray> entries;
+    for (const char name : QByteArray("abc")) {
+        entries.append(WriteJpeg(Path(QString("%1.jpg").arg(name)), 40, 30, Red, Blue));
+    }
+    const QList<QUrl> expected{QUrl::fromLocalFile(Path("b.jpg")),
+                               QUrl::fromLocalFile(Path("c.jpg"))};
+    for (const bool pages : {false, true}) {
+        TWindow window(entries);
+        window.form->ShowPages(pages);
+        TImageListView* view = window.View(pages);
+        view->setFocus();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->RowRect(1).center());
+        view->SelectRows({2});
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(window.opened, expected);
+    }
+}
+
+// Ctrl+plus in the pages is kept, and the next window starts with it.
+void tst_PageView::TheThumbnailSizeIsKept() {
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const auto pageView = [](TMainWindow& form) {
+        return form.findChild<TPageView*>(QStringLiteral("pageView"));
+    };
+    {
+        TMainWindow form;
+        form.show();
+        QCOMPARE(pageView(form)->ThumbnailSize(), TPageView::DefaultThumbnailSize);
+        form.ShowPages(true);
+        QTest::keyClick(pageView(form), Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClick(pageView(form), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(pageView(form)->ThumbnailSize(), 192);
+    }
+    QFile file(config.filePath(QStringLiteral("pagelark/plkw.conf")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll().contains("ThumbnailSize=192"), qPrintable(file.fileName()));
+    TMainWindow form;
+    QCOMPARE(pageView(form)->ThumbnailSize(), 192);
+    QCOMPARE(pageView(form)->gridSize().width(), 192 + 16);
+}
+
+void tst_PageView::AKeptThumbnailSizeOutOfRangeFallsBack_data() {
+    QTest::addColumn<QByteArray>("kept"); // the line in the settings file
+    QTest::addColumn<int>("size");
+    QTest::newRow("smallest") << QByteArray("ThumbnailSize=64") << 64;
+    QTest::newRow("largest") << QByteArray("ThumbnailSize=256") << 256;
+    QTest::newRow("between steps") << QByteArray("ThumbnailSize=100") << 100;
+    QTest::newRow("below") << QByteArray("ThumbnailSize=63") << 128;
+    QTest::newRow("above") << QByteArray("ThumbnailSize=257") << 128;
+    QTest::newRow("negative") << QByteArray("ThumbnailSize=-160") << 128;
+    QTest::newRow("not a number") << QByteArray("ThumbnailSize=large") << 128;
+    QTest::newRow("a fraction") << QByteArray("ThumbnailSize=160.5") << 128;
+    QTest::newRow("empty") << QByteArray("ThumbnailSize=") << 128;
+    QTest::newRow("none") << QByteArray() << 128;
+}
+
+void tst_PageView::AKeptThumbnailSizeOutOfRangeFallsBack() {
+    QFETCH(QByteArray, kept);
+    QFETCH(int, size);
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("pagelark")));
+    WriteBytes(config.filePath(QStringLiteral("pagelark/plkw.conf")),
+               "[Window]\nShowPages=true\n" + kept + "\n");
+    TMainWindow form;
+    auto* pages = form.findChild<TPageView*>(QStringLiteral("pageView"));
+    QVERIFY(form.PagesShown());
+    QCOMPARE(pages->ThumbnailSize(), size);
 }
 
 QTEST_MAIN(tst_PageView)

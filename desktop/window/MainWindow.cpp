@@ -172,8 +172,6 @@ TMainWindow::TMainWindow(QWidget* parent)
         move(desktop.center() - QPoint(width() / 2, height() / 2));
     }
 
-    // The list is its own drag partner, so entries are dragged within it.
-    ui.imageList->SetDragDropListBox(ui.imageList);
     // Kept options that were not valid (left at their defaults) are named once, at start.
     SetStatusText(settingsProblems.isEmpty()
                       ? QStringLiteral("Ready")
@@ -905,8 +903,9 @@ void TMainWindow::ShowAbout() {
 
 namespace {
 
-// Where the choice of view is kept: beside the export options.
+// Where the choice of view and the pages' size are kept: beside the export options.
 constexpr const char* PagesShownKey = "Window/ShowPages";
+constexpr const char* ThumbnailSizeKey = "Window/ThumbnailSize";
 
 QSettings KeptWindowSettings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("pagelark"),
@@ -920,6 +919,17 @@ void ShowPageOptions(TPageView& pages, const TExportSettings& settings) {
     if (ExportPdfOptions(settings, options, problem)) {
         pages.SetOptions(options);
     }
+}
+
+// The kept size of the pages; the default for none, a value that is not a whole number, or
+// one outside the sizes the page view offers.
+int KeptThumbnailSize(const QSettings& kept) {
+    bool number = false;
+    const int size = kept.value(QString::fromLatin1(ThumbnailSizeKey)).toString().toInt(&number);
+    if (!number || size < TPageView::MinThumbnailSize || size > TPageView::MaxThumbnailSize) {
+        return TPageView::DefaultThumbnailSize;
+    }
+    return size;
 }
 
 } // namespace
@@ -937,6 +947,10 @@ void TMainWindow::CreatePageView() {
     pageView->SetContextMenu(contextMenu);
     pageView->SetAcceptFileDrops(true);
     ShowPageOptions(*pageView, exportSettings);
+    pageView->SetThumbnailSize(KeptThumbnailSize(KeptWindowSettings()));
+    connect(pageView, &TPageView::ThumbnailSizeChanged, this, [](int size) {
+        KeptWindowSettings().setValue(QString::fromLatin1(ThumbnailSizeKey), size);
+    });
     moveUpAction->setShortcuts(
         {QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::ALT | Qt::Key_Left)});
     moveDownAction->setShortcuts(
