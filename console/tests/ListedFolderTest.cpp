@@ -4,7 +4,7 @@
 // same name into the PDF, in the three-argument form and in the file form.
 #include "PageList.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
+#include "FaultySystem.h"
 
 #include "FileIo.h"
 

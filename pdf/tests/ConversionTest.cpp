@@ -6,7 +6,7 @@
 #include "FaultSupport.h"
 #include "FileIo.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
+#include "FaultySystem.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 // more than its inode number.
 #include "FaultSupport.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
+#include "FaultySystem.h"
 
 #include <grp.h>
 #include <sched.h>

@@ -7,7 +7,7 @@
 // length, and a FIFO target waits for its reader until asked to stop.
 #include "FaultSupport.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
+#include "FaultySystem.h"
 
 #include "FileIo.h"
 #include "ImageList.h"
