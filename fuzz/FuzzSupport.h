@@ -8,11 +8,11 @@
 // cross-reference check parses the written file from its end.
 #pragma once
 
+#include "CoreEntryPoints.h"
 #include "DocumentModel.h"
-#include "FileIo.h"
-#include "ImageList.h"
-#include "jpeg2pdf.h"
 #include "FaultySystem.h"
+#include "FileIo.h"
+#include "jpeg2pdf.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // says what happened, to which entry or to the output, and why.
 //
 // Both programs call Convert and show Describe(outcome); the older entry points of
-// jpeg2pdf.h and ImageList.h are thin wrappers that keep only outcome.Code().
+// jpeg2pdf.h are thin wrappers that keep only outcome.Code().
 #pragma once
 
 #include "ImageList.h"
@@ -13,8 +13,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-class TFileLayer;
 
 // How a run ended.
 enum class TConversionStatus : uint8_t {
@@ -115,12 +113,6 @@ struct TDestination {
                                          const TDestination& destination,
                                          const TPdfOptions& options,
                                          TPdfProgress* observer = nullptr);
-
-// Convert over an explicit file layer (tests and fuzzers put faults below it).
-[[nodiscard]] TConversionOutcome ConvertOn(TFileLayer& files, const TImageList& images,
-                                           const TDestination& destination,
-                                           const TPdfOptions& options,
-                                           TPdfProgress* observer = nullptr);
 
 // What the outcome says, in English, as one line without a line end and without the name
 // (a front end puts outcome.Name, or its own word for it, in front): "written", "cancelled",

@@ -3,11 +3,11 @@
 // Faults come from TFaultySystem (FaultySystem.h) under the real file layer.
 #pragma once
 
+#include "CoreEntryPoints.h"
 #include "DocumentModel.h"
-#include "FileIo.h"
-#include "ImageList.h"
-#include "jpeg2pdf.h"
 #include "FaultySystem.h"
+#include "FileIo.h"
+#include "jpeg2pdf.h"
 
 #include <gtest/gtest.h>
 
