@@ -229,23 +229,7 @@ std::string TPlan::PdfString(std::string_view text) {
         }
     };
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        const size_t length = lead < 0x80       ? 1
-                              : lead >> 5 == 6  ? 2
-                              : lead >> 4 == 14 ? 3
-                              : lead >> 3 == 30 ? 4
-                                                : 0;
-        uint32_t code = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
-        bool valid = length != 0 && i + length <= text.size();
-        for (size_t j = 1; valid && j < length; ++j) {
-            const auto next = static_cast<uint8_t>(text[i + j]);
-            valid = next >> 6 == 2;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            code = 0xFFFD;
-        }
-        i += valid ? length : 1;
+        const uint32_t code = NextCharacter(text, i);
         if (code >= 0x10000) {
             unit(0xD800 + ((code - 0x10000) >> 10));
             unit(0xDC00 + ((code - 0x10000) & 0x3FF));
