@@ -3,7 +3,7 @@
 // new file can be the very same file to everyone.
 #include "FileIo.h"
 
-#include "PendingFiles.h"
+#include "PendingFileTable.h"
 #include "SystemCalls.h"
 
 #include <algorithm>
