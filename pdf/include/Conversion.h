@@ -108,7 +108,8 @@ struct TDestination {
 // the disk state and outcome.Code() are exactly those of CreatePdfFromImages (for a
 // descriptor, as TDestination says), except that a document whose offsets would pass
 // 9,999,999,999 bytes is refused before the output is opened (OutputRefused,
-// DocumentTooLarge). Each entry is opened once in the check pass; its verdict is the outcome's reason. Never throws.
+// DocumentTooLarge). Each entry is opened once in the check pass; its verdict is the
+// outcome's reason. Never throws.
 [[nodiscard]] TConversionOutcome Convert(const TImageList& images, const TDestination& destination,
                                          const TPdfOptions& options,
                                          TPdfProgress* observer = nullptr);
