@@ -54,7 +54,6 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
 }
 
 // An ICC profile object: its pieces read again from entry k's file, joined in order.
-// An ICC profile object: its pieces read again from entry k's file, joined in order.
 bool PutProfile(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
                 const TCheckedList& checked, const TPlan& plan, const TPlan::TProfile& profile,
                 int64_t number) {
