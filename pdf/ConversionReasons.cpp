@@ -1,4 +1,4 @@
-// Conversion.cpp - what a conversion's outcome means: its result code and its text, and
+// ConversionReasons.cpp - what a conversion's outcome means: its result code and its text, and
 // how the failing call's errno becomes a reason.
 #include "Conversion.h"
 
