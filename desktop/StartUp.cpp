@@ -1,8 +1,7 @@
 // StartUp.cpp - what plkw sets up before its window shows.
 #include "StartUp.h"
 
-#include "ResultMessage.h"
-#include "jpeg2pdf.h"
+#include "PagePreview.h"
 #include "list/ImageFiles.h"
 #include "window/About.h"
 
@@ -25,16 +24,9 @@ QByteArray CurrentFolder() {
 }
 
 bool IsExportableJpeg(const QByteArray& path, bool acceptGrey) {
-    if (acceptGrey) {
-        // The reason is empty exactly when the file passes the writer's check.
-        return RejectionReason(path.toStdString(), /*knownRegular=*/false, /*changed=*/"",
-                               /*acceptGrey=*/true)
-            .empty();
-    }
-    int32_t width = 0;
-    int32_t height = 0;
-    bool isCmyk = false;
-    return ReadJpegFrameInfo(path.toStdString(), width, height, isCmyk);
+    TPdfOptions options;
+    options.AcceptGrey = acceptGrey;
+    return PreviewPage(path.toStdString(), options).Accepted;
 }
 
 } // namespace

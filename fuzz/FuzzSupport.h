@@ -1,6 +1,6 @@
 // FuzzSupport.h - what both fuzz targets check against: a second walk of the JPEG marker
 // rules over bytes in memory, a model of the document, a reader of a document's
-// cross-reference table. Faults come from TFaultySystem (testing/FaultySystem.h), below
+// cross-reference table. Faults come from TFaultySystem (pdf/tests/FaultySystem.h), below
 // the real file layer.
 //
 // None of this shares code with pdf/: the walk works on a byte array with plain
@@ -8,11 +8,11 @@
 // cross-reference check parses the written file from its end.
 #pragma once
 
+#include "CoreEntryPoints.h"
 #include "DocumentModel.h"
+#include "FaultySystem.h"
 #include "FileIo.h"
-#include "ImageList.h"
 #include "jpeg2pdf.h"
-#include "testing/FaultySystem.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -181,6 +181,64 @@ std::vector<TBytes> FactSeeds() {
     return seeds;
 }
 
+// Pictures with segments for a stripped copy to leave out (EXIF and XMP APP1, a JFXX
+// thumbnail, IPTC APP13, comments, bytes after the end of the image) beside those it keeps
+// (JFIF, ICC pieces, Adobe, tables, a scan with stuffed bytes and restart markers), and
+// one whose segments cannot be followed past its frame header.
+std::vector<TBytes> StripSeeds() {
+    std::vector<TBytes> seeds;
+    const TBytes rgb = Profile(120, "RGB ", 2);
+    const TBytes jfif = {'J', 'F', 'I', 'F', 0, 1, 2, 1, 0, 72, 0, 72, 0, 0};
+    const TBytes adobe = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 1};
+    const std::string_view xmpId = "http://ns.adobe.com/xap/1.0/";
+    TBytes xmp(xmpId.begin(), xmpId.end());
+    xmp.push_back(0);
+    const std::string_view packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+    xmp.insert(xmp.end(), packet.begin(), packet.end());
+    const TBytes jfxx = {'J', 'F', 'X', 'X', 0, 0x13, 1, 1, 0xFF, 0, 0};
+    const TBytes iptc = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0};
+    const TBytes comment = {'m', 'a', 'd', 'e', ' ', 'b', 'y', ' ', 'h', 'a', 'n', 'd'};
+    // A scan header for `components`, then compressed data with a stuffed FF 00 and a
+    // restart marker inside.
+    const auto scan = [](TMarkers& m, unsigned components) -> TMarkers& {
+        m.Word(0xFFDA).Word(6 + 2 * components).Raw({static_cast<uint8_t>(components)});
+        for (unsigned c = 0; c < components; ++c) {
+            m.Raw({static_cast<uint8_t>(c + 1), 0x00});
+        }
+        return m.Raw({0, 63, 0, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0x78});
+    };
+    TMarkers everything = TMarkers()
+                              .Soi()
+                              .Body(0xFFE0, jfif)
+                              .Body(0xFFE1, ExifBody(false, 6, false, "2023:07:14 09:30:00"));
+    everything.Body(0xFFE1, xmp)
+        .Body(0xFFE2, IccPiece(1, 1, rgb, 0, 120))
+        .Body(0xFFFE, comment)
+        .Body(0xFFED, iptc)
+        .Body(0xFFEE, adobe)
+        .Segment(0xFFDB, 67)
+        .Frame(0xC0, 24, 32, 3)
+        .Segment(0xFFC4, 31)
+        .Body(0xFFFE, comment);
+    scan(everything, 3).Eoi().Raw({'t', 'r', 'a', 'i', 'l', 'e', 'r'});
+    seeds.push_back(everything.bytes);
+    TMarkers progressive = TMarkers()
+                               .Soi()
+                               .Body(0xFFE0, jfxx)
+                               .Body(0xFFE1, ExifBody(true, 8, true, "2024:02:29 23:59:59"));
+    progressive.Body(0xFFFE, comment).Frame(0xC2, 16, 48, 4);
+    scan(progressive, 4).Body(0xFFE1, xmp);
+    scan(progressive, 4).Eoi();
+    seeds.push_back(progressive.bytes);
+    // No end-of-image marker: the data of the last scan run to the end of the file.
+    TMarkers open = TMarkers().Soi().Body(0xFFFE, comment).Frame(0xC0, 8, 8, 3);
+    seeds.push_back(scan(open, 3).bytes);
+    // A byte that is no marker after the frame header.
+    seeds.push_back(
+        TMarkers().Soi().Body(0xFFE1, xmp).Frame(0xC0, 8, 8, 3).Raw({0x12, 0x34, 0x56}).bytes);
+    return seeds;
+}
+
 std::vector<TBytes> MarkerSeeds() {
     std::vector<TBytes> seeds;
     auto add = [&](const TMarkers& m) { seeds.push_back(m.bytes); };
@@ -317,6 +375,23 @@ int main(int argc, char** argv) {
             TBytes input = head;
             input.insert(input.end(), picture.begin(), picture.end());
             Save(optionsDir + "/options-" + std::to_string(option++), input);
+        }
+    }
+    // Strip (128 in the margin byte) over pictures with segments to leave out, and over the
+    // pictures with facts.
+    const std::vector<TBytes> stripBytes = {
+        {0x00, 0, 0, 0, 0, 0, 0, 0x80},             // plain, stripped
+        {0x0F, 0, 0, 0, 0, 0, 0, 0x80},             // every fact, profiles kept
+        {0x3F, 0, 0, 0x09, 0x50, 0x0D, 0x28, 0xA8}, // A4-ish, margin 20 pt
+    };
+    std::vector<TBytes> stripped = StripSeeds();
+    stripped.insert(stripped.end(), pictures.begin(), pictures.end());
+    int strip = 0;
+    for (const TBytes& head : stripBytes) {
+        for (const TBytes& picture : stripped) {
+            TBytes input = head;
+            input.insert(input.end(), picture.begin(), picture.end());
+            Save(optionsDir + "/strip-" + std::to_string(strip++), input);
         }
     }
 

@@ -5,15 +5,22 @@
 // every page side is at least 3 units; the cross-reference table points at every object;
 // the texts of the outcome and its warnings are single lines.
 //
+// With Strip, the image stream keeps the picture's frame header and no metadata segment
+// before it.
+//
 //   flags (1) | dpi (2) | paper width (2) | paper height (2) | margin (1) | JPEG ...
 //   flags: 1 AutoOrient, 2 AcceptGrey, 4 ColourProfiles, 8 DateFromExif,
 //          16 x (0 pixels, 1 resolution, 2 dpi, 3 paper), 64 fill, 128 title and date
+//   margin: 128 Strip, and the half points of the margin below it
 #include "Conversion.h"
 #include "FuzzDirectory.h"
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 using namespace fuzzsupport;
 
@@ -42,7 +49,8 @@ TPdfOptions OptionsFrom(const uint8_t* data) {
     options.Dpi = 1 + (data[1] << 8 | data[2]) * 15.0;
     options.PaperWidth = (data[3] << 8 | data[4]) / 4.0;
     options.PaperHeight = (data[5] << 8 | data[6]) / 4.0;
-    options.Margin = data[7] / 2.0;
+    options.Margin = (data[7] & 0x7F) / 2.0;
+    options.Strip = (data[7] & 0x80) != 0;
     return options;
 }
 
@@ -50,19 +58,23 @@ bool SingleLine(const std::string& text) {
     return !text.empty() && text.find('\n') == std::string::npos;
 }
 
-// The page object's /MediaBox, times its /UserUnit, must be at least 3 units on each side,
-// or as large as the picture at one pixel per unit (a picture of fewer pixels is that small).
-// The page is object 3, found through the cross-reference table (the picture's own bytes
-// may hold any text).
-void CheckPageSides(const std::string& doc, const TModelFrame& frame) {
+// Where object `number` starts, found through the cross-reference table (the picture's own
+// bytes may hold any text).
+size_t ObjectOffset(const std::string& doc, size_t number) {
     const size_t startxref = doc.rfind("startxref\n");
     Check(startxref != std::string::npos, "no startxref");
     const auto xref = static_cast<size_t>(std::strtoull(doc.c_str() + startxref + 10, nullptr, 10));
-    // "xref\n0 N\n" and the free entry, then entry 1, 2, 3 of 20 bytes each.
-    const size_t entries = doc.find('\n', xref + 5) + 1 + 20;
-    Check(entries + 3 * 20 <= doc.size(), "a cross-reference table too short");
-    const auto page =
-        static_cast<size_t>(std::strtoull(doc.c_str() + entries + 2 * 20, nullptr, 10));
+    // "xref\n0 N\n", then an entry of 20 bytes for each object from 0.
+    const size_t entries = doc.find('\n', xref + 5) + 1;
+    Check(entries + (number + 1) * 20 <= doc.size(), "a cross-reference table too short");
+    return static_cast<size_t>(std::strtoull(doc.c_str() + entries + number * 20, nullptr, 10));
+}
+
+// The page object's /MediaBox, times its /UserUnit, must be at least 3 units on each side,
+// or as large as the picture at one pixel per unit (a picture of fewer pixels is that small).
+// The page is object 3.
+void CheckPageSides(const std::string& doc, const TModelFrame& frame) {
+    const size_t page = ObjectOffset(doc, 3);
     const size_t end = doc.find("endobj", page);
     const size_t box = doc.find("/MediaBox [ 0 0 ", page);
     Check(box != std::string::npos && box < end, "no /MediaBox in the page object");
@@ -79,6 +91,45 @@ void CheckPageSides(const std::string& doc, const TModelFrame& frame) {
     Check(std::isfinite(width) && std::isfinite(height), "a page side is not a number");
     Check(width * unit >= smallest && height * unit >= smallest, "a page side below 3 units",
           std::to_string(width) + " x " + std::to_string(height));
+}
+
+// Strip: the image (object 4) still carries the frame header that the marker walk finds in
+// the picture, is no longer than the picture, and keeps no metadata segment before that
+// header: an APPn or COM segment there is APP0 "JFIF", APP2 "ICC_PROFILE" or APP14 "Adobe".
+void CheckStripped(const std::string& doc, std::span<const uint8_t> picture,
+                   const TModelFrame& frame) {
+    const size_t image = ObjectOffset(doc, 4);
+    const size_t length = doc.find("/Length ", image);
+    Check(length != std::string::npos, "no /Length in the image object");
+    const auto count = static_cast<size_t>(std::strtoull(doc.c_str() + length + 8, nullptr, 10));
+    const size_t start = doc.find(">>\nstream\n", length);
+    Check(start != std::string::npos && start + 10 + count <= doc.size(),
+          "the image stream runs past the document");
+    Check(count <= picture.size(), "a stripped picture is longer than its file");
+    const std::span stream(reinterpret_cast<const uint8_t*>(doc.data()) + start + 10, count);
+    const TModelFrame stripped = WalkMarkers(stream);
+    Check(stripped.accepted == frame.accepted && stripped.width == frame.width &&
+              stripped.height == frame.height && stripped.cmyk == frame.cmyk,
+          "the stripped picture lost its frame header");
+    for (size_t at = 2; at + 4 <= stream.size();) {
+        const int marker = stream[at] << 8 | stream[at + 1];
+        if (marker == 0xFFC0 || marker == 0xFFC2 || marker == 0xFFD9 || marker == 0xFFFF) {
+            break;
+        }
+        const size_t segment = static_cast<size_t>(stream[at + 2] << 8 | stream[at + 3]);
+        const std::string_view body(
+            reinterpret_cast<const char*>(stream.data()) + at + 4,
+            std::min(segment < 2 ? 0 : segment - 2, stream.size() - at - 4));
+        if (marker == 0xFFFE || (marker >= 0xFFE0 && marker <= 0xFFEF)) {
+            using namespace std::string_view_literals;
+            const bool kept = (marker == 0xFFE0 && body.starts_with("JFIF\0"sv)) ||
+                              (marker == 0xFFE2 && body.starts_with("ICC_PROFILE\0"sv)) ||
+                              (marker == 0xFFEE && body.starts_with("Adobe"sv));
+            Check(kept, "a stripped picture keeps a metadata segment",
+                  "marker " + std::to_string(marker) + " at " + std::to_string(at));
+        }
+        at += 2 + segment;
+    }
 }
 
 } // namespace
@@ -111,11 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(SingleLine(Describe(warning.Warning)), "a warning's text is not one line");
     }
     const TModelFrame expected = WalkMarkers(bytes);
+    // Only a stripped copy follows the segments past the frame header, and refuses a picture
+    // whose segments it cannot follow.
+    const bool unfollowable = options.Strip && outcome.Status == TConversionStatus::EntryRejected &&
+                              outcome.Reason == TConversionReason::SegmentsUnfollowable;
     if (!options.AcceptGrey) {
-        Check(outcome.Written() == expected.accepted, "the conversion and the marker walk disagree",
-              Describe(outcome));
+        Check(outcome.Written() == (expected.accepted && !unfollowable),
+              "the conversion and the marker walk disagree", Describe(outcome));
     } else if (expected.accepted) {
-        Check(outcome.Written(), "a picture the marker walk accepts was rejected",
+        Check(outcome.Written() || unfollowable, "a picture the marker walk accepts was rejected",
               Describe(outcome));
     }
     if (outcome.Written()) {
@@ -123,6 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string problem = CheckCrossReferences(doc);
         Check(problem.empty(), "the cross-reference table is wrong", problem);
         CheckPageSides(doc, expected);
+        if (options.Strip) {
+            CheckStripped(doc, bytes, expected);
+        }
     }
     return 0;
 }

@@ -1,221 +1,136 @@
-// Conversion.cpp - what a conversion's outcome means: its result code and its text, and
-// how the failing call's errno becomes a reason.
+// Conversion.cpp - the one door into the core: the check pass, then the writing, and the one
+// boundary where a failure becomes the outcome.
 #include "Conversion.h"
 
+#include "CheckPass.h"
 #include "ConversionReasons.h"
+#include "CoreEntryPoints.h"
+#include "DocumentWriter.h"
 #include "FileIo.h"
+#include "PdfWriter.h"
 
 #include <cerrno>
-#include <cstring>
-
-int32_t TConversionOutcome::Code() const {
-    switch (Status) {
-    case TConversionStatus::Written:
-        return PdfWritten;
-    case TConversionStatus::EntryRejected:
-        return Entry;
-    case TConversionStatus::OutputRefused:
-        return PdfNoOutput;
-    case TConversionStatus::WriteFailed:
-        return PdfFailedWriting;
-    case TConversionStatus::Cancelled:
-        return PdfCancelled;
-    }
-    return PdfFailedWriting;
-}
-
-TConversionReason OpenReason(int error, bool knownRegular) {
-    switch (error) {
-    case NotRegularFileError:
-    case DirectoryError:
-        return TConversionReason::NotRegularFile;
-    case EWOULDBLOCK:
-        return TConversionReason::Locked;
-    case ELOOP:
-        // Opened without following links because a listing saw a regular file there.
-        return knownRegular ? TConversionReason::Changed : TConversionReason::CannotOpen;
-    default:
-        return TConversionReason::CannotOpen;
-    }
-}
-
-TConversionReason ProbeReason(TProbeOutcome outcome, int error, bool knownRegular,
-                              const TJpegFacts& facts) {
-    switch (outcome) {
-    case TProbeOutcome::Accepted:
-        return TConversionReason::None;
-    case TProbeOutcome::Unopened:
-        return OpenReason(error, knownRegular);
-    case TProbeOutcome::NotJpeg:
-        return TConversionReason::NotJpeg;
-    case TProbeOutcome::NoFrame:
-        return TConversionReason::NoFrameHeader;
-    case TProbeOutcome::EndsEarly:
-        return error != 0 ? TConversionReason::Unreadable : TConversionReason::EndsEarly;
-    case TProbeOutcome::Precision:
-        return TConversionReason::Precision;
-    case TProbeOutcome::Components:
-        return facts.Components == 1 ? TConversionReason::GreyNotAccepted
-                                     : TConversionReason::Components;
-    case TProbeOutcome::ZeroSize:
-        return TConversionReason::ZeroSize;
-    }
-    return TConversionReason::NotJpeg;
-}
-
-TConversionReason CreateReason(int error) {
-    switch (error) {
-    case TargetReplacedError:
-        return TConversionReason::TargetReplaced;
-    case EISDIR:
-        return TConversionReason::TargetIsFolder;
-    case EWOULDBLOCK:
-        return TConversionReason::TargetLocked;
-    case ENOSPC:
-    case EDQUOT:
-        return TConversionReason::NoSpace;
-    default:
-        return TConversionReason::CannotCreate;
-    }
-}
-
-TConversionReason WriteReason(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return TConversionReason::NoSpace;
-    case EPIPE:
-        return TConversionReason::ReaderGone;
-    default:
-        return TConversionReason::CannotWrite;
-    }
-}
+#include <new>
 
 namespace {
 
-// `text`, then ": " and the errno's own text when there is one.
-std::string WithError(std::string text, int error) {
-    if (error != 0) {
-        text += ": ";
-        text += std::strerror(error);
+// The outcome of a run that failed after the check pass, from what the writer learnt.
+void Failed(TConversionOutcome& outcome, const TPdfWriter& out, TConversionStatus status,
+            const TImageList& images, int64_t entry) {
+    outcome.Status = status;
+    outcome.Reason = out.Failure().reason;
+    outcome.Error = out.Failure().error;
+    if (out.Failure().entry && entry >= 0) {
+        outcome.Entry = static_cast<int32_t>(entry);
+        outcome.Name = images.At(static_cast<size_t>(entry));
     }
-    return text;
+}
+
+// The whole run after the destination was found not empty; `created` tells a caller that
+// catches an allocation failure whether the output had been created. An adopted descriptor
+// is closed on every path.
+void WriteList(TFileLayer& files, const TImageList& images, const TDestination& destination,
+               const TPdfOptions& options, TPdfProgress* progress, bool& created,
+               TConversionOutcome& outcome) {
+    // Until the writer has it, the adopted descriptor is closed by this guard.
+    TFile adopted(files, destination.Fd);
+    TCheckedList checked;
+    TPlan plan(options);
+    if (!CheckList(files, images, checked, plan, progress, outcome)) {
+        return;
+    }
+    const auto pageCount = static_cast<int64_t>(checked.Count());
+    // A document whose offsets outgrow the 10-digit cross-reference field is refused before
+    // the output is opened.
+    if (const int64_t xref = XrefOffset(checked, plan); xref > MaxXrefOffset) {
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::DocumentTooLarge;
+        outcome.DocumentSize = xref;
+        return;
+    }
+    // Everything the writing needs is allocated before the output exists.
+    TPdfWriter out(files, progress);
+    TImageTable imageTable;
+    imageTable.Reserve(checked.Count());
+    out.PageDone(0, pageCount, checked.TotalBytes());
+    if (out.StopRequested()) {
+        outcome.Status = TConversionStatus::Cancelled;
+        return;
+    }
+    // An output that is one of the entries (by any name or link) would destroy it: the
+    // file that the kernel opens at the output path is refused before anything is written.
+    bool isEntry = false;
+    const auto refuse = [&checked, &isEntry](const TFileStatus& target) {
+        isEntry = checked.Holds(target);
+        return isEntry;
+    };
+    if (destination.Fd >= 0 ? !out.Adopt(adopted.Release(), refuse)
+                            : !out.Create(destination.Path, refuse)) {
+        if (out.Cancelled()) { // a stop asked for while a FIFO target waited for its reader
+            outcome.Status = TConversionStatus::Cancelled;
+            return;
+        }
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = isEntry               ? TConversionReason::TargetIsEntry
+                         : destination.Fd >= 0 ? TConversionReason::CannotWrite
+                                               : CreateReason(out.Failure().error);
+        outcome.Error = isEntry ? 0 : out.Failure().error;
+        return;
+    }
+    created = true;
+    int64_t failedEntry = -1;
+    const int32_t result =
+        WriteDocument(files, images, checked, plan, imageTable, out, failedEntry);
+    if (result == PdfWritten && out.Finish()) {
+        outcome.Status = TConversionStatus::Written;
+        return;
+    }
+    if (result != PdfWritten) {
+        out.Discard();
+    }
+    Failed(outcome, out,
+           result == PdfCancelled || out.Cancelled() ? TConversionStatus::Cancelled
+                                                     : TConversionStatus::WriteFailed,
+           images, failedEntry);
+    if (outcome.Status == TConversionStatus::Cancelled) {
+        outcome.Reason = TConversionReason::None;
+        outcome.Error = 0;
+    }
 }
 
 } // namespace
 
-// Every text, by reason. An entry's texts read after its name ("plkc: a.jpg: locked by
-// another run"), the output's after the output's name.
-std::string Describe(const TConversionOutcome& outcome) {
-    using R = TConversionReason;
-    switch (outcome.Reason) {
-    case R::None:
-        return outcome.Status == TConversionStatus::Cancelled ? "cancelled" : "written";
-    case R::EmptyName:
-        return "an empty name";
-    case R::CannotOpen:
-        return WithError("cannot be opened", outcome.Error);
-    case R::NotRegularFile:
-        return "not a regular file";
-    case R::Locked:
-    case R::TargetLocked:
-        return "locked by another run";
-    case R::NotJpeg:
-        return "not a JPEG file (it does not begin with FF D8)";
-    case R::NoFrameHeader:
-        return "no baseline or progressive frame header";
-    case R::EndsEarly:
-        return "ends before its frame header";
-    case R::Unreadable:
-        return WithError("cannot be read", outcome.Error);
-    case R::Precision:
-        return std::to_string(outcome.Detail) + "-bit samples; only 8-bit JPEGs can be placed";
-    case R::GreyNotAccepted:
-        return "greyscale (1 component); placed only when greyscale JPEGs are accepted";
-    case R::Components:
-        return std::to_string(outcome.Detail) +
-               " colour components; only 3 (RGB), 4 (CMYK) or 1 (greyscale) can be placed";
-    case R::ZeroSize:
-        return "its frame header gives a width or height of 0";
-    case R::Changed:
-        return "changed since it was checked";
-    case R::NoOutputPath:
-        return "no output file given";
-    case R::TargetIsEntry:
-        return "is one of the pictures";
-    case R::TargetIsFolder:
-        return "is a folder";
-    case R::TargetReplaced:
-        return "was replaced by another file while it was being opened";
-    case R::CannotCreate:
-        return WithError("cannot be written", outcome.Error);
-    case R::DocumentTooLarge:
-        return "the document would pass 9,999,999,999 bytes, more than a PDF's "
-               "cross-reference table can address";
-    case R::NoSpace:
-        return outcome.Error == EDQUOT ? "disk quota exceeded" : "no space left on the device";
-    case R::ReaderGone:
-        return "the reader went away";
-    case R::CannotWrite:
-        return WithError("a write failed", outcome.Error);
-    case R::CannotFinish:
-        return WithError("could not be completed", outcome.Error);
-    case R::NoMemory:
-        return "not enough memory";
-    case R::SegmentsUnfollowable:
-        return RefusalText(TPdfRefusal::SegmentsUnfollowable);
-    case R::CmykWithoutProfile:
-        return RefusalText(TPdfRefusal::CmykWithoutProfile);
-    case R::PageTooSmall:
-        return RefusalText(TPdfRefusal::PageTooSmall);
-    case R::PageTooLarge:
-        return RefusalText(TPdfRefusal::PageTooLarge);
-    case R::StreamTooLong:
-        return RefusalText(TPdfRefusal::StreamTooLong);
-    case R::NoPages:
-        return RefusalText(TPdfRefusal::NoPages);
-    case R::TooManyObjects:
-        return RefusalText(TPdfRefusal::TooManyObjects);
-    case R::TextTooLong:
-        return RefusalText(TPdfRefusal::TextTooLong);
+TConversionOutcome ConvertOn(TFileLayer& files, const TImageList& images,
+                             const TDestination& destination, const TPdfOptions& options,
+                             TPdfProgress* observer) {
+    TConversionOutcome outcome;
+    outcome.Name = destination.Path;
+    if (destination.Fd < 0 && destination.Path.empty()) {
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::NoOutputPath;
+        return outcome;
     }
-    return "failed";
+    bool created = false;
+    try {
+        WriteList(files, images, destination, options, observer, created, outcome);
+    } catch (const std::bad_alloc&) {
+        // The writer discarded its output (or closed the descriptor) on the way out.
+        outcome.Status =
+            created ? TConversionStatus::WriteFailed : TConversionStatus::OutputRefused;
+        outcome.Reason = TConversionReason::NoMemory;
+        outcome.Error = ENOMEM;
+        outcome.Entry = -1;
+        outcome.Name = destination.Path;
+    }
+    return outcome;
 }
 
-TConversionReason RefusalReason(TPdfRefusal refusal) {
-    switch (refusal) {
-    case TPdfRefusal::SegmentsUnfollowable:
-        return TConversionReason::SegmentsUnfollowable;
-    case TPdfRefusal::CmykWithoutProfile:
-        return TConversionReason::CmykWithoutProfile;
-    case TPdfRefusal::PageTooSmall:
-        return TConversionReason::PageTooSmall;
-    case TPdfRefusal::PageTooLarge:
-        return TConversionReason::PageTooLarge;
-    case TPdfRefusal::StreamTooLong:
-        return TConversionReason::StreamTooLong;
-    case TPdfRefusal::NoPages:
-        return TConversionReason::NoPages;
-    case TPdfRefusal::TooManyObjects:
-        return TConversionReason::TooManyObjects;
-    case TPdfRefusal::TextTooLong:
-        return TConversionReason::TextTooLong;
-    }
-    return TConversionReason::None;
+TConversionOutcome Convert(const TImageList& images, const TDestination& destination,
+                           const TPdfOptions& options, TPdfProgress* observer) {
+    return ConvertOn(PosixFileLayer(), images, destination, options, observer);
 }
 
-std::string Describe(TPdfWarning warning) {
-    switch (warning) {
-    case TPdfWarning::NoOrientation:
-        return "no EXIF orientation; placed as stored";
-    case TPdfWarning::InvalidOrientation:
-        return "invalid EXIF orientation; placed as stored";
-    case TPdfWarning::ProfileLeftOut:
-        return "embedded colour profile does not fit the picture; left out";
-    case TPdfWarning::ResolutionIgnored:
-        return "its resolution would make the page smaller than 3 points; one pixel per point";
-    case TPdfWarning::InvalidDate:
-        return "invalid EXIF date; no creation date written";
-    }
-    return "placed as stored";
+TConversionOutcome Convert(std::span<const std::string> images, const TDestination& destination,
+                           const TPdfOptions& options, TPdfProgress* observer) {
+    return ConvertOn(PosixFileLayer(), TSpanImageList(images), destination, options, observer);
 }

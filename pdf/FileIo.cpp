@@ -3,7 +3,8 @@
 // new file can be the very same file to everyone.
 #include "FileIo.h"
 
-#include "PendingFiles.h"
+#include "PendingFileTable.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,38 @@
 #include <unistd.h>
 #include <vector>
 
+// The layer's bookkeeping of one output, beside what TOutput shows its caller.
+struct TOutputState {
+    bool Regular = false;           // a regular output: holes of a sparse input stay holes
+    bool KernelCopyRefused = false; // copy_file_range was refused for this output
+    bool Waits = false;             // written without blocking, waiting with poll
+    bool Created = false;           // this run made the file at the target
+    bool Unnamed = false;           // Replace: the new file has no name yet (O_TMPFILE)
+    bool LinkAtTarget = false;      // Replace: a new target, named at the end by a link
+    bool Sync = false;              // Replace: the data reach the disk before the rename
+    int FolderFd = -1;              // the folder of the target's final name, O_PATH
+    int TargetFd = -1;              // Replace: the target, held locked until the rename
+    std::string TargetName;         // the target's final name in that folder
+    std::string NewName;            // Replace: the new file's name, once it has one
+    TFileStatus NewFile;            // Replace: the file made at NewName
+    int PendingNew = -1;            // slots in the pending-file table (PendingFiles.h)
+    int PendingTarget = -1;
+};
+
+// Everything is allocated with the output, before any file is opened for it.
+TOutput::TOutput() : State(std::make_unique<TOutputState>()) {}
+TOutput::~TOutput() = default;
+
 namespace {
+
+// Empties `output` (its descriptors already closed), keeping its bookkeeping's storage.
+void ClearOutput(TOutput& output) noexcept {
+    output.Fd = -1;
+    output.Mode = TOutputMode::InPlace;
+    output.Target = TFileStatus{};
+    output.StopCheck = nullptr;
+    *output.State = TOutputState{};
+}
 
 constexpr size_t CopyChunk = 61440; // bytes per read when the kernel's copy is refused
 // One kernel copy call moves at most this much (sendfile's own limit is just below 2 GiB).
@@ -273,14 +305,14 @@ bool TakeOver(TSystemCalls& calls, int fresh, int previous, const struct stat& s
 // Releases what `output` holds and clears it. Pending names are forgotten before the
 // folder they name is closed.
 void ReleaseOutput(TSystemCalls& calls, TOutput& output) {
-    ForgetPendingFile(std::exchange(output.PendingNew, -1));
-    ForgetPendingFile(std::exchange(output.PendingTarget, -1));
-    for (int* fd : {&output.Fd, &output.TargetFd, &output.FolderFd}) {
+    ForgetPendingFile(std::exchange(output.State->PendingNew, -1));
+    ForgetPendingFile(std::exchange(output.State->PendingTarget, -1));
+    for (int* fd : {&output.Fd, &output.State->TargetFd, &output.State->FolderFd}) {
         if (*fd >= 0) {
             calls.Close(std::exchange(*fd, -1));
         }
     }
-    output = TOutput{};
+    ClearOutput(output);
 }
 
 // Removes `name` from the output's folder if it is still the file `st` describes.
@@ -297,30 +329,31 @@ void RemoveIfSame(TSystemCalls& calls, int folderFd, const std::string& name,
 // Removes what a run that did not complete made: the new file's name, and the target if
 // this run created it; each only while it is still the file this run made.
 void RemoveMade(TSystemCalls& calls, TOutput& output) {
-    if (!output.NewName.empty()) {
-        RemoveIfSame(calls, output.FolderFd, output.NewName, output.NewFile);
+    if (!output.State->NewName.empty()) {
+        RemoveIfSame(calls, output.State->FolderFd, output.State->NewName, output.State->NewFile);
     }
-    if (output.Created) {
-        RemoveIfSame(calls, output.FolderFd, output.TargetName, output.Target);
+    if (output.State->Created) {
+        RemoveIfSame(calls, output.State->FolderFd, output.State->TargetName, output.Target);
     }
 }
 
 // Makes the new file under a fresh hidden name beside the target, listed for removal on a
-// signal before a handler can run. Returns its descriptor (output.NewName and NewFile
+// signal before a handler can run. Returns its descriptor (output.State->NewName and NewFile
 // filled in), or -1 with errno set.
 int MakeHiddenFile(TSystemCalls& calls, TOutput& output, mode_t mode) {
     for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
-        std::string hidden = NewFileName(output.TargetName, attempt);
+        std::string hidden = NewFileName(output.State->TargetName, attempt);
         const TStopSignalsHeld held;
-        const int fd = OpenAtRetrying(calls, output.FolderFd, hidden.c_str(),
+        const int fd = OpenAtRetrying(calls, output.State->FolderFd, hidden.c_str(),
                                       O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {
             struct stat st {};
-            output.NewName = std::move(hidden);
+            output.State->NewName = std::move(hidden);
             if (calls.Status(fd, st) == 0) {
-                output.NewFile = StatusFrom(st);
-                output.PendingNew = AddPendingFile(output.FolderFd, output.NewName.c_str(),
-                                                   output.NewFile.Device, output.NewFile.Inode);
+                output.State->NewFile = StatusFrom(st);
+                output.State->PendingNew =
+                    AddPendingFile(output.State->FolderFd, output.State->NewName.c_str(),
+                                   output.State->NewFile.Device, output.State->NewFile.Inode);
             }
             return fd;
         }
@@ -461,7 +494,7 @@ bool TFileLayer::ListFolder(int folder,
 bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
                               const std::function<bool(const TFileStatus&)>& refuse) {
     std::function<bool()> stopCheck = std::move(output.StopCheck);
-    output = TOutput{};
+    ClearOutput(output);
     output.StopCheck = std::move(stopCheck);
     if (path.empty()) {
         errno = ENOENT;
@@ -521,14 +554,14 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         errno = EEXIST;
         return false;
     }
-    output.Created = created;
+    output.State->Created = created;
 
     // Not a regular file (a FIFO, pipe, device): written as it is, without blocking.
     if (!S_ISREG(st.st_mode)) {
         const int flags = calls.GetStatusFlags(target.Get());
         output.Fd = target.Release();
-        output.Waits = flags >= 0 && (flags & O_NONBLOCK) != 0;
-        output.Regular = false;
+        output.State->Waits = flags >= 0 && (flags & O_NONBLOCK) != 0;
+        output.State->Regular = false;
         return true;
     }
 
@@ -545,9 +578,9 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         replace = user == 0 || user == st.st_uid || user == folderStatus.st_uid;
     }
 
-    output.FolderFd = folder.Release();
-    output.TargetName = name;
-    output.PendingTarget = std::exchange(opened.Pending, -1);
+    output.State->FolderFd = folder.Release();
+    output.State->TargetName = name;
+    output.State->PendingTarget = std::exchange(opened.Pending, -1);
     if (replace && created) {
         // A new target: the document is written unnamed and linked at the target's name once
         // complete; the empty file that the open made gives way now. Nothing is renamed over
@@ -556,30 +589,30 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         // can be made, the document is written under a hidden name and moved to the target's
         // name at the end, never over a file that appeared there meanwhile: no partial
         // document is ever found under the name.
-        TOwnedFd fresh(calls,
-                       OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY, 0666));
+        TOwnedFd fresh(
+            calls, OpenAtRetrying(calls, output.State->FolderFd, ".", O_TMPFILE | O_WRONLY, 0666));
         const bool unnamed = static_cast<bool>(fresh);
         if (!fresh && UnnamedRefused(errno)) {
             fresh.Reset(MakeHiddenFile(calls, output, 0666));
         }
         if (fresh) {
-            RemoveIfSame(calls, output.FolderFd, name, output.Target);
-            ForgetPendingFile(std::exchange(output.PendingTarget, -1));
-            output.Created = false;
+            RemoveIfSame(calls, output.State->FolderFd, name, output.Target);
+            ForgetPendingFile(std::exchange(output.State->PendingTarget, -1));
+            output.State->Created = false;
             output.Mode = TOutputMode::Replace;
             output.Fd = fresh.Release();
-            output.TargetFd = target.Release();
-            output.Unnamed = unnamed;
-            output.LinkAtTarget = true;
-            output.Regular = true;
+            output.State->TargetFd = target.Release();
+            output.State->Unnamed = unnamed;
+            output.State->LinkAtTarget = true;
+            output.State->Regular = true;
             return true;
         }
         replace = false;
     }
     if (replace) {
         // Unnamed where the file system allows it, so nothing is left if the process dies.
-        TOwnedFd fresh(calls,
-                       OpenAtRetrying(calls, output.FolderFd, ".", O_TMPFILE | O_WRONLY, 0600));
+        TOwnedFd fresh(
+            calls, OpenAtRetrying(calls, output.State->FolderFd, ".", O_TMPFILE | O_WRONLY, 0600));
         const bool unnamed = static_cast<bool>(fresh);
         if (!fresh && UnnamedRefused(errno)) {
             fresh.Reset(MakeHiddenFile(calls, output, 0600));
@@ -595,18 +628,19 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
             }
         } else if (!TakeOver(calls, fresh.Get(), target.Get(), st)) {
             fresh.Reset(-1);
-            if (!output.NewName.empty()) {
-                RemoveIfSame(calls, output.FolderFd, output.NewName, output.NewFile);
-                ForgetPendingFile(std::exchange(output.PendingNew, -1));
-                output.NewName.clear();
+            if (!output.State->NewName.empty()) {
+                RemoveIfSame(calls, output.State->FolderFd, output.State->NewName,
+                             output.State->NewFile);
+                ForgetPendingFile(std::exchange(output.State->PendingNew, -1));
+                output.State->NewName.clear();
             }
         } else {
             output.Mode = TOutputMode::Replace;
             output.Fd = fresh.Release();
-            output.TargetFd = target.Release();
-            output.Unnamed = unnamed;
-            output.Sync = true;
-            output.Regular = true;
+            output.State->TargetFd = target.Release();
+            output.State->Unnamed = unnamed;
+            output.State->Sync = true;
+            output.State->Regular = true;
             return true;
         }
     }
@@ -623,13 +657,13 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     }
     output.Mode = TOutputMode::InPlace;
     output.Fd = target.Release();
-    output.Regular = true;
+    output.State->Regular = true;
     return true;
 }
 
 bool TFileLayer::AdoptOutput(int fd, TOutput& output,
                              const std::function<bool(const TFileStatus&)>& refuse) {
-    output = TOutput{};
+    ClearOutput(output);
     TOwnedFd adopted(calls, fd);
     struct stat st {};
     if (!adopted || calls.Status(adopted.Get(), st) != 0) {
@@ -647,8 +681,8 @@ bool TFileLayer::AdoptOutput(int fd, TOutput& output,
     // truncating, which must not happen to a file handed over to us.
     const int flags = calls.GetStatusFlags(adopted.Get());
     output.Mode = TOutputMode::InPlace;
-    output.Waits = flags >= 0 && (flags & O_NONBLOCK) != 0;
-    output.Regular = false;
+    output.State->Waits = flags >= 0 && (flags & O_NONBLOCK) != 0;
+    output.State->Regular = false;
     output.Fd = adopted.Release();
     return true;
 }
@@ -677,25 +711,25 @@ bool NameUnnamed(TSystemCalls& calls, TOutput& output) {
         return false;
     }
     const TFileStatus made = StatusFrom(st);
-    if (output.LinkAtTarget) {
+    if (output.State->LinkAtTarget) {
         const TStopSignalsHeld held;
-        if (LinkUnnamed(calls, output.Fd, output.FolderFd, output.TargetName) != 0) {
+        if (LinkUnnamed(calls, output.Fd, output.State->FolderFd, output.State->TargetName) != 0) {
             return false;
         }
-        output.Created = true;
+        output.State->Created = true;
         output.Target = made;
-        output.PendingTarget =
-            AddPendingFile(output.FolderFd, output.TargetName.c_str(), made.Device, made.Inode);
+        output.State->PendingTarget = AddPendingFile(
+            output.State->FolderFd, output.State->TargetName.c_str(), made.Device, made.Inode);
         return true;
     }
     for (int attempt = 0; attempt < MaxNameTries; ++attempt) {
-        std::string hidden = NewFileName(output.TargetName, attempt);
+        std::string hidden = NewFileName(output.State->TargetName, attempt);
         const TStopSignalsHeld held;
-        if (LinkUnnamed(calls, output.Fd, output.FolderFd, hidden) == 0) {
-            output.NewName = std::move(hidden);
-            output.NewFile = made;
-            output.PendingNew =
-                AddPendingFile(output.FolderFd, output.NewName.c_str(), made.Device, made.Inode);
+        if (LinkUnnamed(calls, output.Fd, output.State->FolderFd, hidden) == 0) {
+            output.State->NewName = std::move(hidden);
+            output.State->NewFile = made;
+            output.State->PendingNew = AddPendingFile(
+                output.State->FolderFd, output.State->NewName.c_str(), made.Device, made.Inode);
             return true;
         }
         if (errno != EEXIST) {
@@ -716,9 +750,9 @@ bool RenameFlagsRefused(int error) {
 // removed, else, where the file system makes no links either, a rename once the name was
 // seen free.
 bool MoveToTarget(TSystemCalls& calls, TOutput& output) {
-    const int folder = output.FolderFd;
-    const char* from = output.NewName.c_str();
-    const char* to = output.TargetName.c_str();
+    const int folder = output.State->FolderFd;
+    const char* from = output.State->NewName.c_str();
+    const char* to = output.State->TargetName.c_str();
     if (calls.RenameNoReplace(folder, from, to) == 0) {
         return true;
     }
@@ -745,26 +779,26 @@ bool MoveToTarget(TSystemCalls& calls, TOutput& output) {
 bool TFileLayer::FinishOutput(TOutput& output) {
     bool done = true;
     const bool replace = output.Mode == TOutputMode::Replace;
-    const bool rename = replace && !output.LinkAtTarget;
-    const bool move = replace && output.LinkAtTarget && !output.Unnamed;
+    const bool rename = replace && !output.State->LinkAtTarget;
+    const bool move = replace && output.State->LinkAtTarget && !output.State->Unnamed;
     if (replace) {
         // The data reach the disk before the new file takes a previous one's place, so a
         // power cut leaves one or the other, never an empty file.
-        done = !output.Sync || calls.DataSync(output.Fd) == 0;
-        done = done && (!output.Unnamed || NameUnnamed(calls, output));
+        done = !output.State->Sync || calls.DataSync(output.Fd) == 0;
+        done = done && (!output.State->Unnamed || NameUnnamed(calls, output));
     }
     // The close is checked before the rename: a close that fails may have lost data.
     done = calls.Close(std::exchange(output.Fd, -1)) == 0 && done;
     if (done && rename) {
-        done =
-            calls.RenameAt(output.FolderFd, output.NewName.c_str(), output.TargetName.c_str()) == 0;
+        done = calls.RenameAt(output.State->FolderFd, output.State->NewName.c_str(),
+                              output.State->TargetName.c_str()) == 0;
     }
     if (done && move) {
         done = MoveToTarget(calls, output);
     }
     if (done) {
-        output.NewName.clear();
-        output.Created = false;
+        output.State->NewName.clear();
+        output.State->Created = false;
     } else {
         const int error = errno;
         RemoveMade(calls, output);
@@ -831,7 +865,7 @@ bool WriteVector(TSystemCalls& calls, TOutput& out, iovec* iov, size_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            if (errno == EAGAIN && out.Waits && WaitForRoom(calls, out)) {
+            if (errno == EAGAIN && out.State->Waits && WaitForRoom(calls, out)) {
                 continue;
             }
             return false;
@@ -872,7 +906,7 @@ TKernelCopy KernelCopy(TSystemCalls& calls, int in, TOutput& out, int64_t& done,
         if (errno == EINTR) {
             continue;
         }
-        if (errno == EAGAIN && out.Waits) {
+        if (errno == EAGAIN && out.State->Waits) {
             if (WaitForRoom(calls, out)) {
                 continue;
             }
@@ -906,14 +940,14 @@ bool CopyThroughBuffer(TFileLayer& files, int in, TOutput& out, int64_t from, in
 // output; where that is refused too, through a buffer.
 bool CopyRange(TFileLayer& files, int in, TOutput& out, int64_t& done, int64_t end) {
     TSystemCalls& calls = files.Calls();
-    if (!out.KernelCopyRefused) {
+    if (!out.State->KernelCopyRefused) {
         switch (KernelCopy(calls, in, out, done, end, /*useSendfile=*/false)) {
         case TKernelCopy::Done:
             return true;
         case TKernelCopy::Failed:
             return false;
         case TKernelCopy::Refused:
-            out.KernelCopyRefused = true;
+            out.State->KernelCopyRefused = true;
             break;
         }
     }
@@ -980,7 +1014,7 @@ bool TFileLayer::WriteAll(TOutput& out, std::span<const iovec> pieces) {
 bool TFileLayer::CopyAll(int in, int64_t from, int64_t count, TOutput& out) {
     const int64_t end = from + count;
     bool keepHoles = false;
-    if (count > 0 && out.Regular) {
+    if (count > 0 && out.State->Regular) {
         struct stat st {};
         if (calls.Status(in, st) != 0 || st.st_size < end) {
             return false; // the file is shorter than it was

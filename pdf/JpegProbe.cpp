@@ -1,6 +1,8 @@
 // JpegProbe.cpp - the one walk over a JPEG file's marker segments.
 #include "JpegProbe.h"
 
+#include "SystemCalls.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

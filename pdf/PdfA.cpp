@@ -211,29 +211,6 @@ std::string MakeSrgbProfile() {
     return profile.bytes;
 }
 
-// Decodes one UTF-8 character at text[i] as the information dictionary does: a byte that
-// starts no valid sequence is U+FFFD and one byte long.
-uint32_t NextCharacter(std::string_view text, size_t& i) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    const size_t length = lead < 0x80       ? 1
-                          : lead >> 5 == 6  ? 2
-                          : lead >> 4 == 14 ? 3
-                          : lead >> 3 == 30 ? 4
-                                            : 0;
-    uint32_t code = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
-    bool valid = length != 0 && i + length <= text.size();
-    for (size_t j = 1; valid && j < length; ++j) {
-        const auto next = static_cast<uint8_t>(text[i + j]);
-        valid = next >> 6 == 2;
-        code = code << 6 | (next & 0x3F);
-    }
-    if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = 0xFFFD;
-    }
-    i += valid ? length : 1;
-    return code;
-}
-
 void AppendUtf8(std::string& out, uint32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -296,6 +273,27 @@ uint64_t Fnv1a(std::string_view bytes, uint64_t basis) {
 }
 
 } // namespace
+
+uint32_t NextCharacter(std::string_view text, size_t& i) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t length = lead < 0x80       ? 1
+                          : lead >> 5 == 6  ? 2
+                          : lead >> 4 == 14 ? 3
+                          : lead >> 3 == 30 ? 4
+                                            : 0;
+    uint32_t code = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
+    bool valid = length != 0 && i + length <= text.size();
+    for (size_t j = 1; valid && j < length; ++j) {
+        const auto next = static_cast<uint8_t>(text[i + j]);
+        valid = next >> 6 == 2;
+        code = code << 6 | (next & 0x3F);
+    }
+    if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        code = 0xFFFD;
+    }
+    i += valid ? length : 1;
+    return code;
+}
 
 const std::string& SrgbProfile() {
     static const std::string profile = MakeSrgbProfile();

@@ -19,6 +19,11 @@
 // The name the output intent gives the profile.
 constexpr std::string_view SrgbName = "sRGB IEC61966-2.1";
 
+// Decodes the UTF-8 character at text[i] and moves i past it, as the document's texts are
+// read (the information dictionary and the XMP packet alike): a byte that starts no valid
+// sequence, a surrogate or a value above U+10FFFF is U+FFFD, one byte long.
+[[nodiscard]] uint32_t NextCharacter(std::string_view text, size_t& i);
+
 // `text` as valid UTF-8 with every character that XML 1.0 cannot hold (controls other than
 // tab, line feed and carriage return; U+FFFE, U+FFFF) and every byte that is no UTF-8
 // (decoded as the information dictionary decodes it) replaced by U+FFFD, so that the

@@ -1,6 +1,8 @@
 // PendingFiles.cpp - a fixed table of unfinished files that a signal handler can remove.
 #include "PendingFiles.h"
 
+#include "PendingFileTable.h"
+
 #include <array>
 #include <atomic>
 #include <cstring>

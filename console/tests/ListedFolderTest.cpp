@@ -2,9 +2,9 @@
 // was listed: a folder exchanged for a link to another folder after the listing (a hook of
 // the fault layer at the phase "listed") never puts that other folder's picture of the
 // same name into the PDF, in the three-argument form and in the file form.
+#include "FaultySystem.h"
 #include "PageList.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
 
 #include "FileIo.h"
 

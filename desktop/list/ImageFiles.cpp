@@ -1,10 +1,7 @@
 // ImageFiles.cpp - the entries that named files and folders give the image list.
 #include "list/ImageFiles.h"
 
-#include "FileIo.h"
 #include "PageOrder.h"
-#include "ResultMessage.h"
-#include "jpeg2pdf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -88,9 +85,4 @@ QList<QByteArray> LocalPaths(const QList<QUrl>& urls) {
         }
     }
     return paths;
-}
-
-std::string EntryRejectionReason(const QByteArray& path, bool acceptGrey) {
-    return RejectionReason(path.toStdString(), /*knownRegular=*/false, "changed during the export",
-                           acceptGrey);
 }

@@ -24,10 +24,3 @@ QList<QByteArray> ImageFileEntries(const QList<QByteArray>& paths, bool jpegOnly
 // The local file paths of `urls`, in order, as bytes: percent-encoded bytes of a name that
 // is not UTF-8 come back unchanged. URLs that name no local file are left out.
 QList<QByteArray> LocalPaths(const QList<QUrl>& urls);
-
-// Why the export rejected the entry `path`, looked at again after the writer returned, in
-// the words plkc uses on standard error: "cannot be opened", "not a regular file", "locked
-// by another run", "not a baseline or progressive JPEG with 3 or 4 components", or "changed
-// during the export" when it now passes ("1, 3 or 4 components" with `acceptGrey`, the
-// export's AcceptGrey option). Opens nothing but a regular file, never blocks.
-std::string EntryRejectionReason(const QByteArray& path, bool acceptGrey = false);

@@ -1,11 +1,11 @@
 // PageLayout.cpp - one entry as the export will see it: its check and its page.
 #include "pages/PageLayout.h"
 
-#include "FileIo.h"
-#include "JpegProbe.h"
+#include "Conversion.h"
 #include "PageGeometry.h"
-#include "ResultMessage.h"
+#include "PagePreview.h"
 
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -31,41 +31,26 @@ TFileStamp StampFile(const QByteArray& path) {
 
 TPageFile CheckPageFile(const QByteArray& path, bool acceptGrey) {
     TPageFile file;
+    file.Stamp = StampFile(path);
     try {
-        // The export's own walk, asked for everything a page may need; what it accepts
-        // depends only on whether grey frames are asked for, as in the export.
-        const std::string name = path.toStdString();
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            file = {};
-            file.Stamp = StampFile(path);
-            TJpegFacts facts;
-            TFileStatus status;
-            int error = 0; // why it could not be opened: RejectionReason words it
-            const TProbeOutcome outcome =
-                ProbeJpeg(PosixFileLayer(), name, /*knownRegular=*/false,
-                          TProbeWants{.Grey = acceptGrey, .Exif = true, .Density = true}, facts,
-                          status, error);
-            if (outcome == TProbeOutcome::Accepted) {
-                file.Accepted = true;
-                file.Facts.Width = facts.Width;
-                file.Facts.Height = facts.Height;
-                file.Facts.Orientation =
-                    facts.OrientationState == TOrientationState::Valid ? facts.Orientation : 1;
-                file.Facts.XDpi = facts.XDpi();
-                file.Facts.YDpi = facts.YDpi();
-                return file;
-            }
-            // The reason as the export words it. Empty means the file passes now: it changed
-            // between the two looks, so it is looked at once more.
-            file.Reason = RejectionReason(name, /*knownRegular=*/false, /*changed=*/"", acceptGrey);
-            if (!file.Reason.empty()) {
-                return file;
-            }
+        // The export's own check of one entry: what it accepts depends only on whether grey
+        // frames are asked for; the facts are collected whatever the other options ask.
+        TPdfOptions options;
+        options.AcceptGrey = acceptGrey;
+        const TPagePreview preview = PreviewPage(path.toStdString(), options);
+        if (!preview.Accepted) {
+            file.Reason = Describe(preview.Verdict);
+            return file;
         }
-        file.Reason = "changed while it was checked";
-    } catch (...) {
-        file = {};
-        file.Reason = "cannot be opened"; // an allocation failed: nothing known
+        file.Accepted = true;
+        file.Facts.Width = preview.Facts.Width;
+        file.Facts.Height = preview.Facts.Height;
+        file.Facts.Orientation = preview.Facts.Orientation;
+        file.Facts.XDpi = preview.Facts.XDpi;
+        file.Facts.YDpi = preview.Facts.YDpi;
+    } catch (const std::bad_alloc&) {
+        file.Accepted = false;
+        file.Reason = "not enough memory"; // nothing known of the file
     }
     return file;
 }

@@ -40,8 +40,8 @@ struct TPictureFacts {
 struct TPageFile {
     TFileStamp Stamp; // taken before the check: a later change shows as another stamp
     bool Accepted = false;
-    // Why the export refuses it, in the export's own words (RejectionReason); empty when
-    // accepted.
+    // Why the export refuses it, in the export's own words (Describe of the core's verdict);
+    // empty when accepted.
     std::string Reason;
     // Accepted: what its page needs (size as stored, a valid EXIF orientation else 1, its
     // own resolution). The geometry uses each only when the options ask for it.
@@ -49,8 +49,8 @@ struct TPageFile {
 };
 
 // Checks the file at `path` as the export does with `acceptGrey` (TPdfOptions::AcceptGrey):
-// the core's marker walk, and for a refused file the reason the export gives. Reads only
-// marker segments; opens nothing but a regular file, never blocks, never throws.
+// the core's check of one entry (PreviewPage), and for a refused file the reason the export
+// gives. Opens the file once and only a regular file, never blocks, never throws.
 TPageFile CheckPageFile(const QByteArray& path, bool acceptGrey);
 
 // A page as the page view draws it, in points with y growing downwards, the page as a

@@ -2,6 +2,7 @@
 // with the export's reason, thumbnails loaded beside the window within their memory bound.
 #include "pages/PageView.h"
 
+#include "Conversion.h"
 #include "PageGeometry.h"
 #include "jpeg2pdf.h"
 #include "list/ImageFiles.h"
@@ -320,14 +321,15 @@ void tst_PageView::RefusedFilesCarryTheExportsReason_data() {
     QTest::addColumn<bool>("acceptGrey");
     QTest::addColumn<QString>("reason"); // empty: accepted
 
-    const QString components = "not a baseline or progressive JPEG with 3 or 4 components";
-    QTest::newRow("missing") << "missing" << false << "cannot be opened";
+    QTest::newRow("missing") << "missing" << false << "cannot be opened: No such file or directory";
     QTest::newRow("folder") << "folder" << false << "not a regular file";
-    QTest::newRow("text") << "text" << false << components;
+    QTest::newRow("text") << "text" << false << "not a JPEG file (it does not begin with FF D8)";
     QTest::newRow("12-bit") << "12-bit" << false
                             << "12-bit samples; only 8-bit JPEGs can be placed";
-    QTest::newRow("truncated") << "truncated" << false << components;
-    QTest::newRow("grey") << "grey" << false << components;
+    QTest::newRow("truncated") << "truncated" << false << "ends before its frame header";
+    QTest::newRow("grey") << "grey" << false
+                          << "greyscale (1 component); placed only when greyscale JPEGs are "
+                             "accepted";
     QTest::newRow("grey accepted") << "grey" << true << "";
     QTest::newRow("colour") << "colour" << false << "";
 }
@@ -378,7 +380,11 @@ void tst_PageView::RefusedFilesCarryTheExportsReason() {
     QCOMPARE(result, 0);
     QCOMPARE(tile.State, TPageTile::TState::Refused);
     QCOMPARE(tile.Reason, reason);
-    QCOMPARE(tile.Reason, QString::fromStdString(EntryRejectionReason(entry, acceptGrey)));
+    // The export's own words for it: the reason of the conversion's outcome.
+    const TConversionOutcome outcome =
+        Convert(images, TDestination::File(QFile::encodeName(target).toStdString()), options);
+    QCOMPARE(outcome.Code(), 0);
+    QCOMPARE(tile.Reason, QString::fromStdString(Describe(outcome)));
     // The mark shows: the placeholder's red edge around the page.
     const QImage shot = pages.view.viewport()->grab().toImage();
     const QColor edge = shot.pixelColor(QPoint(int(tile.Page.center().x()), int(tile.Page.top())));
@@ -396,8 +402,7 @@ void tst_PageView::AChangedFileIsCheckedAgain() {
     // Rewritten as something the export refuses: marked once looked at again.
     WriteBytes(path, "no longer a picture");
     QTRY_COMPARE_WITH_TIMEOUT(pages.view.Tile(0).State, TPageTile::TState::Refused, 10000);
-    QCOMPARE(pages.view.Tile(0).Reason,
-             QString("not a baseline or progressive JPEG with 3 or 4 components"));
+    QCOMPARE(pages.view.Tile(0).Reason, QString("not a JPEG file (it does not begin with FF D8)"));
     QVERIFY(pages.view.Loader()->Thumbnail(entry) == nullptr);
 
     // And a picture again, of another size: a new page and a new thumbnail.

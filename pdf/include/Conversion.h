@@ -2,7 +2,7 @@
 // says what happened, to which entry or to the output, and why.
 //
 // Both programs call Convert and show Describe(outcome); the older entry points of
-// jpeg2pdf.h and ImageList.h are thin wrappers that keep only outcome.Code().
+// jpeg2pdf.h are thin wrappers that keep only outcome.Code().
 #pragma once
 
 #include "ImageList.h"
@@ -13,8 +13,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-class TFileLayer;
 
 // How a run ended.
 enum class TConversionStatus : uint8_t {
@@ -94,7 +92,10 @@ struct TConversionOutcome {
 };
 
 // Where the document goes: a path (opened and replaced as CreatePdfFromImages says), or an
-// open descriptor that the run adopts and closes (as CreatePdfOnDescriptor says).
+// open descriptor (standard output, a pipe) that the run adopts: the document is written from
+// where the descriptor stands, in place, with offsets counted from its own first byte (whole
+// after `>>` as well as in a pipe); the descriptor is never truncated, renamed or removed,
+// what was written stays written when a write fails, and it is closed on every path.
 struct TDestination {
     std::string Path;
     int Fd = -1;
@@ -104,10 +105,11 @@ struct TDestination {
 
 // Converts `images` into one PDF at `destination` with `options`, telling `observer` (may
 // be null) the progress, warnings and an entry's failure as TPdfProgress says. The document,
-// the disk state and outcome.Code() are exactly those of CreatePdfFromImages (or
-// CreatePdfOnDescriptor), except that a document whose offsets would pass 9,999,999,999
-// bytes is refused before the output is opened (OutputRefused, DocumentTooLarge). Each
-// entry is opened once in the check pass; its verdict is the outcome's reason. Never throws.
+// the disk state and outcome.Code() are exactly those of CreatePdfFromImages (for a
+// descriptor, as TDestination says), except that a document whose offsets would pass
+// 9,999,999,999 bytes is refused before the output is opened (OutputRefused,
+// DocumentTooLarge). Each entry is opened once in the check pass; its verdict is the
+// outcome's reason. Never throws.
 [[nodiscard]] TConversionOutcome Convert(const TImageList& images, const TDestination& destination,
                                          const TPdfOptions& options,
                                          TPdfProgress* observer = nullptr);
@@ -115,12 +117,6 @@ struct TDestination {
                                          const TDestination& destination,
                                          const TPdfOptions& options,
                                          TPdfProgress* observer = nullptr);
-
-// Convert over an explicit file layer (tests and fuzzers put faults below it).
-[[nodiscard]] TConversionOutcome ConvertOn(TFileLayer& files, const TImageList& images,
-                                           const TDestination& destination,
-                                           const TPdfOptions& options,
-                                           TPdfProgress* observer = nullptr);
 
 // What the outcome says, in English, as one line without a line end and without the name
 // (a front end puts outcome.Name, or its own word for it, in front): "written", "cancelled",

@@ -6,17 +6,18 @@
 // chosen moment) and the policy itself is what they test.
 #pragma once
 
-#include "SystemCalls.h"
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <utility>
+
+class TSystemCalls; // SystemCalls.h, the core's own
 
 // What one fstat tells of an open file.
 struct TFileStatus {
@@ -43,33 +44,27 @@ enum class TOutputMode {
     InPlace, // the target itself is written (the previous content is lost on failure)
 };
 
+struct TOutputState;
+
 // One output while it is written. TFileLayer fills it in CreateOutput and empties it again
 // in FinishOutput or DiscardOutput; the caller only reads Fd, Mode and Target and may set
 // StopCheck (before CreateOutput too, which keeps it).
 struct TOutput {
+    TOutput();
+    TOutput(const TOutput&) = delete;
+    TOutput& operator=(const TOutput&) = delete;
+    ~TOutput();
+
     int Fd = -1; // where the document is written
     TOutputMode Mode = TOutputMode::InPlace;
-    TFileStatus Target;             // what the kernel opened at the path
-    bool Regular = false;           // a regular output: holes of a sparse input stay holes
-    bool KernelCopyRefused = false; // copy_file_range was refused for this output
+    TFileStatus Target; // what the kernel opened at the path
     // Asked about every 0.1 s while CreateOutput waits for a FIFO's reader and while a write
     // to a pipe, FIFO or device waits for room; true ends that wait as failed (errno
     // ECANCELED).
     std::function<bool()> StopCheck;
-
-    // The layer's own bookkeeping.
-    bool Waits = false;        // written without blocking, waiting with poll
-    bool Created = false;      // this run made the file at the target
-    bool Unnamed = false;      // Replace: the new file has no name yet (O_TMPFILE)
-    bool LinkAtTarget = false; // Replace: a new target, named at the end by a link
-    bool Sync = false;         // Replace: the data reach the disk before the rename
-    int FolderFd = -1;         // the folder of the target's final name, O_PATH
-    int TargetFd = -1;         // Replace: the target, held locked until the rename
-    std::string TargetName;    // the target's final name in that folder
-    std::string NewName;       // Replace: the new file's name, once it has one
-    TFileStatus NewFile;       // Replace: the file made at NewName
-    int PendingNew = -1;       // slots in the pending-file table (PendingFiles.h)
-    int PendingTarget = -1;
+    // The layer's own bookkeeping (the new file, the held target, the pending-file slots),
+    // made with the output and opaque to its callers.
+    std::unique_ptr<TOutputState> State;
 };
 
 // Errors OpenForReading leaves in errno besides those of open(2).

@@ -4,9 +4,9 @@
 #include "Conversion.h"
 
 #include "FaultSupport.h"
+#include "FaultySystem.h"
 #include "FileIo.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // PendingFilesSignalTest.cpp - the signal clean-up that plkw installs: a process killed by
 // SIGINT, SIGTERM or SIGHUP removes the unfinished files it listed, and only those.
-#include "PendingFiles.h"
+#include "PendingFileTable.h"
 
 #include "TestSupport.h"
 

@@ -5,8 +5,8 @@
 // targets, faults below the layer never cost the previous file, and an entry is known by
 // more than its inode number.
 #include "FaultSupport.h"
+#include "FaultySystem.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
 
 #include <grp.h>
 #include <sched.h>

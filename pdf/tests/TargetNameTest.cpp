@@ -6,8 +6,8 @@
 // target was linked at is removed when the close fails, an in-place document is cut to its
 // length, and a FIFO target waits for its reader until asked to stop.
 #include "FaultSupport.h"
+#include "FaultySystem.h"
 #include "TestSupport.h"
-#include "testing/FaultySystem.h"
 
 #include "FileIo.h"
 #include "ImageList.h"

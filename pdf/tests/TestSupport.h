@@ -1,13 +1,13 @@
 // TestSupport.h - shared test helpers: a temporary directory fixture, a JPEG marker
 // builder, file helpers, and an independent model of the document the writer must produce.
-// Faults come from TFaultySystem (testing/FaultySystem.h) under the real file layer.
+// Faults come from TFaultySystem (FaultySystem.h) under the real file layer.
 #pragma once
 
+#include "CoreEntryPoints.h"
 #include "DocumentModel.h"
+#include "FaultySystem.h"
 #include "FileIo.h"
-#include "ImageList.h"
 #include "jpeg2pdf.h"
-#include "testing/FaultySystem.h"
 
 #include <gtest/gtest.h>
 

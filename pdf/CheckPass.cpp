@@ -1,0 +1,321 @@
+// CheckPass.cpp - the check pass: every entry probed once, and what its page needs decided
+// before the output exists.
+#include "CheckPass.h"
+
+#include "ConversionReasons.h"
+#include "PdfA.h"
+
+#include <cerrno>
+#include <limits>
+
+bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
+                 TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
+                 TPdfRefusal& refusal) {
+    const auto warn = [&](TPdfWarning warning) {
+        warnings.push_back({static_cast<int32_t>(k), warning});
+        if (progress != nullptr) {
+            progress->EntryWarning(static_cast<int32_t>(k), warning);
+        }
+    };
+    if (k == 0) {
+        firstDate = facts.DateTimeOriginal;
+    }
+    TPageFacts page{facts.Width, facts.Height, 1, 0, 0};
+    if (keepsFacts) {
+        TEntry entry;
+        if (options.AutoOrient) {
+            if (facts.OrientationState == TOrientationState::Valid) {
+                entry.orientation = facts.Orientation;
+            } else {
+                warn(facts.OrientationState == TOrientationState::None
+                         ? TPdfWarning::NoOrientation
+                         : TPdfWarning::InvalidOrientation);
+            }
+        }
+        entry.xDpi = static_cast<float>(facts.XDpi());
+        entry.yDpi = static_cast<float>(facts.YDpi());
+        if (options.PageSize == TPageSize::Resolution || options.PageSize == TPageSize::Dpi) {
+            // A resolution (the picture's own or the one asked for) that makes a page side
+            // too small for a reader counts as none: one pixel per unit. (A picture of
+            // fewer pixels is that small as it is.)
+            const TPageGeometry sized =
+                PageGeometry(options, {facts.Width, facts.Height, 1, entry.xDpi, entry.yDpi});
+            if (std::min(sized.BoxWidth, sized.BoxHeight) <
+                std::min<double>(MinPageSide, std::min(facts.Width, facts.Height))) {
+                entry.keepPixels = true;
+                warn(TPdfWarning::ResolutionIgnored);
+            }
+        }
+        // PDF/A: a CMYK picture only under its own profile (the output intent is RGB);
+        // another picture's profile only when it is one that PDF/A allows.
+        const bool ownProfile = options.PdfA && facts.Components == 4;
+        if (ownProfile && !ArchivableProfile(facts, extras)) {
+            refusal = TPdfRefusal::CmykWithoutProfile;
+            return false;
+        }
+        if ((options.ColourProfiles || ownProfile) && !facts.IccPieces.empty()) {
+            const std::vector<TIccPiece> ordered = facts.ProfilePieces();
+            if (ordered.empty() || (options.PdfA && !ArchivableProfile(facts, extras))) {
+                warn(TPdfWarning::ProfileLeftOut);
+            } else {
+                TProfile profile{k, pieces.size(), ordered.size(), 0, facts.Components};
+                for (const TIccPiece& piece : ordered) {
+                    profile.length += piece.Length;
+                    pieces.push_back(piece);
+                }
+                entry.profile = static_cast<int32_t>(profiles.size());
+                profiles.push_back(profile);
+                // An ICC-based colour space needs PDF 1.3; a version 4 profile the PDF
+                // version that names its ICC version: 4.0 1.5, 4.1 1.6, 4.2 and on 1.7.
+                const int needed = facts.IccMajor == 4 ? std::min(5 + facts.IccMinor, 7) : 3;
+                version = std::max(version, static_cast<uint8_t>(needed));
+            }
+        }
+        entries.push_back(entry);
+        page.Orientation = entry.orientation;
+        page.XDpi = entry.xDpi;
+        page.YDpi = entry.yDpi;
+        page.KeepPixels = entry.keepPixels;
+    }
+    const TPageGeometry geometry = PageGeometry(options, page);
+    if (geometry.UserUnit > 1) {
+        version = std::max(version, static_cast<uint8_t>(6));
+    }
+    int64_t streamLength = size;
+    if (options.Strip) {
+        if (extras.RangesUnfollowable) {
+            refusal = TPdfRefusal::SegmentsUnfollowable;
+            return false;
+        }
+        streamLength = 0;
+        keptFirst.push_back(static_cast<uint32_t>(kept.size()));
+        for (const TByteRange& range : extras.Kept) {
+            kept.push_back(range);
+            streamLength += range.Length;
+        }
+        keptLengths.push_back(streamLength);
+    }
+    if (options.PdfA) {
+        constexpr double MinSide = 3;
+        constexpr int64_t MaxInteger = 2'147'483'647;
+        if (geometry.UserUnit > 1) {
+            refusal = TPdfRefusal::PageTooLarge;
+            return false;
+        }
+        if (geometry.BoxWidth < MinSide || geometry.BoxHeight < MinSide) {
+            refusal = TPdfRefusal::PageTooSmall;
+            return false;
+        }
+        if (streamLength > MaxInteger) {
+            refusal = TPdfRefusal::StreamTooLong;
+            return false;
+        }
+        idSeed += std::to_string(streamLength) + ' ';
+    }
+    return true;
+}
+
+bool TPlan::Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
+                   TPdfRefusal& refusal) {
+    std::string date;
+    if (!options.CreationDate.empty()) {
+        (void)ParseDate(options.CreationDate, date);
+    } else if (options.DateFromExif && !firstDate.empty() &&
+               firstDate.find_first_not_of(" :") != std::string::npos &&
+               !ParseDate(firstDate, date)) {
+        // (A date of blanks is EXIF's own "unknown", no date at all.)
+        warnings.push_back({0, TPdfWarning::InvalidDate});
+        if (progress != nullptr) {
+            progress->EntryWarning(0, TPdfWarning::InvalidDate);
+        }
+    }
+    if (options.PdfA) {
+        return FinishArchival(pageCount, date, refusal);
+    }
+    const std::pair<std::string_view, std::string_view> fields[] = {
+        {"/Title ", options.Title},     {"/Author ", options.Author},
+        {"/Subject ", options.Subject}, {"/Keywords ", options.Keywords},
+        {"/CreationDate ", date},
+    };
+    for (const auto& [key, value] : fields) {
+        if (!value.empty()) {
+            info += std::string(key) + PdfString(value) + "\n";
+        }
+    }
+    if (!info.empty()) {
+        info = "<<\n" + info + ">>\nendobj\n";
+    }
+    return true;
+}
+
+bool TPlan::ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extras) {
+    const std::vector<TIccPiece> ordered = facts.ProfilePieces();
+    int64_t length = 0;
+    for (const TIccPiece& piece : ordered) {
+        length += piece.Length;
+    }
+    return !ordered.empty() && ProfileFitsArchive(extras.ProfileHeader, facts.Components, length);
+}
+
+bool TPlan::FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal) {
+    constexpr int64_t MaxObject = 8'388'607;
+    constexpr size_t MaxStringBytes = 32767;
+    if (pageCount == 0) {
+        refusal = TPdfRefusal::NoPages;
+        return false;
+    }
+    // Objects: 3 per page, catalog, page tree, profiles, information, XMP, sRGB.
+    if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) + 3 >
+        MaxObject) {
+        refusal = TPdfRefusal::TooManyObjects;
+        return false;
+    }
+    const std::string title = ArchivableText(options.Title);
+    const std::string author = ArchivableText(options.Author);
+    const std::string subject = ArchivableText(options.Subject);
+    const std::string keywords = ArchivableText(options.Keywords);
+    std::string pdfDate;
+    std::string xmpDate;
+    if (!date.empty()) {
+        (void)ZonedDates(date, pdfDate, xmpDate);
+    }
+    constexpr std::string_view Producer = "Pagelark";
+    const std::pair<std::string_view, std::string_view> fields[] = {
+        {"/Title ", title},       {"/Author ", author},        {"/Subject ", subject},
+        {"/Keywords ", keywords}, {"/CreationDate ", pdfDate}, {"/Producer ", Producer},
+    };
+    for (const auto& [key, value] : fields) {
+        if (value.empty()) {
+            continue;
+        }
+        const std::string text = PdfString(value);
+        // A literal string holds its characters; a hexadecimal one two digits a byte.
+        const size_t bytes = text.front() == '(' ? value.size() : (text.size() - 2) / 2;
+        if (bytes > MaxStringBytes) {
+            refusal = TPdfRefusal::TextTooLong;
+            return false;
+        }
+        info += std::string(key) + text + "\n";
+    }
+    info = "<<\n" + info + ">>\nendobj\n";
+    xmp = XmpPacket({.Title = title,
+                     .Author = author,
+                     .Subject = subject,
+                     .Keywords = keywords,
+                     .Producer = Producer,
+                     .Created = xmpDate});
+    id = DocumentId(xmp + idSeed);
+    return true;
+}
+
+std::string TPlan::PdfString(std::string_view text) {
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    if (plain) {
+        std::string literal = "(";
+        for (char c : text) {
+            if (c == '(' || c == ')' || c == '\\') {
+                literal += '\\';
+            }
+            literal += c;
+        }
+        return literal + ")";
+    }
+    std::string hex = "<FEFF";
+    const auto unit = [&hex](uint32_t value) {
+        constexpr std::string_view Digits = "0123456789ABCDEF";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            hex += Digits[(value >> shift) & 0xF];
+        }
+    };
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t code = NextCharacter(text, i);
+        if (code >= 0x10000) {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit(code);
+        }
+    }
+    return hex + ">";
+}
+
+namespace {
+
+// Entry k rejected for `reason`: the outcome says so, and the check pass stops.
+bool Reject(TConversionOutcome& outcome, const TImageList& images, size_t k,
+            TConversionReason reason, int error, int32_t detail) {
+    outcome.Status = TConversionStatus::EntryRejected;
+    outcome.Reason = reason;
+    outcome.Entry = static_cast<int32_t>(k);
+    outcome.Name = images.At(k);
+    outcome.Error = error;
+    outcome.Detail = detail;
+    return false;
+}
+
+} // namespace
+
+bool CheckEntry(TFileLayer& files, const TImageList& images, size_t k, TCheckedList& checked,
+                TPlan& plan, TPdfProgress* progress, TJpegFacts& facts,
+                TConversionOutcome& outcome) {
+    const std::string& path = images.At(k);
+    if (path.empty()) {
+        return Reject(outcome, images, k, TConversionReason::EmptyName, 0, 0);
+    }
+    // The probe opens only regular files, so it is also the existence test.
+    TFileStatus status;
+    TEntryExtras extras;
+    int error = 0;
+    const TEntryPlace entry = images.PlaceOf(k);
+    const TProbeOutcome probed =
+        plan.WantsRanges() || plan.WantsProfileHeader()
+            ? ProbeJpegWhole(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
+                             plan.WantsRanges(), plan.WantsProfileHeader(), plan.WalkBuffer(),
+                             facts, status, error, extras)
+            : ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k), facts,
+                          status, error);
+    if (probed != TProbeOutcome::Accepted) {
+        return Reject(outcome, images, k, ProbeReason(probed, error, entry.KnownRegular, facts),
+                      error,
+                      probed == TProbeOutcome::Precision ? facts.Precision : facts.Components);
+    }
+    checked.Append({facts.Width, facts.Height, facts.Components}, status);
+    TPdfRefusal refusal{};
+    if (!plan.Note(k, facts, status.Size, extras, progress, outcome.Warnings, refusal)) {
+        if (progress != nullptr) {
+            progress->Refused(static_cast<int32_t>(k), refusal);
+        }
+        return Reject(outcome, images, k, RefusalReason(refusal), 0, 0);
+    }
+    return true;
+}
+
+bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checked, TPlan& plan,
+               TPdfProgress* progress, TConversionOutcome& outcome) {
+    const size_t count = images.Count();
+    checked.Reserve(count);
+    plan.Reserve(count);
+    const size_t checkable = std::min<size_t>(count, std::numeric_limits<int32_t>::max());
+    for (size_t k = 0; k < checkable; ++k) {
+        TJpegFacts facts;
+        if (!CheckEntry(files, images, k, checked, plan, progress, facts, outcome)) {
+            return false;
+        }
+    }
+    TPdfRefusal refusal{};
+    if (!plan.Finish(checkable, progress, outcome.Warnings, refusal)) {
+        // The whole document: refused before the output is opened.
+        if (progress != nullptr) {
+            progress->Refused(-1, refusal);
+        }
+        outcome.Status = TConversionStatus::OutputRefused;
+        outcome.Reason = RefusalReason(refusal);
+        return false;
+    }
+    // No result code can name an entry beyond the last int32_t.
+    if (checkable < count) {
+        return Reject(outcome, images, checkable, TConversionReason::CannotOpen, EOVERFLOW, 0);
+    }
+    return true;
+}

@@ -1,0 +1,221 @@
+// ConversionReasons.cpp - what a conversion's outcome means: its result code and its text, and
+// how the failing call's errno becomes a reason.
+#include "Conversion.h"
+
+#include "ConversionReasons.h"
+#include "FileIo.h"
+
+#include <cerrno>
+#include <cstring>
+
+int32_t TConversionOutcome::Code() const {
+    switch (Status) {
+    case TConversionStatus::Written:
+        return PdfWritten;
+    case TConversionStatus::EntryRejected:
+        return Entry;
+    case TConversionStatus::OutputRefused:
+        return PdfNoOutput;
+    case TConversionStatus::WriteFailed:
+        return PdfFailedWriting;
+    case TConversionStatus::Cancelled:
+        return PdfCancelled;
+    }
+    return PdfFailedWriting;
+}
+
+TConversionReason OpenReason(int error, bool knownRegular) {
+    switch (error) {
+    case NotRegularFileError:
+    case DirectoryError:
+        return TConversionReason::NotRegularFile;
+    case EWOULDBLOCK:
+        return TConversionReason::Locked;
+    case ELOOP:
+        // Opened without following links because a listing saw a regular file there.
+        return knownRegular ? TConversionReason::Changed : TConversionReason::CannotOpen;
+    default:
+        return TConversionReason::CannotOpen;
+    }
+}
+
+TConversionReason ProbeReason(TProbeOutcome outcome, int error, bool knownRegular,
+                              const TJpegFacts& facts) {
+    switch (outcome) {
+    case TProbeOutcome::Accepted:
+        return TConversionReason::None;
+    case TProbeOutcome::Unopened:
+        return OpenReason(error, knownRegular);
+    case TProbeOutcome::NotJpeg:
+        return TConversionReason::NotJpeg;
+    case TProbeOutcome::NoFrame:
+        return TConversionReason::NoFrameHeader;
+    case TProbeOutcome::EndsEarly:
+        return error != 0 ? TConversionReason::Unreadable : TConversionReason::EndsEarly;
+    case TProbeOutcome::Precision:
+        return TConversionReason::Precision;
+    case TProbeOutcome::Components:
+        return facts.Components == 1 ? TConversionReason::GreyNotAccepted
+                                     : TConversionReason::Components;
+    case TProbeOutcome::ZeroSize:
+        return TConversionReason::ZeroSize;
+    }
+    return TConversionReason::NotJpeg;
+}
+
+TConversionReason CreateReason(int error) {
+    switch (error) {
+    case TargetReplacedError:
+        return TConversionReason::TargetReplaced;
+    case EISDIR:
+        return TConversionReason::TargetIsFolder;
+    case EWOULDBLOCK:
+        return TConversionReason::TargetLocked;
+    case ENOSPC:
+    case EDQUOT:
+        return TConversionReason::NoSpace;
+    default:
+        return TConversionReason::CannotCreate;
+    }
+}
+
+TConversionReason WriteReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return TConversionReason::NoSpace;
+    case EPIPE:
+        return TConversionReason::ReaderGone;
+    default:
+        return TConversionReason::CannotWrite;
+    }
+}
+
+namespace {
+
+// `text`, then ": " and the errno's own text when there is one.
+std::string WithError(std::string text, int error) {
+    if (error != 0) {
+        text += ": ";
+        text += std::strerror(error);
+    }
+    return text;
+}
+
+} // namespace
+
+// Every text, by reason. An entry's texts read after its name ("plkc: a.jpg: locked by
+// another run"), the output's after the output's name.
+std::string Describe(const TConversionOutcome& outcome) {
+    using R = TConversionReason;
+    switch (outcome.Reason) {
+    case R::None:
+        return outcome.Status == TConversionStatus::Cancelled ? "cancelled" : "written";
+    case R::EmptyName:
+        return "an empty name";
+    case R::CannotOpen:
+        return WithError("cannot be opened", outcome.Error);
+    case R::NotRegularFile:
+        return "not a regular file";
+    case R::Locked:
+    case R::TargetLocked:
+        return "locked by another run";
+    case R::NotJpeg:
+        return "not a JPEG file (it does not begin with FF D8)";
+    case R::NoFrameHeader:
+        return "no baseline or progressive frame header";
+    case R::EndsEarly:
+        return "ends before its frame header";
+    case R::Unreadable:
+        return WithError("cannot be read", outcome.Error);
+    case R::Precision:
+        return std::to_string(outcome.Detail) + "-bit samples; only 8-bit JPEGs can be placed";
+    case R::GreyNotAccepted:
+        return "greyscale (1 component); placed only when greyscale JPEGs are accepted";
+    case R::Components:
+        return std::to_string(outcome.Detail) +
+               " colour components; only 3 (RGB), 4 (CMYK) or 1 (greyscale) can be placed";
+    case R::ZeroSize:
+        return "its frame header gives a width or height of 0";
+    case R::Changed:
+        return "changed since it was checked";
+    case R::NoOutputPath:
+        return "no output file given";
+    case R::TargetIsEntry:
+        return "is one of the pictures";
+    case R::TargetIsFolder:
+        return "is a folder";
+    case R::TargetReplaced:
+        return "was replaced by another file while it was being opened";
+    case R::CannotCreate:
+        return WithError("cannot be written", outcome.Error);
+    case R::DocumentTooLarge:
+        return "the document would pass 9,999,999,999 bytes, more than a PDF's "
+               "cross-reference table can address";
+    case R::NoSpace:
+        return outcome.Error == EDQUOT ? "disk quota exceeded" : "no space left on the device";
+    case R::ReaderGone:
+        return "the reader went away";
+    case R::CannotWrite:
+        return WithError("a write failed", outcome.Error);
+    case R::CannotFinish:
+        return WithError("could not be completed", outcome.Error);
+    case R::NoMemory:
+        return "not enough memory";
+    case R::SegmentsUnfollowable:
+        return RefusalText(TPdfRefusal::SegmentsUnfollowable);
+    case R::CmykWithoutProfile:
+        return RefusalText(TPdfRefusal::CmykWithoutProfile);
+    case R::PageTooSmall:
+        return RefusalText(TPdfRefusal::PageTooSmall);
+    case R::PageTooLarge:
+        return RefusalText(TPdfRefusal::PageTooLarge);
+    case R::StreamTooLong:
+        return RefusalText(TPdfRefusal::StreamTooLong);
+    case R::NoPages:
+        return RefusalText(TPdfRefusal::NoPages);
+    case R::TooManyObjects:
+        return RefusalText(TPdfRefusal::TooManyObjects);
+    case R::TextTooLong:
+        return RefusalText(TPdfRefusal::TextTooLong);
+    }
+    return "failed";
+}
+
+TConversionReason RefusalReason(TPdfRefusal refusal) {
+    switch (refusal) {
+    case TPdfRefusal::SegmentsUnfollowable:
+        return TConversionReason::SegmentsUnfollowable;
+    case TPdfRefusal::CmykWithoutProfile:
+        return TConversionReason::CmykWithoutProfile;
+    case TPdfRefusal::PageTooSmall:
+        return TConversionReason::PageTooSmall;
+    case TPdfRefusal::PageTooLarge:
+        return TConversionReason::PageTooLarge;
+    case TPdfRefusal::StreamTooLong:
+        return TConversionReason::StreamTooLong;
+    case TPdfRefusal::NoPages:
+        return TConversionReason::NoPages;
+    case TPdfRefusal::TooManyObjects:
+        return TConversionReason::TooManyObjects;
+    case TPdfRefusal::TextTooLong:
+        return TConversionReason::TextTooLong;
+    }
+    return TConversionReason::None;
+}
+
+std::string Describe(TPdfWarning warning) {
+    switch (warning) {
+    case TPdfWarning::NoOrientation:
+        return "no EXIF orientation; placed as stored";
+    case TPdfWarning::InvalidOrientation:
+        return "invalid EXIF orientation; placed as stored";
+    case TPdfWarning::ProfileLeftOut:
+        return "embedded colour profile does not fit the picture; left out";
+    case TPdfWarning::ResolutionIgnored:
+        return "its resolution would make the page smaller than 3 points; one pixel per point";
+    case TPdfWarning::InvalidDate:
+        return "invalid EXIF date; no creation date written";
+    }
+    return "placed as stored";
+}

@@ -1,0 +1,211 @@
+// PdfWriter.cpp - the buffered output of one document.
+#include "PdfWriter.h"
+
+#include "ConversionReasons.h"
+#include "JpegProbe.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// With an observer, a large file is copied in pieces of this size, so a request to stop
+// is heard within one piece.
+constexpr int64_t ObservedCopyPiece = 4 << 20;
+
+// True when the bytes the reader gives still carry the frame header the check pass saw.
+bool SameFrame(TByteReader& reader, const TFrame& checked) {
+    TJpegFacts now;
+    return WalkJpeg(reader, TProbeWants{.Grey = true}, now) == TProbeOutcome::Accepted &&
+           now.Width == checked.Width && now.Height == checked.Height &&
+           now.Components == checked.Components;
+}
+
+} // namespace
+
+bool TPdfWriter::Create(const std::string& path,
+                        const std::function<bool(const TFileStatus&)>& refuse) {
+    // Also asked while the open waits for a FIFO's reader.
+    if (progress != nullptr) {
+        output.StopCheck = [this] { return StopRequested(); };
+    }
+    if (!files.CreateOutput(path, output, refuse)) {
+        failure.error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool TPdfWriter::Adopt(int fd, const std::function<bool(const TFileStatus&)>& refuse) {
+    if (!files.AdoptOutput(fd, output, refuse)) {
+        failure.error = errno;
+        return false;
+    }
+    if (progress != nullptr) {
+        output.StopCheck = [this] { return StopRequested(); };
+    }
+    return true;
+}
+
+bool TPdfWriter::Finish() {
+    if (!Flush()) {
+        Discard();
+        return false;
+    }
+    if (!files.FinishOutput(output)) {
+        const int error = errno;
+        Note(error == ENOSPC || error == EDQUOT ? TConversionReason::NoSpace
+                                                : TConversionReason::CannotFinish,
+             error);
+        return false;
+    }
+    return true;
+}
+
+void TPdfWriter::Discard() {
+    if (output.Fd < 0) {
+        return;
+    }
+    if (!cancelled && output.Mode == TOutputMode::InPlace) {
+        failed = false; // let the text before the failure reach the file
+        (void)Flush();
+    }
+    files.DiscardOutput(output);
+}
+
+bool TPdfWriter::Copy(int in, int64_t count, const TFrame& frame) {
+    if (failed) {
+        return false;
+    }
+    if (count <= files.SmallCopyLimit() && static_cast<size_t>(count) <= OutputBufferSize) {
+        return Gather(in, static_cast<size_t>(count), frame);
+    }
+    TProbeReader reader(files, in, count);
+    if (!SameFrame(reader, frame)) {
+        return Fail(reader.Error());
+    }
+    if (!Flush()) {
+        return false;
+    }
+    const int64_t piece = progress != nullptr ? ObservedCopyPiece : count;
+    for (int64_t done = 0; done < count; done += piece) {
+        if (done > 0 && StopRequested()) {
+            return false;
+        }
+        errno = 0;
+        if (!files.CopyAll(in, done, std::min(piece, count - done), output)) {
+            Note(WriteReason(errno), errno);
+            failed = true;
+            return false;
+        }
+    }
+    position += count;
+    copied += count;
+    return true;
+}
+
+bool TPdfWriter::CopyRanges(int in, std::span<const TByteRange> ranges, int64_t total,
+                            const TFrame& frame) {
+    if (failed) {
+        return false;
+    }
+    if (total <= files.SmallCopyLimit() && static_cast<size_t>(total) <= OutputBufferSize) {
+        if (!Room(static_cast<size_t>(total))) {
+            return false;
+        }
+        const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used),
+                              static_cast<size_t>(total));
+        size_t at = 0;
+        for (const TByteRange& range : ranges) {
+            const auto length = static_cast<size_t>(range.Length);
+            const int64_t got = files.ReadAt(in, bytes.subspan(at, length), range.Offset);
+            if (got != range.Length) {
+                return Fail(got < 0 ? errno : 0);
+            }
+            at += length;
+        }
+        TMemoryReader reader(bytes);
+        if (!SameFrame(reader, frame)) {
+            return Fail(0);
+        }
+        Advance(static_cast<size_t>(total));
+        copied += total;
+        return true;
+    }
+    TProbeReader reader(files, in, ranges.back().Offset + ranges.back().Length);
+    if (!SameFrame(reader, frame)) {
+        return Fail(reader.Error());
+    }
+    if (!Flush()) {
+        return false;
+    }
+    for (const TByteRange& range : ranges) {
+        const int64_t piece = progress != nullptr ? ObservedCopyPiece : range.Length;
+        for (int64_t done = 0; done < range.Length; done += piece) {
+            if (StopRequested()) {
+                return false;
+            }
+            errno = 0;
+            if (!files.CopyAll(in, range.Offset + done, std::min(piece, range.Length - done),
+                               output)) {
+                Note(WriteReason(errno), errno);
+                failed = true;
+                return false;
+            }
+        }
+    }
+    position += total;
+    copied += total;
+    return true;
+}
+
+bool TPdfWriter::Flush() {
+    if (failed) {
+        return false;
+    }
+    if (used > 0) {
+        iovec piece{buffer.get(), used};
+        if (!files.WriteAll(output, std::span(&piece, 1))) {
+            Note(WriteReason(errno), errno);
+            // Part of the buffer may have reached the output: written again after the
+            // failure (Discard), it would repeat that part.
+            failed = true;
+            used = 0;
+            return false;
+        }
+        used = 0;
+    }
+    return true;
+}
+
+bool TPdfWriter::StopRequested() {
+    if (progress != nullptr && !cancelled && progress->StopRequested()) {
+        cancelled = true;
+        failed = true;
+    }
+    return cancelled;
+}
+
+bool TPdfWriter::Gather(int in, size_t size, const TFrame& frame) {
+    if (!Room(size)) {
+        return false;
+    }
+    const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used), size);
+    TMemoryReader reader(bytes);
+    const int64_t got = files.ReadAt(in, bytes, 0);
+    if (got < 0) {
+        return Fail(errno);
+    }
+    if (got != static_cast<int64_t>(size) || !SameFrame(reader, frame)) {
+        return Fail(0);
+    }
+    Advance(size);
+    copied += static_cast<int64_t>(size);
+    return true;
+}
+
+bool TPdfWriter::Fail(int readError) {
+    (void)Flush();
+    return FailEntry(readError != 0 ? TConversionReason::Unreadable : TConversionReason::Changed,
+                     readError);
+}
