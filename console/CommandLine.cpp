@@ -118,8 +118,17 @@ std::string LongName(int value) {
     return "--";
 }
 
-std::string InvalidValue(std::string_view value, int option) {
-    return "plkc: invalid argument '" + std::string(value) + "' for '" + LongName(option) + "'";
+// The line that refuses an option's value, with the reason when one is known:
+// "plkc: invalid argument '2x100pt' for '--pagesize': the paper's sides must be at least 3
+// points".
+std::string InvalidValue(std::string_view value, int option, std::string_view why = {}) {
+    std::string line =
+        "plkc: invalid argument '" + std::string(value) + "' for '" + LongName(option) + "'";
+    if (!why.empty()) {
+        line += ": ";
+        line += why;
+    }
+    return line;
 }
 
 // The option as it was written, up to any "=": "--pag" of "--pag=A4".
@@ -168,6 +177,7 @@ struct TPageOptionsSeen {
 bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOptionsSeen& seen) {
     TPdfOptions& o = line.Options;
     bool ok = true;
+    std::string why; // why a well-formed value is out of range
     switch (option) {
     case 'o':
         ok = !value.empty();
@@ -189,7 +199,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
         }
         break;
     case 'S':
-        ok = ParsePaper(value, o.PaperWidth, o.PaperHeight);
+        ok = ParsePaper(value, o.PaperWidth, o.PaperHeight, &why);
         o.PageSize = TPageSize::Paper;
         seen.PageSize = value;
         break;
@@ -200,7 +210,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
         } else if (value == "resolution") {
             o.PageSize = TPageSize::Resolution;
         } else {
-            ok = ParseDpi(value, o.Dpi);
+            ok = ParseDpi(value, o.Dpi, &why);
             o.PageSize = TPageSize::Dpi;
         }
         break;
@@ -241,7 +251,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
         break;
     }
     if (!ok) {
-        line.Error = InvalidValue(value, option);
+        line.Error = InvalidValue(value, option, why);
     }
     return ok;
 }
@@ -255,22 +265,16 @@ std::string BrokenRule(const TPdfOptions& options, const TPageOptionsSeen& seen)
     }
     TPdfOptions withoutBorder = options;
     withoutBorder.Margin = 0;
-    std::string_view value;
-    std::string_view name;
     if (seen.Border && CheckPdfOptions(withoutBorder).empty()) {
-        value = *seen.Border;
-        name = "--border";
-    } else if (seen.PageSize) {
-        value = *seen.PageSize;
-        name = "--pagesize";
-    } else if (seen.ImageSize) {
-        value = *seen.ImageSize;
-        name = "--imgsize";
-    } else {
-        return "plkc: " + why;
+        return InvalidValue(*seen.Border, 'b', why);
     }
-    return "plkc: invalid argument '" + std::string(value) + "' for '" + std::string(name) +
-           "': " + why;
+    if (seen.PageSize) {
+        return InvalidValue(*seen.PageSize, 'S', why);
+    }
+    if (seen.ImageSize) {
+        return InvalidValue(*seen.ImageSize, 's', why);
+    }
+    return "plkc: " + why;
 }
 
 // The checks between options, once all are read.

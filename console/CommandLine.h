@@ -70,10 +70,12 @@ std::span<const TOptionSpec> PlkcOptions();
 // any order, "--" ending the options. Without -o the names are the three-argument form's
 // (with no argument at all too: the banner); with -o they are entries. Never prints.
 // Errors, each refusing the whole line: an unknown or ambiguous option, a missing or
-// unexpected value, a value out of range, --imgsize with --pagesize, --fit or --border
-// without --pagesize, page options that break a rule of CheckPdfOptions (named by the option
-// to blame and the rule's reason: a border leaving less than 1 point for the picture),
-// --from-file without -o, --null without --from-file, an empty name in the file form.
+// unexpected value, a value out of range (a paper side or a resolution beyond its limits
+// with the reason the parser gives: "...for '--pagesize': the paper's sides must be at least
+// 3 points"), --imgsize with --pagesize, --fit or --border without --pagesize, page options
+// that break a rule of CheckPdfOptions (named by the option to blame and the rule's reason: a
+// border leaving less than 1 point for the picture), --from-file without -o, --null without
+// --from-file, an empty name in the file form.
 [[nodiscard]] TCommandLine ParseCommandLine(std::span<const std::string> arguments);
 
 // The text of --help, made from PlkcOptions(): at most 80 columns a line.

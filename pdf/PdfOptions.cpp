@@ -162,7 +162,7 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value) {
 
 } // namespace
 
-bool ParsePaper(std::string_view text, double& width, double& height) {
+bool ParsePaper(std::string_view text, double& width, double& height, std::string* why) {
     std::string_view trimmed = text;
     SkipSpaces(trimmed);
     while (!trimmed.empty() && trimmed.back() == ' ') {
@@ -184,25 +184,40 @@ bool ParsePaper(std::string_view text, double& width, double& height) {
         return false;
     }
     rest.remove_prefix(1);
-    if (!TakeNumber(rest, h) || !TakeUnit(rest, unit) || w.Digits == 0 || h.Digits == 0) {
+    if (!TakeNumber(rest, h) || !TakeUnit(rest, unit)) {
         return false;
     }
-    // Nor one below 3 points, the smallest page a reader accepts.
-    if (unit.Points(w) < MinPageSide || unit.Points(h) < MinPageSide) {
-        return false;
+    // A paper as written whose side is out of range is told why in the words of the rules
+    // between the options, checked in their order: the smaller limit first.
+    TPdfOptions refused;
+    refused.PageSize = TPageSize::Paper;
+    // No side below 3 points, the smallest page a reader accepts, compared exactly.
+    const auto belowMinimum = [&unit](const TDecimal& side) {
+        return TWide{side.Digits} * unit.Numerator < TWide{static_cast<uint64_t>(MinPageSide)} *
+                                                         unit.Denominator *
+                                                         TDecimal::WidePower(side.Scale);
+    };
+    if (belowMinimum(w) || belowMinimum(h)) {
+        refused.PaperWidth = 0;
+        refused.PaperHeight = 0;
+    } else if (!w.AtMost(MaxPaperSide, unit.Numerator, unit.Denominator) ||
+               !h.AtMost(MaxPaperSide, unit.Numerator, unit.Denominator)) {
+        // No reader shows a page side above 200 inches (14,400 points), compared exactly:
+        // 5080 mm is 200 inches.
+        refused.PaperWidth = 2.0 * MaxPaperSide;
+        refused.PaperHeight = 2.0 * MaxPaperSide;
+    } else {
+        width = unit.Points(w);
+        height = unit.Points(h);
+        return true;
     }
-    // No reader shows a page side above 200 inches (14,400 points), compared exactly: 5080 mm
-    // is 200 inches.
-    if (!w.AtMost(MaxPaperSide, unit.Numerator, unit.Denominator) ||
-        !h.AtMost(MaxPaperSide, unit.Numerator, unit.Denominator)) {
-        return false;
+    if (why != nullptr) {
+        *why = CheckPdfOptions(refused);
     }
-    width = unit.Points(w);
-    height = unit.Points(h);
-    return true;
+    return false;
 }
 
-bool ParseDpi(std::string_view text, double& dpi) {
+bool ParseDpi(std::string_view text, double& dpi, std::string* why) {
     TDecimal value;
     if (!TakeNumber(text, value)) {
         return false;
@@ -212,6 +227,13 @@ bool ParseDpi(std::string_view text, double& dpi) {
     }
     if (!value.AtLeast(static_cast<uint64_t>(MinDpi)) ||
         !value.AtMost(static_cast<uint64_t>(MaxDpi))) {
+        // Told in the words of the rules between the options.
+        if (why != nullptr) {
+            TPdfOptions refused;
+            refused.PageSize = TPageSize::Dpi;
+            refused.Dpi = 0;
+            *why = CheckPdfOptions(refused);
+        }
         return false;
     }
     dpi = value.Value();

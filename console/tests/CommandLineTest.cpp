@@ -270,16 +270,19 @@ const std::vector<ParseCase> ParseCases = {
      Refused("plkc: invalid argument '210x297' for '--pagesize'")},
     {"PaperTooLarge",
      {"-S", "201x10in", "-o", "o", "x"},
-     Refused("plkc: invalid argument '201x10in' for '--pagesize'")},
+     Refused("plkc: invalid argument '201x10in' for '--pagesize': the paper's sides must be at "
+             "most 200 inches")},
     {"BadImageSize",
      {"-s", "big", "-o", "o", "x"},
      Refused("plkc: invalid argument 'big' for '--imgsize'")},
     {"ZeroDpi",
      {"-s", "0dpi", "-o", "o", "x"},
-     Refused("plkc: invalid argument '0dpi' for '--imgsize'")},
+     Refused("plkc: invalid argument '0dpi' for '--imgsize': the resolution must be from 1 to "
+             "1000000 dots per inch")},
     {"DpiBelowOne",
      {"-s", "0.5dpi", "-o", "o", "x"},
-     Refused("plkc: invalid argument '0.5dpi' for '--imgsize'")},
+     Refused("plkc: invalid argument '0.5dpi' for '--imgsize': the resolution must be from 1 "
+             "to 1000000 dots per inch")},
     {"NegativeDpi",
      {"-s", "-72dpi", "-o", "o", "x"},
      Refused("plkc: invalid argument '-72dpi' for '--imgsize'")},
@@ -321,11 +324,63 @@ const std::vector<ParseCase> ParseCases = {
              "for the picture")},
     {"PaperBelowThreePoints",
      {"-S", "2,9x100pt", "-o", "o", "x"},
-     Refused("plkc: invalid argument '2,9x100pt' for '--pagesize'")},
+     Refused("plkc: invalid argument '2,9x100pt' for '--pagesize': the paper's sides must be "
+             "at least 3 points")},
+    // A paper side or a resolution out of range says which limit, as the rules between the
+    // options do; a text that is no paper or resolution at all stays a bare refusal.
+    {"PaperJustBelowThreePoints",
+     {"-S", "100x2.99pt", "-o", "o", "x"},
+     Refused("plkc: invalid argument '100x2.99pt' for '--pagesize': the paper's sides must be "
+             "at least 3 points")},
+    {"PaperJustBelowThreePointsInMillimetres",
+     {"-S", "1.0583x10mm", "-o", "o", "x"},
+     Refused("plkc: invalid argument '1.0583x10mm' for '--pagesize': the paper's sides must be "
+             "at least 3 points")},
+    {"PaperOfNoSize",
+     {"--pagesize=0x10mm", "-o", "o", "x"},
+     Refused("plkc: invalid argument '0x10mm' for '--pagesize': the paper's sides must be at "
+             "least 3 points")},
+    {"PaperBelowAndAboveTellsTheLowerLimit",
+     {"--pag", "2x20000pt", "-o", "o", "x"},
+     Refused("plkc: invalid argument '2x20000pt' for '--pagesize': the paper's sides must be "
+             "at least 3 points")},
+    {"PaperJustAbove200Inches",
+     {"-S", "5080.001 x 10 MM", "-o", "o", "x"},
+     Refused("plkc: invalid argument '5080.001 x 10 MM' for '--pagesize': the paper's sides "
+             "must be at most 200 inches")},
+    {"PaperOutOfRangeWithABorderBlamesThePaper",
+     {"-b", "1pt", "-S", "10x14400,01pt", "-o", "o", "x"},
+     Refused("plkc: invalid argument '10x14400,01pt' for '--pagesize': the paper's sides must "
+             "be at most 200 inches")},
+    {"PaperWithAnExponentIsNoPaper",
+     {"-S", "5e2x5e2pt", "-o", "o", "x"},
+     Refused("plkc: invalid argument '5e2x5e2pt' for '--pagesize'")},
+    {"DpiJustBelowOne",
+     {"-s", "0,999", "-o", "o", "x"},
+     Refused("plkc: invalid argument '0,999' for '--imgsize': the resolution must be from 1 to "
+             "1000000 dots per inch")},
+    {"DpiInAnotherUnitIsNoResolution",
+     {"-s", "0.5ppi", "-o", "o", "x"},
+     Refused("plkc: invalid argument '0.5ppi' for '--imgsize'")},
     {"PaperOfExactly200InchesInMillimetres",
      {"-S", "5080x3mm", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",
            [](const TCommandLine& l) { EXPECT_EQ(l.Options.PaperWidth, 14400); })},
+    {"PaperOfExactly200InchesInCentimetres",
+     {"-S", "3x508,0cm", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PaperHeight, 14400); })},
+    {"PaperOfExactly200Inches",
+     {"-S", "200x200in", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PaperWidth, 14400); })},
+    {"PaperOfExactly200InchesInPoints",
+     {"-S", "14400x3pt", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PaperWidth, 14400);
+               EXPECT_EQ(l.Options.PaperHeight, 3);
+           })},
     {"DpiOfOne",
      {"-s", "1dpi", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",
@@ -336,7 +391,8 @@ const std::vector<ParseCase> ParseCases = {
            [](const TCommandLine& l) { EXPECT_EQ(l.Options.Dpi, 1000000); })},
     {"DpiAboveItsLimit",
      {"-s", "1000000,5dpi", "-o", "o", "x"},
-     Refused("plkc: invalid argument '1000000,5dpi' for '--imgsize'")},
+     Refused("plkc: invalid argument '1000000,5dpi' for '--imgsize': the resolution must be "
+             "from 1 to 1000000 dots per inch")},
     {"BadDate",
      {"--creationdate=2024-13-01", "-o", "o", "x"},
      Refused("plkc: invalid argument '2024-13-01' for '--creationdate'")},

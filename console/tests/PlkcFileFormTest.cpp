@@ -704,6 +704,12 @@ TEST_F(PlkcFileForm, WrongOptionsAndValues) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--bogus", "-o", "out.pdf", "a.jpg"}, "plkc: unrecognized option '--bogus'"},
         {{"-S", "A9", "-o", "out.pdf", "a.jpg"}, "plkc: invalid argument 'A9' for '--pagesize'"},
+        {{"-S", "2x100pt", "-o", "out.pdf", "a.jpg"},
+         "plkc: invalid argument '2x100pt' for '--pagesize': the paper's sides must be at least 3 "
+         "points"},
+        {{"-s", "0.5dpi", "scans", "*.jpg", "out.pdf"},
+         "plkc: invalid argument '0.5dpi' for '--imgsize': the resolution must be from 1 to "
+         "1000000 dots per inch"},
         {{"--sort=date", "scans", "*.jpg", "out.pdf"},
          "plkc: invalid argument 'date' for '--sort'"},
         {{"-s", "300dpi", "-S", "A4", "-o", "out.pdf", "a.jpg"},

@@ -113,21 +113,10 @@ TBrokenRule BrokenRule(const TPdfOptions& options) {
     return {field, QString::fromStdString(why)};
 }
 
-// Why a paper is refused: the rule it breaks when both sides are lengths (a side below 3
-// points or above 200 inches), else what the sides must be.
-QString PaperProblem(const TExportSettings& settings) {
-    TPdfOptions paper;
-    paper.PageSize = TPageSize::Paper;
-    const auto side = [&settings](const QString& text, double& points) {
-        return ParseLength(Utf8(text.trimmed() + u' ' + settings.PaperUnit), points);
-    };
-    if (!IsNamedPaper(settings.Paper) && side(settings.PaperWidth, paper.PaperWidth) &&
-        side(settings.PaperHeight, paper.PaperHeight)) {
-        if (const TBrokenRule rule = BrokenRule(paper); !rule.Why.isEmpty()) {
-            return rule.Field + QStringLiteral(": ") + rule.Why;
-        }
-    }
-    return QStringLiteral("Paper: width and height must be numbers above 0, at most 200 inches");
+// What a value out of range is refused for, told by the parser ("the paper's sides must be
+// at least 3 points"), else `otherwise`: what the value must be.
+QString Reason(const std::string& why, const QString& otherwise) {
+    return why.empty() ? otherwise : QString::fromStdString(why);
 }
 
 } // namespace
@@ -142,17 +131,24 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
     case TExportSettings::TPageSize::Resolution:
         result.PageSize = TPageSize::Resolution;
         break;
-    case TExportSettings::TPageSize::Dpi:
+    case TExportSettings::TPageSize::Dpi: {
         result.PageSize = TPageSize::Dpi;
-        if (!ParseDpi(Utf8(settings.Dpi.trimmed()), result.Dpi)) {
-            problem = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
+        std::string why;
+        if (!ParseDpi(Utf8(settings.Dpi.trimmed()), result.Dpi, &why)) {
+            problem = QStringLiteral("Resolution: ") +
+                      Reason(why, QStringLiteral("a number of dots per inch from 1 to 1000000"));
             return false;
         }
         break;
+    }
     case TExportSettings::TPageSize::Paper: {
         result.PageSize = TPageSize::Paper;
-        if (!ParsePaper(Utf8(PaperText(settings)), result.PaperWidth, result.PaperHeight)) {
-            problem = PaperProblem(settings);
+        std::string why;
+        if (!ParsePaper(Utf8(PaperText(settings)), result.PaperWidth, result.PaperHeight, &why)) {
+            problem =
+                QStringLiteral("Paper: ") +
+                Reason(why, QStringLiteral(
+                                "width and height must be numbers from 3 points to 200 inches"));
             return false;
         }
         result.Fit = settings.Fill ? TFit::Fill : TFit::Whole;
@@ -270,6 +266,13 @@ TExportSettings LoadExportSettings(QStringList* problems) {
         found.append(QString::fromLatin1(key) + QStringLiteral(": '") + value +
                      QStringLiteral("' is not ") + why);
     };
+    // A value of the right form out of range, or breaking a rule with another: the value as
+    // it counts (with its unit) and the core's reason, "Margin: '11 cm': the margin leaves
+    // less than 1 point for the picture".
+    const auto refuseFor = [&found](const char* key, const QString& value, const QString& why) {
+        found.append(QString::fromLatin1(key) + QStringLiteral(": '") + value +
+                     QStringLiteral("': ") + why);
+    };
     // QSettings reads an unquoted comma (PaperWidth=8,5, as typed by hand) as a list of
     // values: the text is the list joined again.
     const auto text = [&kept](const char* key, const QString& fallback) {
@@ -344,9 +347,15 @@ TExportSettings LoadExportSettings(QStringList* problems) {
         settings.Date = defaults.Date;
     }
     double number = 0;
+    std::string dpiWhy;
     if (settings.PageSize == TExportSettings::TPageSize::Dpi &&
-        !ParseDpi(Utf8(settings.Dpi.trimmed()), number)) {
-        refuse("Dpi", settings.Dpi, QStringLiteral("a number of dots per inch from 1 to 1000000"));
+        !ParseDpi(Utf8(settings.Dpi.trimmed()), number, &dpiWhy)) {
+        if (dpiWhy.empty()) {
+            refuse("Dpi", settings.Dpi,
+                   QStringLiteral("a number of dots per inch from 1 to 1000000"));
+        } else {
+            refuseFor("Dpi", settings.Dpi, QString::fromStdString(dpiWhy));
+        }
         settings.Dpi = defaults.Dpi;
     }
     if (settings.PageSize == TExportSettings::TPageSize::Paper) {
@@ -358,8 +367,14 @@ TExportSettings LoadExportSettings(QStringList* problems) {
                 double height = 0;
                 const QString square = value.trimmed() + QStringLiteral(" x ") + value.trimmed() +
                                        u' ' + settings.PaperUnit;
-                if (!ParsePaper(Utf8(square), width, height)) {
-                    refuse(key, value, QStringLiteral("a length from 3 points to 200 inches"));
+                std::string why;
+                if (!ParsePaper(Utf8(square), width, height, &why)) {
+                    if (why.empty()) {
+                        refuse(key, value, QStringLiteral("a length from 3 points to 200 inches"));
+                    } else {
+                        refuseFor(key, value.trimmed() + u' ' + settings.PaperUnit,
+                                  QString::fromStdString(why));
+                    }
                     value = fallback;
                 }
             };
@@ -386,8 +401,7 @@ TExportSettings LoadExportSettings(QStringList* problems) {
             if (ParsePaper(Utf8(PaperText(settings)), paper.PaperWidth, paper.PaperHeight)) {
                 const TBrokenRule rule = BrokenRule(paper);
                 if (rule.Field == QStringLiteral("Margin")) {
-                    found.append(QStringLiteral("Margin: '") + MarginText(settings) +
-                                 QStringLiteral("': ") + rule.Why);
+                    refuseFor("Margin", MarginText(settings), rule.Why);
                     settings.Margin = defaults.Margin;
                     settings.MarginUnit = defaults.MarginUnit;
                 }

@@ -60,9 +60,11 @@ inline const QStringList& LengthUnits() {
 // The writer's options for `settings`, read with the core's parsers (ParsePaper,
 // ParseLength, ParseDate). Only what the page size uses is read: a paper's fit and margin
 // count only with TPageSize::Paper. False, with `problem` saying which value and what it
-// must be, when a value in use is not valid, or which field breaks a rule between the
-// options (CheckPdfOptions) and its reason: "Margin: the margin leaves less than 1 point for
-// the picture"; `options` is then unchanged.
+// must be, when a value in use is not valid; for a paper or a resolution of the right form
+// but out of range, which and the parser's reason ("Paper: the paper's sides must be at
+// least 3 points"); or which field breaks a rule between the options (CheckPdfOptions) and
+// its reason: "Margin: the margin leaves less than 1 point for the picture". `options` is
+// then unchanged.
 bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QString& problem);
 
 // "Page options: " and what differs from the defaults, for example
@@ -74,8 +76,11 @@ QString PageOptionsSummary(const TExportSettings& settings);
 // ~/.config/pagelark/plkw.conf), group [ExportOptions]. Loading gives the defaults for a
 // missing file or key. A kept value that is not valid (the file edited by hand) is left out
 // alone: its option keeps its default, every other is read, and `problems` gets a line for
-// it, "Key: 'value' is not what it must be". A margin that breaks a rule with its paper
-// (CheckPdfOptions) is left out the same way: "Margin: '11 cm': " and the rule's reason.
+// it, "Key: 'value' is not what it must be". A paper side or a resolution of the right form
+// but out of range, and a margin that breaks a rule with its paper (CheckPdfOptions), are
+// left out the same way with the value as it counts and the reason: "PaperWidth: '2 pt': the
+// paper's sides must be at least 3 points", "Margin: '11 cm': the margin leaves less than 1
+// point for the picture".
 QString ExportSettingsPath();
 TExportSettings LoadExportSettings(QStringList* problems = nullptr);
 void SaveExportSettings(const TExportSettings& settings); // a failure to write is ignored

@@ -339,8 +339,10 @@ void tst_ExportOptions::InvalidValuesAreRefused_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem");
     const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
+    const QString dpiRange =
+        QStringLiteral("Resolution: the resolution must be from 1 to 1000000 dots per inch");
     const QString paper =
-        QStringLiteral("Paper: width and height must be numbers above 0, at most 200 inches");
+        QStringLiteral("Paper: width and height must be numbers from 3 points to 200 inches");
     const QString date =
         QStringLiteral("Date: YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS");
     QTest::newRow("dpi empty") << 2 << "A4"
@@ -348,13 +350,16 @@ void tst_ExportOptions::InvalidValuesAreRefused_data() {
                                << "" << dpi;
     QTest::newRow("dpi zero") << 2 << "A4"
                               << "dpiEdit"
-                              << "0" << dpi;
+                              << "0" << dpiRange;
     QTest::newRow("dpi words") << 2 << "A4"
                                << "dpiEdit"
                                << "many" << dpi;
     QTest::newRow("dpi too large") << 2 << "A4"
                                    << "dpiEdit"
-                                   << "1000001" << dpi;
+                                   << "1000001" << dpiRange;
+    QTest::newRow("dpi with another unit") << 2 << "A4"
+                                           << "dpiEdit"
+                                           << "0,5 ppi" << dpi;
     QTest::newRow("custom width zero")
         << 3 << "Custom"
         << "paperWidthEdit"
@@ -366,6 +371,9 @@ void tst_ExportOptions::InvalidValuesAreRefused_data() {
     QTest::newRow("custom width words") << 3 << "Custom"
                                         << "paperWidthEdit"
                                         << "wide" << paper;
+    QTest::newRow("custom width with an exponent") << 3 << "Custom"
+                                                   << "paperWidthEdit"
+                                                   << "1e2" << paper;
     QTest::newRow("margin negative") << 3 << "A4"
                                      << "marginEdit"
                                      << "-1" << QStringLiteral("Margin: a number of 0 or more");
@@ -442,8 +450,17 @@ void tst_ExportOptions::RulesBetweenTheOptions_data() {
     const QString small = QStringLiteral("Paper: the paper's sides must be at least 3 points");
     const QString large = QStringLiteral("Paper: the paper's sides must be at most 200 inches");
     const QString side = QStringLiteral("' is not a length from 3 points to 200 inches");
-    const QString dpi = QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
-    const QString dpiKept = QStringLiteral("' is not a number of dots per inch from 1 to 1000000");
+    const QString sideSmall = QStringLiteral("': the paper's sides must be at least 3 points");
+    const QString sideLarge = QStringLiteral("': the paper's sides must be at most 200 inches");
+    const QString numbers =
+        QStringLiteral("Paper: width and height must be numbers from 3 points to 200 inches");
+    const QString range = QStringLiteral("the resolution must be from 1 to 1000000 dots per inch");
+    const QString dpi = QStringLiteral("Resolution: ") + range;
+    const QString dpiKept = QStringLiteral("': ") + range;
+    const QString dpiForm =
+        QStringLiteral("Resolution: a number of dots per inch from 1 to 1000000");
+    const QString dpiFormKept =
+        QStringLiteral("' is not a number of dots per inch from 1 to 1000000");
     struct TCase {
         const char* name;
         int pageSize;
@@ -464,16 +481,33 @@ void tst_ExportOptions::RulesBetweenTheOptions_data() {
          "Margin: '74 mm': " + leaves},
         {"smallest paper, margin leaving a point", 3, "", "Custom", "3", "3", "pt", "1 pt", "", ""},
         {"paper below 3 points", 3, "", "Custom", "2,9", "100", "pt", "0 mm", small,
-         "PaperWidth: '2,9" + side},
+         "PaperWidth: '2,9 pt" + sideSmall},
+        {"paper of exactly 3 points", 3, "", "Custom", "100", "3", "pt", "0 mm", "", ""},
+        {"paper of 2,99 points", 3, "", "Custom", "100", " 2,99 ", "pt", "0 mm", small,
+         "PaperHeight: '2,99 pt" + sideSmall},
+        {"paper of no width", 3, "", "Custom", "0", "10", "cm", "0 mm", small,
+         "PaperWidth: '0 cm" + sideSmall},
+        {"paper just below 3 points in mm", 3, "", "Custom", "1,0583", "10", "mm", "0 mm", small,
+         "PaperWidth: '1,0583 mm" + sideSmall},
+        {"paper of exactly 200 inches", 3, "", "Custom", "200", "200", "in", "0 mm", "", ""},
         {"paper of exactly 200 inches in mm", 3, "", "Custom", "5080", "3", "mm", "0 mm", "", ""},
         {"paper of exactly 200 inches in cm", 3, "", "Custom", "508,0", "10", "cm", "1 cm", "", ""},
+        {"paper of exactly 200 inches in pt", 3, "", "Custom", "14400", "14400", "pt", "0 mm", "",
+         ""},
         {"paper above 200 inches", 3, "", "Custom", "100", "14400,1", "pt", "0 mm", large,
-         "PaperHeight: '14400,1" + side},
+         "PaperHeight: '14400,1 pt" + sideLarge},
+        {"paper above 200 inches in mm", 3, "", "Custom", "5080,01", "10", "mm", "0 mm", large,
+         "PaperWidth: '5080,01 mm" + sideLarge},
+        {"paper side not a number", 3, "", "Custom", "wide", "10", "cm", "0 mm", numbers,
+         "PaperWidth: 'wide" + side},
         {"dpi of 1", 2, "1", "A4", "", "", "", "0 mm", "", ""},
         {"dpi of 1000000", 2, "1000000", "A4", "", "", "", "0 mm", "", ""},
         {"dpi above 1000000", 2, "1000000,5", "A4", "", "", "", "0 mm", dpi,
          "Dpi: '1000000,5" + dpiKept},
         {"dpi below 1", 2, "0,99", "A4", "", "", "", "0 mm", dpi, "Dpi: '0,99" + dpiKept},
+        {"dpi of 0", 2, "0", "A4", "", "", "", "0 mm", dpi, "Dpi: '0" + dpiKept},
+        {"dpi not a number", 2, "5e2", "A4", "", "", "", "0 mm", dpiForm,
+         "Dpi: '5e2" + dpiFormKept},
     };
     for (const TCase& c : cases) {
         QTest::newRow(c.name) << c.pageSize << QString::fromLatin1(c.dpi)
@@ -768,7 +802,7 @@ void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone_data() {
     QTest::newRow("Dpi zero") << QByteArray("PageSize=dpi\nDpi=0") << TChange([](TS& s) {
         s.PageSize = TS::TPageSize::Dpi;
         s.Dpi = defaults.Dpi;
-    }) << "Dpi: '0' is not a number of dots per inch from 1 to 1000000";
+    }) << "Dpi: '0': the resolution must be from 1 to 1000000 dots per inch";
     QTest::newRow("Paper") << QByteArray("Paper=B7") << TChange([](TS& s) { s.Paper = "A4"; })
                            << "Paper: 'B7' is not A3, A4, A5, Letter, Legal or Custom";
     QTest::newRow("PaperWidth two marks")
@@ -782,7 +816,7 @@ void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone_data() {
         s.PaperWidth = defaults.PaperWidth;
         s.PaperHeight = defaults.PaperHeight;
         s.PaperUnit = defaults.PaperUnit;
-    }) << "PaperHeight: '201' is not a length from 3 points to 200 inches";
+    }) << "PaperHeight: '201 in': the paper's sides must be at most 200 inches";
     QTest::newRow("PaperUnit") << QByteArray("PaperUnit=furlong\nMarginUnit=mm")
                                << TChange([](TS& s) {
                                       s.PaperUnit = "mm";

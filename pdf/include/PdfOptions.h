@@ -115,15 +115,24 @@ constexpr double MinPictureSide = 1;
 // A paper by name (A3, A4, A5, Letter, Legal) or as "W x H unit" with unit mm, cm, in or pt
 // ("210x297mm", "8,5 x 11 IN"). False for anything else, or a side below MinPageSide or
 // above 200 inches (14,400 points); width and height (points, as written) are then not set.
-[[nodiscard]] bool ParsePaper(std::string_view text, double& width, double& height);
+// A paper written that way with a side out of range ("2x100pt", "0x10mm", "201x10in") also
+// gets `why`, in CheckPdfOptions' words: "the paper's sides must be at least 3 points" (told
+// first when one side is below and the other above), "the paper's sides must be at most 200
+// inches". Anything else false leaves `why` as it was; a front end says only that the text is
+// not a paper.
+[[nodiscard]] bool ParsePaper(std::string_view text, double& width, double& height,
+                              std::string* why = nullptr);
 
 // A length with a unit of mm, cm, in or pt ("10mm", "0,5 in", "0"), in points. False for
-// anything else (a sign included).
+// anything else (a sign included). It has no limit of its own: a margin's is
+// CheckPdfOptions'.
 [[nodiscard]] bool ParseLength(std::string_view text, double& points);
 
 // A resolution "300", "300dpi", "72,5 DPI", from MinDpi to MaxDpi. False for anything else;
-// `dpi` is then not set.
-[[nodiscard]] bool ParseDpi(std::string_view text, double& dpi);
+// `dpi` is then not set. A number out of range ("0", "0,5dpi", "1000001") also gets `why`, in
+// CheckPdfOptions' words: "the resolution must be from 1 to 1000000 dots per inch"; anything
+// else false leaves `why` as it was.
+[[nodiscard]] bool ParseDpi(std::string_view text, double& dpi, std::string* why = nullptr);
 
 // A date "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" (or T between), or EXIF's
 // "YYYY:MM:DD HH:MM:SS", as a PDF date "D:YYYYMMDDHHmmSS" (no time zone: the time is the

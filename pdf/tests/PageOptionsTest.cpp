@@ -509,11 +509,17 @@ TEST(PageGeometry, CornersLandWhereTheOrientationSays) {
 // --- Parsers ----------------------------------------------------------------------------
 
 TEST(ParsePaper, NamedAndMeasuredPapers) {
+    // A refusal of a paper written as "W x H unit" with a side out of range says which limit;
+    // any other refusal leaves `why` as it was.
+    constexpr const char* Small = "the paper's sides must be at least 3 points";
+    constexpr const char* Large = "the paper's sides must be at most 200 inches";
+    constexpr const char* Untold = "untouched";
     const struct {
         const char* text;
         bool ok;
         double width;
         double height;
+        const char* why = Untold;
     } cases[] = {
         {"A4", true, 595.2756, 841.8898},
         {"a3", true, 841.8898, 1190.5512},
@@ -527,15 +533,32 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
         {"200x200in", true, 14400, 14400},
         {"5080x5080mm", true, 14400, 14400},
         {"508x508cm", true, 14400, 14400},
+        {"14400x14400pt", true, 14400, 14400},
         {"8,5x11in", true, 612, 792},
         {" 8,5 X 11 IN ", true, 612, 792},
         {" letter ", true, 612, 792},
         {"3x3pt", true, 3, 3},
+        {"3,000x3.0pt", true, 3, 3},
+        {"1.05834x1.05834mm", true, 3.00002, 3.00002},
+        // Within the limits by a hair: the rules between the options take them too.
+        {"1.05833333333333334x10mm", true, 3, 28.3465},
+        {"5079.99999999999999x3mm", true, 14400, 8.5039},
         {".5x1in", true, 36, 72},
-        {"200x200.01in", false, 0, 0},
-        {"5080.001x10mm", false, 0, 0},
-        {"2.99x10pt", false, 0, 0},
-        {"0.00001x0.00001pt", false, 0, 0},
+        {"200x200.01in", false, 0, 0, Large},
+        {"5080.001x10mm", false, 0, 0, Large},
+        {"10x508.0001cm", false, 0, 0, Large},
+        {"14400,000001x10pt", false, 0, 0, Large},
+        {"201x10in", false, 0, 0, Large},
+        {"2.99x10pt", false, 0, 0, Small},
+        {"10x2,999999pt", false, 0, 0, Small},
+        // 3 points are 1.0583... mm: just below, compared exactly.
+        {"1.0583333333333333x10mm", false, 0, 0, Small},
+        {"0.00001x0.00001pt", false, 0, 0, Small},
+        {"0x10mm", false, 0, 0, Small},
+        {"0,0x0in", false, 0, 0, Small},
+        // Both limits broken: the smaller is told, as the rules between the options check it.
+        {"2x20000pt", false, 0, 0, Small},
+        {"300x0,01 IN", false, 0, 0, Small},
         {"5e2x5e2pt", false, 0, 0},
         {"1.5.5x3in", false, 0, 0},
         {"8,5,5x11in", false, 0, 0},
@@ -546,22 +569,56 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
         {"10x", false, 0, 0},
         {"x10mm", false, 0, 0},
         {"10x20", false, 0, 0},
-        {"0x10mm", false, 0, 0},
         {"-5x10mm", false, 0, 0},
         {"10x20 furlong", false, 0, 0},
+        {"0x0", false, 0, 0},
         {"", false, 0, 0},
     };
     for (const auto& c : cases) {
         double width = -1;
         double height = -1;
-        EXPECT_EQ(ParsePaper(c.text, width, height), c.ok) << c.text;
+        std::string why = Untold;
+        EXPECT_EQ(ParsePaper(c.text, width, height, &why), c.ok) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
         if (c.ok) {
             EXPECT_NEAR(width, c.width, 1e-4) << c.text;
             EXPECT_NEAR(height, c.height, 1e-4) << c.text;
+            TPdfOptions paper;
+            paper.PageSize = TPageSize::Paper;
+            paper.PaperWidth = width;
+            paper.PaperHeight = height;
+            EXPECT_EQ(CheckPdfOptions(paper), "") << c.text;
         } else {
             EXPECT_EQ(width, -1) << c.text;
+            EXPECT_EQ(height, -1) << c.text;
         }
+        // Without a place for the reason, the same answer.
+        double again = -1;
+        EXPECT_EQ(ParsePaper(c.text, again, height), c.ok) << c.text;
     }
+}
+
+// The parsers' reasons are the rules' own words: a front end shows one text for a limit,
+// whether the parser or the rules between the options found it.
+TEST(ParsePaper, ReasonsAreTheRulesOwnWords) {
+    TPdfOptions paper;
+    paper.PageSize = TPageSize::Paper;
+    paper.PaperWidth = 2;
+    paper.PaperHeight = 100;
+    double width = 0;
+    double height = 0;
+    std::string why;
+    EXPECT_FALSE(ParsePaper("2x100pt", width, height, &why));
+    EXPECT_EQ(why, CheckPdfOptions(paper));
+    paper.PaperWidth = 14401;
+    EXPECT_FALSE(ParsePaper("14401x100pt", width, height, &why));
+    EXPECT_EQ(why, CheckPdfOptions(paper));
+    TPdfOptions resolution;
+    resolution.PageSize = TPageSize::Dpi;
+    resolution.Dpi = 0.5;
+    double dpi = 0;
+    EXPECT_FALSE(ParseDpi("0.5", dpi, &why));
+    EXPECT_EQ(why, CheckPdfOptions(resolution));
 }
 
 TEST(ParseLength, UnitsAndRefusals) {
@@ -583,17 +640,42 @@ TEST(ParseDpi, FormsAndRefusals) {
     const std::pair<const char*, double> good[] = {
         {"300", 300},       {"300dpi", 300},  {"300 DPI", 300},   {"1", 1},
         {"72.5dpi", 72.5},  {"1000000", 1e6}, {"72,5 DPI", 72.5}, {" 300 dpi ", 300},
-        {"1000000,0", 1e6}, {"1.0", 1}};
+        {"1000000,0", 1e6}, {"1.0", 1},       {"1dpi", 1},        {"1000000 dpi", 1e6}};
     for (const auto& [text, dpi] : good) {
         double value = -1;
-        ASSERT_TRUE(ParseDpi(text, value)) << text;
+        std::string why = "untouched";
+        ASSERT_TRUE(ParseDpi(text, value, &why)) << text;
         EXPECT_EQ(value, dpi) << text;
+        EXPECT_EQ(why, "untouched") << text;
     }
-    for (const char* text : {"", "dpi", "0", "0.5dpi", "1000001", "1000000.1", "0.999", "-300",
-                             "+300", "300 ppi", "many", "nan", "5e2", "3e2dpi", "inf"}) {
+    // Out of range: told why. Not a resolution at all: `why` as it was.
+    const std::pair<const char*, const char*> bad[] = {{"0", "range"},
+                                                       {"0.5dpi", "range"},
+                                                       {"1000001", "range"},
+                                                       {"1000000.1", "range"},
+                                                       {"0.999", "range"},
+                                                       {"0,999999 DPI", "range"},
+                                                       {"1000000,000001", "range"},
+                                                       {"", "untouched"},
+                                                       {"dpi", "untouched"},
+                                                       {"-300", "untouched"},
+                                                       {"+300", "untouched"},
+                                                       {"300 ppi", "untouched"},
+                                                       {"many", "untouched"},
+                                                       {"nan", "untouched"},
+                                                       {"5e2", "untouched"},
+                                                       {"3e2dpi", "untouched"},
+                                                       {"inf", "untouched"}};
+    for (const auto& [text, told] : bad) {
         double value = -1;
-        EXPECT_FALSE(ParseDpi(text, value)) << text;
+        std::string why = "untouched";
+        EXPECT_FALSE(ParseDpi(text, value, &why)) << text;
         EXPECT_EQ(value, -1) << text;
+        EXPECT_EQ(why, std::string_view(told) == "range"
+                           ? "the resolution must be from 1 to 1000000 dots per inch"
+                           : "untouched")
+            << text;
+        EXPECT_FALSE(ParseDpi(text, value)) << text;
     }
 }
 
