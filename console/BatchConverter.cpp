@@ -337,10 +337,6 @@ std::string ShownOnTerminal(std::string_view text) {
     return shown;
 }
 
-std::string RejectionReason(const std::string& path, bool knownRegular, bool acceptGrey) {
-    return ::RejectionReason(path, knownRegular, "changed while plkc was running", acceptGrey);
-}
-
 int CheckFileForm(const TCommandLine& line, TOpenLists& lists, const TConsole& console,
                   std::ostream& report) {
     if (line.Names.empty() && line.FromFiles.empty()) {

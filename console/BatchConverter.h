@@ -87,15 +87,6 @@ std::string DirectoryPart(const std::string& path);
 // controls of an 8-bit terminal). Every other byte, UTF-8 text included, is kept.
 std::string ShownOnTerminal(std::string_view text);
 
-// Why the writer rejected the entry at `path`, looked at again after the writer returned,
-// from what the file layer's open for reading answers: "cannot be opened", "not a regular
-// file", "locked by another run", "not a baseline or progressive JPEG with 3 or 4
-// components", or "changed while plkc was running" when it now passes (or, with
-// `knownRegular`, a link now stands where the listing saw a regular file). Opens nothing
-// but a regular file, and never blocks.
-std::string RejectionReason(const std::string& path, bool knownRegular = false,
-                            bool acceptGrey = false);
-
 // Runs a checked command line (CheckArguments or CheckFileForm passed) to its end.
 // The three-argument form prints "Processing...", lists the folder's matching entries, prints
 // the list and an empty line, writes the PDF and prints the result line; a mask that matches

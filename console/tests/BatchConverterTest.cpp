@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -378,33 +379,51 @@ TEST(ShownOnTerminal, EscapesControlCharactersAndBackslashesOnly) {
     }
 }
 
-// Each reason names what a second look at the entry finds.
-TEST_F(PlkcTest, RejectionReasonTellsTheKindsApart) {
-    WriteBytes(Path("images/png.jpg"), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-    WriteBytes(Path("images/gray.jpg"),
-               JpegBytes().Soi().Sof(0xC0, 10, 10, 1).Eoi().PadTo(64).Bytes());
-    ASSERT_EQ(::mkfifo(Path("images/fifo.jpg").c_str(), 0600), 0);
-    fs::create_directory(Path("images/dir.jpg"));
-    fs::create_symlink(Path("images/none"), Path("images/dangling.jpg"));
-    const std::string locked = Path("images/locked.jpg");
+// Each kind of refused entry is named with its own reason, found by the one check of the
+// entry: a run of the three-argument form over a folder holding only that entry.
+TEST_F(PlkcTest, EachRefusedEntryIsNamedWithItsReason) {
+    const std::string locked = Path("locked/locked.jpg");
+    fs::create_directory(Path("locked"));
     WriteBytes(locked, TinyJpeg(10, 10, false, 100));
     // Another run writing this file holds its exclusive lock.
     const int holder = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
 
-    const std::pair<const char*, const char*> cases[] = {
-        {"images/missing.jpg", "cannot be opened"},
-        {"images/dangling.jpg", "cannot be opened"},
-        {"notes.txt/inside.jpg", "cannot be opened"},
-        {"images/fifo.jpg", "not a regular file"},
-        {"images/dir.jpg", "not a regular file"},
-        {"images/locked.jpg", "locked by another run"},
-        {"images/png.jpg", "not a baseline or progressive JPEG with 3 or 4 components"},
-        {"images/gray.jpg", "not a baseline or progressive JPEG with 3 or 4 components"},
-        {"images/b.jpg", "changed while plkc was running"},
+    const struct Case {
+        const char* folder;
+        std::function<void(const std::string& entry)> make;
+        const char* reason;
+    } cases[] = {
+        {"dangling", [](const std::string& e) { fs::create_symlink("none", e); },
+         "cannot be opened: No such file or directory"},
+        {"fifo", [](const std::string& e) { ASSERT_EQ(::mkfifo(e.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"directory", [](const std::string& e) { fs::create_directory(e); }, "not a regular file"},
+        {"locked", nullptr, "locked by another run"},
+        {"png",
+         [](const std::string& e) {
+             WriteBytes(e, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+         },
+         "not a JPEG file (it does not begin with FF D8)"},
+        {"grey",
+         [](const std::string& e) {
+             WriteBytes(e, JpegBytes().Soi().Sof(0xC0, 10, 10, 1).Eoi().PadTo(64).Bytes());
+         },
+         "greyscale (1 component); placed only when greyscale JPEGs are accepted; -g accepts them"},
     };
-    for (const auto& [name, reason] : cases) {
-        EXPECT_EQ(RejectionReason(Path(name)), reason) << name;
+    for (const Case& c : cases) {
+        const std::string folder = Path(c.folder);
+        const std::string entry = folder + (c.make ? "/entry.jpg" : "/locked.jpg");
+        if (c.make) {
+            fs::create_directory(folder);
+            c.make(entry);
+        }
+        const TRun run = RunCaptured({folder, "*.jpg", Path("out.pdf")});
+        EXPECT_EQ(run.output, "Processing...\n" + entry + "\n\nProblem inserting the image !\n")
+            << c.folder;
+        EXPECT_EQ(run.err, "plkc: " + entry + ": " + c.reason + "\n") << c.folder;
+        EXPECT_EQ(run.exitCode, ExitFailed) << c.folder;
+        EXPECT_FALSE(fs::exists(Path("out.pdf"))) << c.folder;
     }
     ::close(holder);
 }

@@ -1112,9 +1112,11 @@ TEST_F(PageOptions, TwelveBitPictureIsRejectedWithEveryOption) {
     EXPECT_EQ(CreatePdfFromImages(images, out, TPdfOptions{}), 1);
     EXPECT_EQ(CreatePdfFromImages(images, out, options), 1);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(RejectionReason(images[1], false, "changed"),
-              "12-bit samples; only 8-bit JPEGs can be placed");
-    EXPECT_EQ(RejectionReason(images[0], false, "changed"), "changed");
+    const TConversionOutcome outcome = Convert(images, TDestination::File(out), options);
+    EXPECT_EQ(outcome.Status, TConversionStatus::EntryRejected);
+    EXPECT_EQ(outcome.Entry, 1);
+    EXPECT_EQ(Describe(outcome), "12-bit samples; only 8-bit JPEGs can be placed");
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(PageOptions, ProfilesBecomeIccBasedColourSpaces) {
