@@ -440,6 +440,8 @@ bool TImageListView::KeyNavigation(QKeyEvent* event) {
         next = items.index(0);
     } else if ((action == MoveUp || action == MoveDown) && SelectedRows().isEmpty()) {
         next = currentIndex();
+    } else if ((action == MovePageUp || action == MovePageDown) && viewMode() == IconMode) {
+        next = items.index(PageStepInGrid(currentIndex().row(), action == MovePageDown));
     } else {
         next = moveCursor(action, Qt::NoModifier);
     }
@@ -456,6 +458,22 @@ bool TImageListView::KeyNavigation(QKeyEvent* event) {
         Select(row);
     }
     return true;
+}
+
+// In a grid (Qt's own page step there can stop short of the next page, or not move at all
+// when a cell is nearly as tall as the view) a page key moves by the whole rows that show,
+// at least one, in the same column, and stops at the first or the last entry.
+int TImageListView::PageStepInGrid(int row, bool down) const {
+    const int count = items.Count();
+    const int firstTop = rectForIndex(items.index(0)).top();
+    int columns = 1;
+    while (columns < count && rectForIndex(items.index(columns)).top() == firstTop) {
+        ++columns;
+    }
+    const int cellHeight = std::max(
+        1, gridSize().isValid() ? gridSize().height() : rectForIndex(items.index(0)).height());
+    const int step = columns * std::max(1, viewport()->height() / cellHeight);
+    return down ? std::min(row + step, count - 1) : std::max(row - step, 0);
 }
 
 void TImageListView::OpenPopupAtCurrent() {

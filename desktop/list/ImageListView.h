@@ -181,6 +181,7 @@ class TImageListView : public QListView {
     void SelectRange(int from, int to); // from..to (either order), `to` current; no event
     void ToggleRow(int row);
     bool KeyNavigation(QKeyEvent* event);
+    int PageStepInGrid(int row, bool down) const;
     void OpenPopupAtCurrent();
     void TrackHover(QPoint point, QPoint globalPoint);
     void EndHover();

@@ -142,6 +142,8 @@ class tst_PageView : public QObject {
     void ARectanglePastTheEdgeScrollsAndEscapeGivesBack();
     void KeysMoveAlongTheGrid_data();
     void KeysMoveAlongTheGrid();
+    void PageKeysMoveByTheRowsThatShow_data();
+    void PageKeysMoveByTheRowsThatShow();
     void ARestingPointerShowsThePicture();
 
     // In the main window.
@@ -779,6 +781,35 @@ void tst_PageView::KeysMoveAlongTheGrid() {
     QCOMPARE(grid.view.SelectedRows(), QList<int>{current});
     QCOMPARE(grid.list.SelectedIndex(), current);
     QCOMPARE(clicks.size(), current == start ? 0 : 1);
+}
+
+// Page Down and Page Up move by the whole rows that show (two rows of four here), in the
+// same column, and stop at the last and the first page.
+void tst_PageView::PageKeysMoveByTheRowsThatShow_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("current");
+    QTest::newRow("down a page") << 1 << int(Qt::Key_PageDown) << 9;
+    QTest::newRow("down again") << 9 << int(Qt::Key_PageDown) << 17;
+    QTest::newRow("down stops at the last") << 35 << int(Qt::Key_PageDown) << 39;
+    QTest::newRow("up a page") << 14 << int(Qt::Key_PageUp) << 6;
+    QTest::newRow("up stops at the first") << 5 << int(Qt::Key_PageUp) << 0;
+    QTest::newRow("up from the last") << 39 << int(Qt::Key_PageUp) << 31;
+}
+
+void tst_PageView::PageKeysMoveByTheRowsThatShow() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, current);
+    TGrid grid(40);
+    grid.view.resize(grid.view.width(), grid.cell.height() * 5 / 2 + 2 * grid.view.frameWidth());
+    QTRY_COMPARE(grid.view.RowRect(4).topLeft(), grid.At({0, 1}));
+    grid.view.setFocus();
+    grid.view.SelectIndex(start);
+    QTest::keyClick(&grid.view, Qt::Key(key));
+    QCOMPARE(grid.view.currentIndex().row(), current);
+    QCOMPARE(grid.view.SelectedRows(), QList<int>{current});
+    QVERIFY(grid.view.viewport()->rect().contains(grid.view.visualRect(grid.view.currentIndex())));
 }
 
 // The pointer resting on a page asks for its picture (EntryHovered, with that page), not
