@@ -1,8 +1,8 @@
 // plkw.cpp - program entry of the desktop window.
 #include "PendingFiles.h"
-#include "StartUp.h"
-#include "WindowHandOver.h"
 #include "app/Application.h"
+#include "app/StartUp.h"
+#include "app/WindowHandOver.h"
 #include "export/ExportCommand.h"
 #include "export/ExportOptions.h"
 #include "window/About.h"

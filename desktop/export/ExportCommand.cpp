@@ -2,8 +2,8 @@
 // the exit status.
 #include "export/ExportCommand.h"
 
-#include "StartUp.h"
 #include "app/Application.h"
+#include "app/StartUp.h"
 #include "export/ExportOptions.h"
 #include "list/ImageFiles.h"
 

@@ -1,6 +1,6 @@
 // tst_ImageFiles.cpp - the entries that the command line and dropped files give the list,
 // and the signals plkw ignores.
-#include "StartUp.h"
+#include "app/StartUp.h"
 #include "list/ImageFiles.h"
 
 #include <QBuffer>

@@ -4,9 +4,9 @@
 
 #include "WindowParts.h"
 
-#include "StartUp.h"
 #include "app/Application.h"
 #include "app/PlatformError.h"
+#include "app/StartUp.h"
 #include "list/ImageListFile.h"
 #include "window/About.h"
 

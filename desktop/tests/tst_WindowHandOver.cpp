@@ -1,7 +1,7 @@
 // tst_WindowHandOver.cpp - one window per user: real plkw processes meet on a private
 // session bus that each test starts (and stops) itself, so the tests run the same on a
 // machine without one.
-#include "WindowHandOver.h"
+#include "app/WindowHandOver.h"
 
 #include "app/Application.h"
 #include "list/ImageListView.h"

@@ -1,6 +1,6 @@
 // WindowHandOver.cpp - the window's name on the session bus and the call through which a
 // later plkw hands its entries to it.
-#include "WindowHandOver.h"
+#include "app/WindowHandOver.h"
 
 #include "app/Application.h"
 

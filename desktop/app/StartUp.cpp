@@ -1,5 +1,5 @@
 // StartUp.cpp - what plkw sets up before its window shows.
-#include "StartUp.h"
+#include "app/StartUp.h"
 
 #include "PagePreview.h"
 #include "list/ImageFiles.h"
