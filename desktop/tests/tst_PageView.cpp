@@ -142,8 +142,6 @@ class tst_PageView : public QObject {
     void ARectanglePastTheEdgeScrollsAndEscapeGivesBack();
     void KeysMoveAlongTheGrid_data();
     void KeysMoveAlongTheGrid();
-    void PageKeysMoveByTheRowsThatShow_data();
-    void PageKeysMoveByTheRowsThatShow();
     void ARestingPointerShowsThePicture();
 
     // In the main window.
@@ -750,7 +748,8 @@ void tst_PageView::ARectanglePastTheEdgeScrollsAndEscapeGivesBack() {
 }
 
 // The arrows move the current page as the grid lays the pages out (four a row here: Down
-// moves four on), Home and End to the first and the last page.
+// moves four on), Page Down and Page Up by the whole rows that show (two here: eight on) and
+// stop at the last and the first page, Home and End go to the first and the last page.
 void tst_PageView::KeysMoveAlongTheGrid_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
@@ -760,56 +759,35 @@ void tst_PageView::KeysMoveAlongTheGrid_data() {
     QTest::newRow("left") << 2 << int(Qt::Key_Left) << 1;
     QTest::newRow("left from the first") << 0 << int(Qt::Key_Left) << 0;
     QTest::newRow("down by a row") << 1 << int(Qt::Key_Down) << 5;
-    QTest::newRow("down to the last row") << 5 << int(Qt::Key_Down) << 9;
+    QTest::newRow("down to the last row") << 33 << int(Qt::Key_Down) << 37;
     QTest::newRow("up by a row") << 6 << int(Qt::Key_Up) << 2;
     QTest::newRow("up from the first row") << 2 << int(Qt::Key_Up) << 2;
     QTest::newRow("home") << 6 << int(Qt::Key_Home) << 0;
-    QTest::newRow("end") << 2 << int(Qt::Key_End) << 9;
+    QTest::newRow("end") << 2 << int(Qt::Key_End) << 39;
+    QTest::newRow("page down") << 1 << int(Qt::Key_PageDown) << 9;
+    QTest::newRow("page down again") << 9 << int(Qt::Key_PageDown) << 17;
+    QTest::newRow("page down stops at the last") << 35 << int(Qt::Key_PageDown) << 39;
+    QTest::newRow("page up") << 14 << int(Qt::Key_PageUp) << 6;
+    QTest::newRow("page up stops at the first") << 5 << int(Qt::Key_PageUp) << 0;
+    QTest::newRow("page up from the last") << 39 << int(Qt::Key_PageUp) << 31;
 }
 
 void tst_PageView::KeysMoveAlongTheGrid() {
     QFETCH(int, start);
     QFETCH(int, key);
     QFETCH(int, current);
-    TGrid grid(10);
+    TGrid grid(40);
+    grid.view.resize(grid.view.width(), grid.cell.height() * 5 / 2 + 2 * grid.view.frameWidth());
     QTRY_COMPARE(grid.view.RowRect(9).topLeft(), grid.At({1, 2}));
     grid.view.setFocus();
     grid.view.SelectIndex(start);
     QSignalSpy clicks(&grid.view, &TImageListView::Click);
     QTest::keyClick(&grid.view, Qt::Key(key));
     QCOMPARE(grid.view.currentIndex().row(), current);
+    QVERIFY(grid.view.viewport()->rect().contains(grid.view.visualRect(grid.view.currentIndex())));
     QCOMPARE(grid.view.SelectedRows(), QList<int>{current});
     QCOMPARE(grid.list.SelectedIndex(), current);
     QCOMPARE(clicks.size(), current == start ? 0 : 1);
-}
-
-// Page Down and Page Up move by the whole rows that show (two rows of four here), in the
-// same column, and stop at the last and the first page.
-void tst_PageView::PageKeysMoveByTheRowsThatShow_data() {
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("current");
-    QTest::newRow("down a page") << 1 << int(Qt::Key_PageDown) << 9;
-    QTest::newRow("down again") << 9 << int(Qt::Key_PageDown) << 17;
-    QTest::newRow("down stops at the last") << 35 << int(Qt::Key_PageDown) << 39;
-    QTest::newRow("up a page") << 14 << int(Qt::Key_PageUp) << 6;
-    QTest::newRow("up stops at the first") << 5 << int(Qt::Key_PageUp) << 0;
-    QTest::newRow("up from the last") << 39 << int(Qt::Key_PageUp) << 31;
-}
-
-void tst_PageView::PageKeysMoveByTheRowsThatShow() {
-    QFETCH(int, start);
-    QFETCH(int, key);
-    QFETCH(int, current);
-    TGrid grid(40);
-    grid.view.resize(grid.view.width(), grid.cell.height() * 5 / 2 + 2 * grid.view.frameWidth());
-    QTRY_COMPARE(grid.view.RowRect(4).topLeft(), grid.At({0, 1}));
-    grid.view.setFocus();
-    grid.view.SelectIndex(start);
-    QTest::keyClick(&grid.view, Qt::Key(key));
-    QCOMPARE(grid.view.currentIndex().row(), current);
-    QCOMPARE(grid.view.SelectedRows(), QList<int>{current});
-    QVERIFY(grid.view.viewport()->rect().contains(grid.view.visualRect(grid.view.currentIndex())));
 }
 
 // The pointer resting on a page asks for its picture (EntryHovered, with that page), not
