@@ -212,8 +212,9 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
         if (!folders.empty()) {
             where += "'";
         }
-        if (folders.size() > NamedFolders) {
-            where += " and " + std::to_string(folders.size() - NamedFolders) + " more folders";
+        if (const size_t more = folders.size() - std::min(folders.size(), NamedFolders); more > 0) {
+            where +=
+                " and " + std::to_string(more) + (more == 1 ? " more folder" : " more folders");
         }
         console.Err << "plkc: no JPEG file was given or found" << where
                     << " (a folder gives its .jpg and .jpeg files); nothing written\n"
