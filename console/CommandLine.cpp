@@ -44,10 +44,12 @@ constexpr TOptionSpec Options[] = {
     {"pagesize", 'S', "PAPER",
      "A3, A4, A5, Letter, Legal, or WxH with a unit of mm,\ncm, in or pt (210x297mm); the "
      "picture is centred",
-     Pages, TValueKind::Words, "A3 A4 A5 Letter Legal"},
+     Pages, TValueKind::Words, "A3 A4 A5 Letter Legal",
+     "WxH with a unit of mm, cm, in or pt ('210x297mm')", /*WordsInAnyCase=*/true},
     {"imgsize", 's', "SIZE",
      "pixels (one pixel per point, the default),\nresolution (the JPEG's own), or Ndpi (300dpi)",
-     Pages, TValueKind::Words, "pixels resolution 72dpi 150dpi 300dpi 600dpi"},
+     Pages, TValueKind::Words, "pixels resolution 72dpi 150dpi 300dpi 600dpi",
+     "a resolution from 1 to 1000000 dots per inch ('300dpi')"},
     {"fit", 'f', "FIT",
      "on a paper: into (whole picture, the default) or fill\n(the paper covered, the picture cut)",
      Pages, TValueKind::Words, "into fill"},
@@ -69,7 +71,7 @@ constexpr TOptionSpec Options[] = {
     {"keywords", KeywordsOption, "TEXT", "its keywords", Information, TValueKind::Text},
     {"creationdate", CreationDateOption, "DATE",
      "YYYY-MM-DD[ HH:MM[:SS]], or exif: the first\npicture's EXIF date", Information,
-     TValueKind::Words, "exif"},
+     TValueKind::Words, "exif", "a date YYYY-MM-DD[ HH:MM[:SS]] ('2024-05-06 07:08')"},
     {"help", 'h', "", "display this help and exit", Program},
     {"version", 'V', "", "output version information and exit", Program},
 };
@@ -181,32 +183,26 @@ struct TValueWords {
     std::string_view Other; // the other form, as the list of valid values tells it; or none
 };
 
-// The words of an option whose value is one of them (or of another form); nullptr for
-// options without words.
-const TValueWords* WordsOf(int option) {
-    static const TValueWords Sort{{"name", "natural", "none"}, false, {}};
-    static const TValueWords Fit{{"into", "fill"}, false, {}};
-    static const TValueWords ImageSize{
-        {"pixels", "resolution"}, false, "a resolution from 1 to 1000000 dots per inch ('300dpi')"};
-    static const TValueWords Paper{{"A3", "A4", "A5", "Letter", "Legal"},
-                                   true,
-                                   "WxH with a unit of mm, cm, in or pt ('210x297mm')"};
-    static const TValueWords Date{
-        {"exif"}, false, "a date YYYY-MM-DD[ HH:MM[:SS]] ('2024-05-06 07:08')"};
-    switch (option) {
-    case SortOption:
-        return &Sort;
-    case 'f':
-        return &Fit;
-    case 's':
-        return &ImageSize;
-    case 'S':
-        return &Paper;
-    case CreationDateOption:
-        return &Date;
-    default:
-        return nullptr;
+// The words of an option whose value is one of them (or of another form), from the table;
+// no words for the other options.
+TValueWords WordsOf(int option) {
+    TValueWords words;
+    for (const TOptionSpec& row : Options) {
+        if (row.Value != option || row.Kind != TValueKind::Words) {
+            continue;
+        }
+        for (size_t at = 0; at < row.Words.size();) {
+            const size_t end = std::min(row.Words.find(' ', at), row.Words.size());
+            const std::string_view word = row.Words.substr(at, end - at);
+            if (std::isalpha(static_cast<unsigned char>(word.front())) != 0) {
+                words.Words.push_back(word);
+            }
+            at = end + 1;
+        }
+        words.AnyCase = row.WordsInAnyCase;
+        words.Other = row.OtherForm;
     }
+    return words;
 }
 
 enum class TWordMatch { One, Several, None };
@@ -265,13 +261,13 @@ struct TPageOptionsSeen {
 bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOptionsSeen& seen) {
     TPdfOptions& o = line.Options;
     // A value word, given whole or by a unique beginning; the other forms are read below.
-    const TValueWords* const words = WordsOf(option);
+    const TValueWords words = WordsOf(option);
     std::string_view word;
-    const TWordMatch match = words != nullptr ? MatchWord(value, *words, word) : TWordMatch::None;
+    const TWordMatch match = MatchWord(value, words, word);
     if (match == TWordMatch::Several) {
         line.Error =
             "plkc: ambiguous argument '" + std::string(value) + "' for '" + LongName(option) + "'";
-        line.ValidValues = ValidValuesText(*words);
+        line.ValidValues = ValidValuesText(words);
         return false;
     }
     const bool isWord = match == TWordMatch::One;
@@ -358,8 +354,8 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
     if (!ok) {
         line.Error = InvalidValue(value, option, why);
         // A value that is no form of the option's at all: what it takes.
-        if (why.empty() && words != nullptr) {
-            line.ValidValues = ValidValuesText(*words);
+        if (why.empty() && !words.Words.empty()) {
+            line.ValidValues = ValidValuesText(words);
         }
     }
     return ok;

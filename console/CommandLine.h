@@ -65,6 +65,12 @@ struct TOptionSpec {
     TOptionGroup Group;
     TValueKind Kind = TValueKind::None;
     std::string_view Words = {}; // TValueKind::Words: what the completion offers, blank-separated
+    // TValueKind::Words: the value's words are those of Words that begin with a letter (the
+    // others are examples of OtherForm), each taken whole or by any unique beginning, in any
+    // case when WordsInAnyCase. OtherForm is what else the value may be, as a refused value's
+    // list of valid ones tells it ("WxH with a unit of ..."); empty when the words are all.
+    std::string_view OtherForm = {};
+    bool WordsInAnyCase = false;
 };
 
 // plkc's options, in the order of --help.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -772,6 +773,70 @@ TEST(PlkcOptions, EveryOptionParsesAsTheTableSays) {
                 arguments.push_back("--from-file=l");
             }
             EXPECT_EQ(ParseCommandLine(arguments).Error, "");
+        }
+    }
+}
+
+// Every word of every value, by each of its beginnings: a beginning of that word alone gives
+// what the whole word gives; a beginning of several words is ambiguous.
+TEST(PlkcOptions, EveryValueWordIsTakenByItsUniqueBeginnings) {
+    for (const TOptionSpec& row : PlkcOptions()) {
+        if (row.Kind != TValueKind::Words) {
+            continue;
+        }
+        std::vector<std::string> words;
+        std::istringstream split{std::string(row.Words)};
+        for (std::string word; split >> word;) {
+            if (std::isalpha(static_cast<unsigned char>(word[0])) != 0) {
+                words.push_back(word);
+            }
+        }
+        const std::string longName = "--" + std::string(row.Name);
+        const auto parse = [&](const std::string& value) {
+            std::vector<std::string> arguments = {longName + "=" + value, "-o", "o", "x"};
+            if (row.Name == "fit") {
+                arguments.push_back("-SA4");
+            }
+            return ParseCommandLine(arguments);
+        };
+        const auto fold = [&row](std::string text) {
+            for (char& c : text) {
+                c = row.WordsInAnyCase ? static_cast<char>(std::tolower(c)) : c;
+            }
+            return text;
+        };
+        for (const std::string& word : words) {
+            const TCommandLine whole = parse(word);
+            ASSERT_EQ(whole.Error, "") << word;
+            for (size_t length = 1; length <= word.size(); ++length) {
+                for (const std::string& written :
+                     {word.substr(0, length),
+                      row.WordsInAnyCase ? fold(word.substr(0, length)) : word.substr(0, length)}) {
+                    SCOPED_TRACE(longName + "=" + written);
+                    // As argmatch: a word given whole, or the beginning of one word only.
+                    const auto begun =
+                        std::count_if(words.begin(), words.end(), [&](const std::string& w) {
+                            return fold(w).starts_with(fold(written));
+                        });
+                    const bool exact =
+                        std::any_of(words.begin(), words.end(),
+                                    [&](const std::string& w) { return fold(w) == fold(written); });
+                    const TCommandLine line = parse(written);
+                    if (begun == 1 || exact) {
+                        EXPECT_EQ(line.Error, "");
+                        EXPECT_EQ(line.Sort, whole.Sort);
+                        EXPECT_EQ(line.Options.PageSize, whole.Options.PageSize);
+                        EXPECT_EQ(line.Options.PaperWidth, whole.Options.PaperWidth);
+                        EXPECT_EQ(line.Options.PaperHeight, whole.Options.PaperHeight);
+                        EXPECT_EQ(line.Options.Fit, whole.Options.Fit);
+                        EXPECT_EQ(line.Options.DateFromExif, whole.Options.DateFromExif);
+                    } else {
+                        EXPECT_EQ(line.Error, "plkc: ambiguous argument '" + written + "' for '" +
+                                                  longName + "'");
+                        EXPECT_TRUE(line.ValidValues.starts_with("Valid arguments are:\n"));
+                    }
+                }
+            }
         }
     }
 }
