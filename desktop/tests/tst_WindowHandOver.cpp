@@ -302,6 +302,10 @@ QString tst_WindowHandOver::StartBus(const QString& folder, uid_t uid, TBusPolic
                      QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                      QStringLiteral("--print-address=1")};
     }
+    // A session bus makes its folder of services in XDG_RUNTIME_DIR: the bus's own folder.
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    bus->setProcessEnvironment(variables);
     if (uid != 0) {
         const QString id = QString::number(uid);
         arguments = QStringList{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
