@@ -199,6 +199,10 @@ THandOverOutcome HandToRunningWindow(const QDBusConnection& bus, const THandOver
     // connection, so the user the bus names is the user of the connection called below.
     const QDBusReply<uint> ownerUser = CallWithin(
         bus, DaemonCall(QStringLiteral("GetConnectionUnixUser"), owner.value()), timeoutMs);
+    if (!ownerUser.isValid() &&
+        ownerUser.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        return THandOverOutcome::NoWindow; // the window ended meanwhile: the name may be free
+    }
     if (!ownerUser.isValid() || ownerUser.value() != geteuid()) {
         qCDebug(HandOverLog).noquote() << "the name's owner" << owner.value() << "runs as user"
                                        << (ownerUser.isValid() ? QString::number(ownerUser.value())
