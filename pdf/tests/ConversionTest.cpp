@@ -63,6 +63,8 @@ const DescribeCase DescribeCases[] = {
     {"NoOutputPath", S::OutputRefused, R::NoOutputPath, 0, 0, "no output file given", PdfNoOutput},
     {"TargetIsEntry", S::OutputRefused, R::TargetIsEntry, 0, 0, "is one of the pictures",
      PdfNoOutput},
+    {"TargetIsList", S::OutputRefused, R::TargetIsList, 0, 0, "is a list of names being read",
+     PdfNoOutput},
     {"TargetIsFolder", S::OutputRefused, R::TargetIsFolder, EISDIR, 0, "is a folder", PdfNoOutput},
     {"TargetLocked", S::OutputRefused, R::TargetLocked, EWOULDBLOCK, 0, "locked by another run",
      PdfNoOutput},
@@ -86,6 +88,10 @@ const DescribeCase DescribeCases[] = {
      PdfFailedWriting},
     {"CannotFinish", S::WriteFailed, R::CannotFinish, EIO, 0,
      "could not be completed: Input/output error", PdfFailedWriting},
+    {"TargetTaken", S::WriteFailed, R::TargetTaken, 0, 0,
+     "was moved or replaced by another file while the document was written; what is at its "
+     "name now was left as it is",
+     PdfFailedWriting},
     {"NoMemory", S::WriteFailed, R::NoMemory, ENOMEM, 0, "not enough memory", PdfFailedWriting},
 };
 

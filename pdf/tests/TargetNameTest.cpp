@@ -75,8 +75,8 @@ class TargetName : public TempDirTest {
 
 // The target renamed over, or moved away, just after the kernel opened it (the phase
 // "opened"): the run writes nothing, reports that it could not write the target, and the
-// name keeps what the other writer put there. A target the open created is not left
-// behind either.
+// name keeps what the other writer put there. (A new target opens nothing at its name: what
+// appears there meanwhile is met when the document is named, see MovedOntoTargetTest.)
 TEST_F(TargetName, ATargetNoLongerAtItsNameOnceOpenedIsNotWritten) {
     struct Row {
         const char* what;
@@ -85,9 +85,7 @@ TEST_F(TargetName, ATargetNoLongerAtItsNameOnceOpenedIsNotWritten) {
     };
     const std::vector<Row> rows = {
         {"a previous document renamed over", true, true},
-        {"a new target renamed over", false, true},
         {"a previous document moved away", true, false},
-        {"a new target moved away", false, false},
     };
     const std::string out = Path("out/doc.pdf");
     for (const Row& row : rows) {
