@@ -876,7 +876,11 @@ bool IsCheckedTarget(TSystemCalls& calls, const TOutput& output, const char* nam
 // removes a file it has not checked. What it cannot give: for a moment the name holds no
 // file (a reader opening it just then finds none), and a kill in that moment leaves the
 // previous document under the hidden name beside it.
+// A stop by signal waits until the names are settled: its handler removes only files this
+// run made, and in between the hidden name holds the user's previous document. A kill in
+// that moment leaves the previous document under the hidden name.
 bool ExchangeIntoPlace(TSystemCalls& calls, TOutput& output) {
+    const TStopSignalsHeld held;
     const int folder = output.State->FolderFd;
     const char* fresh = output.State->NewName.c_str();
     const char* to = output.State->TargetName.c_str();

@@ -125,7 +125,10 @@ class PlkcSignals : public TempDirTest {
 // files (the new file then has a hidden name until the end, which the signal handler
 // removes). A new target has no name at all until the document is complete: the moments
 // right after its folder is opened and right after its hidden file is made leave nothing at
-// the name, whatever the signal. A kill cannot be caught: only the hidden file stays then.
+// the name, whatever the signal. A kill cannot be caught: only the hidden file stays then
+// (right after a replacement has exchanged names with the target, the hidden name holds the
+// previous document until the check that it is the target removes it; another signal waits
+// for that).
 TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
     const std::string out = Path("out/doc.pdf");
     struct Moment {
@@ -134,7 +137,7 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
         bool replacing;    // a previous document at the target
         bool atItsName;    // the document has reached the target's name by then
         bool emptyOnKill;  // a kill leaves the empty target that the open made
-        bool hiddenOnKill; // a kill leaves the hidden new file
+        bool hiddenOnKill; // a kill leaves a hidden file (the new one, or the previous document)
     };
     const std::vector<Moment> moments = {
         {"open:/out:1", false, false, false, false, false},
@@ -144,7 +147,7 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
         {"open:out/doc.pdf:2", false, true, false, false, false},
         {"write:/out/:1", false, true, false, false, false},
         {"link:.doc.pdf.pagelark-:1", false, true, false, false, true},
-        {"rename:doc.pdf:1", false, true, true, false, false},
+        {"rename:doc.pdf:1", false, true, true, false, true},
         {"open:/out:1", true, false, false, false, false},
         {"open:.doc.pdf.pagelark-:1", true, false, false, false, true},
         {"write:/out/:2", true, false, false, false, true},
@@ -152,7 +155,7 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
         {"open:out/doc.pdf:2", true, true, false, false, false},
         {"open:.doc.pdf.pagelark-:1", true, true, false, false, true},
         {"write:/out/:2", true, true, false, false, true},
-        {"rename:doc.pdf:1", true, true, true, false, false},
+        {"rename:doc.pdf:1", true, true, true, false, true},
     };
     for (const Moment& moment : moments) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
