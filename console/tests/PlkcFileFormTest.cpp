@@ -201,6 +201,11 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
     WriteText(Path("nul.txt"), nulList);
     WriteText(Path("lines.txt"), "b.jpg\na.jpg\n");
     WriteText(Path("lines2.txt"), "scans/page2.jpeg\n");
+    // The last byte read is the NUL; and a name that ends in CR, which a NUL-separated list
+    // keeps (only a line break drops the CR before it).
+    WriteText(Path("last-nul.txt"), std::string("a.jpg\nb.jpg\0", 12));
+    WriteBytes(Path("cr.jpg\r"), TinyJpeg(17, 18, false, 260));
+    WriteText(Path("cr-nul.txt"), std::string("cr.jpg\r\0a.jpg\0", 16));
     const std::string refusedNul = ": the list holds a NUL byte; give --null to read names that "
                                    "end with one (find -print0)\n";
     struct ListCase {
@@ -236,6 +241,16 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
          {"-0", "--from-file=nul.txt", "--from-file=-"},
          std::string("b.jpg\0", 6),
          {"a.jpg", "b.jpg", "scans/page1.jpg", "b.jpg"},
+         ""},
+        {"NulAsTheLastByteWithoutNull",
+         {"--from-file=last-nul.txt"},
+         {},
+         {},
+         "plkc: last-nul.txt" + refusedNul},
+        {"NameEndingInCrWithNull",
+         {"--null", "--from-file=cr-nul.txt"},
+         {},
+         {"cr.jpg\r", "a.jpg"},
          ""},
         {"SecondListHoldsANul",
          {"--from-file=lines.txt", "--from-file=nul.txt"},
