@@ -390,6 +390,44 @@ TEST_F(PlkcSignals, OnFuseANewTargetIsWholeOrAbsent) {
     }
 }
 
+// On a FUSE file system (bindfs), which cannot exchange names: a file moved onto a replaced
+// target's name right after the exchange was refused (the moment the document is complete)
+// is kept byte for byte, plkc fails with the reason, and nothing is left beside it; without
+// the intruder the fallback puts the document in the target's place, whole.
+TEST_F(PlkcSignals, OnFuseAFileMovedOntoAReplacedTargetIsKept) {
+    if (!fs::exists("/dev/fuse")) {
+        GTEST_SKIP() << "/dev/fuse is missing: no FUSE file system can be mounted here";
+    }
+    fs::create_directory(dir / "source");
+    TBindfs bindfs(dir / "source", dir / "fuse");
+    ASSERT_TRUE(bindfs.Mounted()) << "bindfs could not mount (scripts/setup.sh --tests)";
+    fs::create_directory(dir / "fuse/out");
+    const std::string out = Path("fuse/out/doc.pdf");
+    WriteText(out, Previous);
+    WriteText(Path("fuse/intruder"), Intruder);
+    const std::string errors = Path("errors.txt");
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    const pid_t child = StartPlkc(Arguments(out), -1, err, STOP_AT_CALL_PATH, "rename:doc.pdf:1");
+    ::close(err);
+    int status = 0;
+    ASSERT_TRUE(WaitForStop(child, status)) << "the moment never came: " << status;
+    ASSERT_EQ(::rename(Path("fuse/intruder").c_str(), out.c_str()), 0);
+    ::kill(child, SIGCONT);
+    status = Wait(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadText(out), Intruder);
+    EXPECT_EQ(ReadText(errors), "plkc: " + out +
+                                    ": was moved or replaced by another file while the document "
+                                    "was written; what is at its name now was left as it is\n");
+    EXPECT_EQ(Leftovers(dir / "fuse/out"), std::vector<std::string>{});
+
+    WriteText(out, Previous);
+    EXPECT_EQ(Wait(StartPlkc(Arguments(out))), 0);
+    EXPECT_TRUE(ReadText(out) == whole);
+    EXPECT_EQ(Leftovers(dir / "fuse/out"), std::vector<std::string>{});
+}
+
 // Ctrl-C while the progress line stands: the line is erased and plkc ends with 130.
 TEST_F(PlkcSignals, CtrlCErasesTheProgressLine) {
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
