@@ -874,11 +874,10 @@ bool IsCheckedTarget(TSystemCalls& calls, const TOutput& output, const char* nam
 // and moved back without replacing anything if it is not the target; the new file is then
 // moved to the free name without replacing anything either. This never overwrites or
 // removes a file it has not checked. What it cannot give: for a moment the name holds no
-// file (a reader opening it just then finds none), and a kill in that moment leaves the
-// previous document under the hidden name beside it.
-// A stop by signal waits until the names are settled: its handler removes only files this
-// run made, and in between the hidden name holds the user's previous document. A kill in
-// that moment leaves the previous document under the hidden name.
+// file (a reader opening it just then finds none).
+// Either way, a stop by signal waits until the names are settled: its handler removes only
+// files this run made, and in between the hidden name holds the user's previous document.
+// A kill in that moment leaves the previous document under the hidden name.
 bool ExchangeIntoPlace(TSystemCalls& calls, TOutput& output) {
     const TStopSignalsHeld held;
     const int folder = output.State->FolderFd;
@@ -900,10 +899,10 @@ bool ExchangeIntoPlace(TSystemCalls& calls, TOutput& output) {
         return false;
     }
     std::string aside;
-    struct stat free {};
+    struct stat seen {};
     for (int attempt = 0; attempt < MaxNameTries && aside.empty(); ++attempt) {
         std::string name = NewFileName(output.State->TargetName, attempt);
-        if (calls.StatusAt(folder, name.c_str(), free, AT_SYMLINK_NOFOLLOW) != 0 &&
+        if (calls.StatusAt(folder, name.c_str(), seen, AT_SYMLINK_NOFOLLOW) != 0 &&
             errno == ENOENT) {
             aside = std::move(name);
         }
