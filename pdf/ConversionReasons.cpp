@@ -143,6 +143,8 @@ std::string Describe(const TConversionOutcome& outcome) {
         return "no output file given";
     case R::TargetIsEntry:
         return "is one of the pictures";
+    case R::TargetIsList:
+        return "is a list of names being read";
     case R::TargetIsFolder:
         return "is a folder";
     case R::TargetReplaced:
@@ -160,6 +162,9 @@ std::string Describe(const TConversionOutcome& outcome) {
         return WithError("a write failed", outcome.Error);
     case R::CannotFinish:
         return WithError("could not be completed", outcome.Error);
+    case R::TargetTaken:
+        return "was moved or replaced by another file while the document was written; what "
+               "is at its name now was left as it is";
     case R::NoMemory:
         return "not enough memory";
     case R::SegmentsUnfollowable:

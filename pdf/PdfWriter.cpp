@@ -55,8 +55,9 @@ bool TPdfWriter::Finish() {
     if (!files.FinishOutput(output)) {
         const int error = errno;
         Note(error == ENOSPC || error == EDQUOT ? TConversionReason::NoSpace
+             : error == TargetTakenError        ? TConversionReason::TargetTaken
                                                 : TConversionReason::CannotFinish,
-             error);
+             error == TargetTakenError ? 0 : error);
         return false;
     }
     return true;

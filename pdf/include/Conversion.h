@@ -53,6 +53,7 @@ enum class TConversionReason : uint8_t {
     // The output.
     NoOutputPath,     // the output path is empty
     TargetIsEntry,    // the output is one of the entries, by any name or link
+    TargetIsList,     // the output is a list of names the run reads (TDestination::ReadFiles)
     TargetIsFolder,   // the output path names a folder
     TargetLocked,     // another run is writing the output
     TargetReplaced,   // another file took the target's name while it was being opened
@@ -66,6 +67,8 @@ enum class TConversionReason : uint8_t {
     ReaderGone,     // the reader of a pipe or FIFO went away (EPIPE)
     CannotWrite,    // a write failed for another reason (Error)
     CannotFinish,   // the sync, close or rename that completes the output failed (Error)
+    TargetTaken,    // another file took the target's name while the document was written;
+                    // that file is kept
     NoMemory,       // an allocation failed
 };
 
@@ -96,11 +99,28 @@ struct TConversionOutcome {
 // where the descriptor stands, in place, with offsets counted from its own first byte (whole
 // after `>>` as well as in a pipe); the descriptor is never truncated, renamed or removed,
 // what was written stays written when a write fails, and it is closed on every path.
+// Files the run reads besides its entries (the lists of names a front end reads them from),
+// by device and inode: the output is never one of them, by any name or link (OutputRefused,
+// TargetIsList, before anything is written).
+struct TFileIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+};
+
 struct TDestination {
     std::string Path;
     int Fd = -1;
-    static TDestination File(std::string path) { return {std::move(path), -1}; }
-    static TDestination Descriptor(int fd) { return {{}, fd}; }
+    std::vector<TFileIdentity> ReadFiles;
+    static TDestination File(std::string path) {
+        TDestination destination;
+        destination.Path = std::move(path);
+        return destination;
+    }
+    static TDestination Descriptor(int fd) {
+        TDestination destination;
+        destination.Fd = fd;
+        return destination;
+    }
 };
 
 // Converts `images` into one PDF at `destination` with `options`, telling `observer` (may

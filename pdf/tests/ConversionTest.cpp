@@ -63,6 +63,8 @@ const DescribeCase DescribeCases[] = {
     {"NoOutputPath", S::OutputRefused, R::NoOutputPath, 0, 0, "no output file given", PdfNoOutput},
     {"TargetIsEntry", S::OutputRefused, R::TargetIsEntry, 0, 0, "is one of the pictures",
      PdfNoOutput},
+    {"TargetIsList", S::OutputRefused, R::TargetIsList, 0, 0, "is a list of names being read",
+     PdfNoOutput},
     {"TargetIsFolder", S::OutputRefused, R::TargetIsFolder, EISDIR, 0, "is a folder", PdfNoOutput},
     {"TargetLocked", S::OutputRefused, R::TargetLocked, EWOULDBLOCK, 0, "locked by another run",
      PdfNoOutput},
@@ -86,6 +88,10 @@ const DescribeCase DescribeCases[] = {
      PdfFailedWriting},
     {"CannotFinish", S::WriteFailed, R::CannotFinish, EIO, 0,
      "could not be completed: Input/output error", PdfFailedWriting},
+    {"TargetTaken", S::WriteFailed, R::TargetTaken, 0, 0,
+     "was moved or replaced by another file while the document was written; what is at its "
+     "name now was left as it is",
+     PdfFailedWriting},
     {"NoMemory", S::WriteFailed, R::NoMemory, ENOMEM, 0, "not enough memory", PdfFailedWriting},
 };
 
@@ -388,6 +394,74 @@ TEST_F(Conversion, DocumentPastTheLimitIsRefusedBeforeAnythingIsWritten) {
         ConvertOn(files, TSpanImageList(images), TDestination::File(Path("out.pdf")), {}, &stop);
     EXPECT_EQ(fits.Status, S::Cancelled);
     EXPECT_EQ(ReadText(Path("out.pdf")), "previous");
+}
+
+// The cross-reference table may start at byte 9,999,999,999 at most (its ten-digit offsets
+// give no more): a picture whose size puts it exactly there passes (the run goes on to the
+// target, which the fault layer refuses below the writer), one byte more is refused before
+// the target is opened, with the offset it would have had. The size is the fault layer's
+// answer to the status of the picture; nothing that large is made.
+TEST_F(Conversion, TheCrossReferenceTableMayStartAtTheLastTenDigitOffsetAndNoLater) {
+    constexpr int64_t LastOffset = 9'999'999'999;
+    const std::vector<std::string> images = {Good("a.jpg")};
+    const auto run = [&](int64_t size) {
+        TFaultySystem calls;
+        calls.PretendSize("a.jpg", size);
+        calls.Fail(TPhase::Open, "(unnamed)", EACCES, 1, 0);
+        TFileLayer files(calls);
+        const TConversionOutcome outcome =
+            ConvertOn(files, TSpanImageList(images), TDestination::File(Path("out.pdf")), {});
+        EXPECT_EQ(calls.Count(TPhase::Write), 0);
+        return outcome;
+    };
+    // The offset for a picture of 9,999,999,999 bytes tells the length of the rest of the
+    // document; the picture's length keeps its ten digits in the sizes below.
+    const TConversionOutcome probe = run(LastOffset);
+    ASSERT_EQ(probe.Reason, R::DocumentTooLarge);
+    const int64_t rest = probe.DocumentSize - LastOffset;
+    ASSERT_GT(rest, 0);
+    ASSERT_LT(rest, 10'000);
+
+    const TConversionOutcome fits = run(LastOffset - rest);
+    EXPECT_EQ(fits.Status, S::OutputRefused);
+    EXPECT_EQ(fits.Reason, R::CannotCreate);
+    EXPECT_EQ(Describe(fits), "cannot be written: Permission denied");
+
+    const TConversionOutcome past = run(LastOffset - rest + 1);
+    EXPECT_EQ(past.Status, S::OutputRefused);
+    EXPECT_EQ(past.Reason, R::DocumentTooLarge);
+    EXPECT_EQ(past.DocumentSize, 10'000'000'000);
+    EXPECT_FALSE(fs::exists(Path("out.pdf")));
+}
+
+// The reasons of a link loop at an entry (it cannot be opened), and of a full quota at the
+// target's open, as the texts the programs show.
+TEST_F(Conversion, LinkLoopAndQuotaReasonsAreTold) {
+    ASSERT_EQ(::symlink("loop-b.jpg", Path("loop-a.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a.jpg", Path("loop-b.jpg").c_str()), 0);
+    const std::vector<std::string> looped = {Good("a.jpg"), Path("loop-a.jpg")};
+    const TConversionOutcome loop = Convert(looped, TDestination::File(Path("out.pdf")), {});
+    EXPECT_EQ(loop.Status, S::EntryRejected);
+    EXPECT_EQ(loop.Entry, 1);
+    EXPECT_EQ(loop.Reason, R::CannotOpen);
+    EXPECT_EQ(Describe(loop), "cannot be opened: Too many levels of symbolic links");
+
+    const std::vector<std::string> images = {Good("a.jpg")};
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a previous document" : "a new target");
+        if (existing) {
+            WriteText(Path("out.pdf"), "previous");
+        }
+        TFaultySystem calls;
+        calls.Fail(TPhase::Open, existing ? "out.pdf" : "(unnamed)", EDQUOT, 1, 0);
+        TFileLayer files(calls);
+        const TConversionOutcome quota =
+            ConvertOn(files, TSpanImageList(images), TDestination::File(Path("out.pdf")), {});
+        EXPECT_EQ(quota.Status, S::OutputRefused);
+        EXPECT_EQ(quota.Reason, R::NoSpace);
+        EXPECT_EQ(Describe(quota), "disk quota exceeded");
+        EXPECT_EQ(fs::exists(Path("out.pdf")), existing);
+    }
 }
 
 // Warnings travel in the outcome, in entry order, as well as to the observer.
