@@ -256,6 +256,10 @@ std::vector<RestartCase> RestartCases() {
     return cases;
 }
 
+void PrintTo(const RestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RestartTable : public testing::TestWithParam<RestartCase> {};
 
 TEST_P(RestartTable, IsScanDataAndTheFileIsKeptWhole) {
@@ -354,6 +358,10 @@ std::vector<CheckCase> CheckCases() {
         {"EndsInsideTheScanHeader", Bytes(good.begin(), good.begin() + 44), false, 44},
         {"EndsBeforeTheEndMarker", Bytes(good.begin(), good.end() - 4), false, good.size()},
     };
+}
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class CheckTable : public testing::TestWithParam<CheckCase> {};
@@ -643,6 +651,30 @@ TEST_F(StripDocuments, AFileWhoseSegmentsCannotBeFollowedIsRejectedWithItsReason
                  "its segments cannot be followed to its end, so its metadata cannot be left out");
     // Without the option the file goes in whole, as before.
     EXPECT_EQ(CreatePdfFromImages(paths, out), PdfWritten);
+}
+
+// The copy checks the first frame header it meets against the page's; the check pass refuses
+// a file whose segments lead to another one than the probe's walk found. Here a TEM marker
+// (no length in the segments' walk) stands before a 16 x 16 frame; the probe's walk reads
+// the frame's first bytes as TEM's length (FF C0) and lands on a 32 x 32 frame in the data.
+TEST_F(StripDocuments, AFirstFrameOtherThanTheProbesIsRefusedAsUnfollowable) {
+    JpegBytes bytes;
+    bytes.Soi().Word(0xFF01).Sof(0xC0, 16, 16, 3).Segment(0xFFDA, 12).PadTo(2 + 2 + 0xFFC0);
+    const std::string path = Path("two-frames.jpg");
+    WriteBytes(path, bytes.Sof(0xC0, 32, 32, 3).Eoi().Bytes());
+    TPdfOptions options;
+    options.Strip = true;
+    const std::string out = Path("out.pdf");
+    const TConversionOutcome refused =
+        Convert(std::vector<std::string>{path}, TDestination::File(out), options);
+    EXPECT_EQ(refused.Status, TConversionStatus::EntryRejected);
+    EXPECT_EQ(refused.Reason, TConversionReason::SegmentsUnfollowable);
+    EXPECT_EQ(Describe(refused),
+              "its segments cannot be followed to its end, so its metadata cannot be left out");
+    EXPECT_FALSE(fs::exists(out));
+    // Without the option the probe's frame makes the page, as ever.
+    ASSERT_TRUE(Convert(std::vector<std::string>{path}, TDestination::File(out), {}).Written());
+    EXPECT_EQ(ReadText(out), ModelDocument({{{false, 32, 32}, ReadText(path)}}));
 }
 
 // The ranges found in the check pass are copied only from the very file that was checked.
