@@ -169,7 +169,7 @@ void Keep(std::vector<TByteRange>& kept, int64_t offset, int64_t length) {
     if (length <= 0) {
         return;
     }
-    if (!kept.empty() && kept.back().Offset != TByteRange::Literal &&
+    if (!kept.empty() && !kept.back().IsLiteral() &&
         kept.back().Offset + kept.back().Length == offset) {
         kept.back().Length += length;
     } else {
@@ -178,7 +178,7 @@ void Keep(std::vector<TByteRange>& kept, int64_t offset, int64_t length) {
 }
 
 void KeepWord(std::vector<TByteRange>& kept, uint16_t word) {
-    kept.push_back({TByteRange::Literal, 2, word});
+    kept.push_back(TByteRange::Literal(word));
 }
 
 // One byte into a digest (FNV-1a, 64 bits).

@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
-// Bytes [Offset, Offset + Length) of a file; or, with Offset Literal, the two bytes of Word
-// (most significant first) that a stripped copy writes where the file has others.
+// Bytes [Offset, Offset + Length) of a file; or, made by Literal (a negative Offset holds
+// the word), the two bytes of a word (most significant first) that a stripped copy writes
+// where the file has others.
 struct TByteRange {
-    static constexpr int64_t Literal = -1;
     int64_t Offset = 0;
     int64_t Length = 0;
-    uint16_t Word = 0;
+
+    static TByteRange Literal(uint16_t word) { return {-1 - static_cast<int64_t>(word), 2}; }
+    bool IsLiteral() const { return Offset < 0; }
+    uint16_t Word() const { return static_cast<uint16_t>(-1 - Offset); }
 };
 
 // What the walk found besides the ranges, for the check of the copy (TStripCheck).

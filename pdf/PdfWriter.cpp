@@ -116,9 +116,9 @@ bool TPdfWriter::CopyRanges(int in, std::span<const TByteRange> ranges, int64_t 
     TStripCheck check(digest, frame.Width, frame.Height, frame.Components);
     // The bytes of a range, read into `to`: a literal word, or the file's.
     const auto take = [&](const TByteRange& range, int64_t from, std::span<std::byte> to) {
-        if (range.Offset == TByteRange::Literal) {
-            const std::array<std::byte, 2> word = {static_cast<std::byte>(range.Word >> 8),
-                                                   static_cast<std::byte>(range.Word & 0xFF)};
+        if (range.IsLiteral()) {
+            const std::array<std::byte, 2> word = {static_cast<std::byte>(range.Word() >> 8),
+                                                   static_cast<std::byte>(range.Word() & 0xFF)};
             std::memcpy(to.data(), word.data() + from, to.size());
             return true;
         }

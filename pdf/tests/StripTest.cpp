@@ -62,9 +62,9 @@ std::string Show(const std::optional<std::vector<TByteRange>>& ranges) {
     }
     std::string text;
     for (const TByteRange& r : *ranges) {
-        if (r.Offset == TByteRange::Literal) {
+        if (r.IsLiteral()) {
             char word[8];
-            std::snprintf(word, sizeof word, "=%04X ", r.Word);
+            std::snprintf(word, sizeof word, "=%04X ", r.Word());
             text += word;
         } else {
             text += std::to_string(r.Offset) + "+" + std::to_string(r.Length) + " ";
@@ -293,9 +293,9 @@ StrippedStream Strip(const Bytes& bytes) {
     EXPECT_TRUE(FindKeptRanges(read, static_cast<int64_t>(bytes.size()), buffer, kept,
                                &stripped.structure));
     for (const TByteRange& r : kept) {
-        if (r.Offset == TByteRange::Literal) {
-            stripped.bytes.push_back(static_cast<uint8_t>(r.Word >> 8));
-            stripped.bytes.push_back(static_cast<uint8_t>(r.Word & 0xFF));
+        if (r.IsLiteral()) {
+            stripped.bytes.push_back(static_cast<uint8_t>(r.Word() >> 8));
+            stripped.bytes.push_back(static_cast<uint8_t>(r.Word() & 0xFF));
         } else {
             for (int64_t i = r.Offset; i < r.Offset + r.Length; ++i) {
                 stripped.bytes.push_back(bytes[static_cast<size_t>(i)]);
