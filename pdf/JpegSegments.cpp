@@ -322,11 +322,12 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
                 found.Components = static_cast<uint8_t>(blocks.Byte(body + 5));
             }
         }
+        const bool thumbnail = code == 0xE0 && length - 2 >= JfifFields &&
+                               (length - 2 != JfifFields || blocks.Byte(body + JfifKept) != 0 ||
+                                blocks.Byte(body + JfifKept + 1) != 0);
         if (IsMetadata(blocks, code, body, length - 2)) {
-            // left out
-        } else if (code == 0xE0 && length - 2 >= JfifFields &&
-                   (length - 2 != JfifFields || blocks.Byte(body + JfifKept) != 0 ||
-                    blocks.Byte(body + JfifKept + 1) != 0)) {
+            // Left out: neither its bytes nor its marker go into the copy.
+        } else if (thumbnail) {
             // JFIF with a thumbnail (or more than its fields): the fields without it.
             Keep(kept, markerAt, markerEnd - markerAt);
             KeepWord(kept, static_cast<uint16_t>(2 + JfifFields));
