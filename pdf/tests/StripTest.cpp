@@ -653,6 +653,67 @@ TEST_F(StripDocuments, AFileWhoseSegmentsCannotBeFollowedIsRejectedWithItsReason
     EXPECT_EQ(CreatePdfFromImages(paths, out), PdfWritten);
 }
 
+// A real picture with a restart marker at the edge of the check pass's read blocks (256 KiB):
+// moved there by fill bytes before its scan's marker (SOS), with fill bytes before it or not,
+// its code as a block's last byte, its FF as one, the code at the next block's start, and
+// fill across the edge. Each picture is placed whole (it has nothing to leave out) and
+// decodes as before.
+TEST_F(StripDocuments, RestartMarkersAtTheWalksBlockEdgeAreKept) {
+    const Bytes encoded = testcodec::Encode({.width = 1024, .height = 512, .restartRows = 1});
+    constexpr size_t Edge = 256 * 1024;
+    ASSERT_GT(encoded.size(), Edge + 1024);
+    const std::vector<uint8_t> pixels =
+        testcodec::Decode(std::string(encoded.begin(), encoded.end()));
+    ASSERT_FALSE(pixels.empty());
+    size_t sos = 2;
+    while (encoded[sos + 1] != 0xDA) {
+        sos += 2 + static_cast<size_t>(encoded[sos + 2] * 256 + encoded[sos + 3]);
+    }
+    const std::string out = Path("out.pdf");
+    TPdfOptions options;
+    options.Strip = true;
+    // Where the marker's FF goes, and the fill bytes right before it.
+    const std::pair<size_t, size_t> layouts[] = {
+        {Edge - 2, 0}, // its code the block's last byte
+        {Edge - 1, 0}, // its FF the block's last byte, after data
+        {Edge - 1, 1}, // fill and its FF the block's last bytes
+        {Edge, 1},     // fill the block's last byte, its FF and code in the next
+        {Edge, 0},     // its FF the next block's first byte
+    };
+    for (uint8_t n = 0; n < 8; ++n) {
+        // The last RSTn well before the edge.
+        size_t at = 0;
+        for (size_t i = sos; i + 8 < Edge; ++i) {
+            if (encoded[i] == 0xFF && encoded[i + 1] == 0xD0 + n) {
+                at = i;
+            }
+        }
+        ASSERT_NE(at, 0u) << int{n};
+        for (const auto& [ff, fill] : layouts) {
+            Bytes moved(encoded.begin(), encoded.begin() + static_cast<ptrdiff_t>(sos));
+            moved.resize(sos + (ff - at - fill), 0xFF); // fill before SOS
+            moved.insert(moved.end(), encoded.begin() + static_cast<ptrdiff_t>(sos),
+                         encoded.begin() + static_cast<ptrdiff_t>(at));
+            moved.resize(moved.size() + fill, 0xFF);
+            moved.insert(moved.end(), encoded.begin() + static_cast<ptrdiff_t>(at), encoded.end());
+            const std::string what = "RST" + std::to_string(n) + " FF at edge" +
+                                     std::to_string(static_cast<int>(ff - Edge)) + " fill " +
+                                     std::to_string(fill);
+            ASSERT_EQ(moved[ff], 0xFF) << what;
+            ASSERT_EQ(moved[ff + 1], 0xD0 + n) << what;
+            ASSERT_EQ(moved[ff - 1] == 0xFF, fill > 0) << what;
+            const std::string path = Path("restart.jpg");
+            WriteBytes(path, moved);
+            const TConversionOutcome outcome =
+                Convert(std::vector<std::string>{path}, TDestination::File(out), options);
+            ASSERT_TRUE(outcome.Written()) << what << ": " << Describe(outcome);
+            const std::string pdf = ReadText(out);
+            EXPECT_EQ(pdf, ModelDocument({{{false, 1024, 512}, ReadText(path)}})) << what;
+            EXPECT_EQ(testcodec::Decode(ImageStream(pdf, 1, 0)), pixels) << what;
+        }
+    }
+}
+
 // The copy checks the first frame header it meets against the page's; the check pass refuses
 // a file whose segments lead to another one than the probe's walk found. Here a TEM marker
 // (no length in the segments' walk) stands before a 16 x 16 frame; the probe's walk reads
