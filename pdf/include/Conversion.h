@@ -35,7 +35,9 @@ enum class TConversionReason : uint8_t {
     NotRegularFile,  // a folder, FIFO, device or socket
     Locked,          // another run is writing it
     NotJpeg,         // it does not begin with FF D8
-    NoFrameHeader,   // FF D9 or FF FF met before a baseline or progressive frame header
+    NoFrameHeader,   // FF D9 met before any frame header
+    FrameKind,       // a frame of another kind than baseline or progressive; Detail: its
+                     // marker's second byte << 8 | its sample precision
     EndsEarly,       // it ends before its frame header is complete
     Unreadable,      // a read failed (Error)
     Precision,       // samples of Detail bits, not 8
@@ -84,7 +86,8 @@ struct TConversionOutcome {
     int32_t Entry = -1;       // the entry the reason is about; -1: the output (or none)
     std::string Name;         // that entry's path, or the output path ("" for a descriptor)
     int Error = 0;            // errno of the call that failed; 0: none or not a call's
-    int32_t Detail = 0;       // Precision: the sample bits; Components: the count
+    int32_t Detail = 0;       // Precision: the sample bits; Components: the count; FrameKind
+                              // the marker and the sample bits
     int64_t DocumentSize = 0; // DocumentTooLarge: where the cross-reference table would stand
     std::vector<TEntryWarning> Warnings; // as found; also told to the observer
 
