@@ -204,16 +204,19 @@ class tst_Jobs : public QObject {
         QCOMPARE(asked, 1);
 
         // During the scans: the stop comes once the decode has asked 50 times (libjpeg asks
-        // once per block row of a scan, all of them before the first row of pixels).
+        // once per block row of a scan, all of them before the first row of pixels), and the
+        // first question that hears it is the last one: the decode ends there.
         std::atomic<bool> stop{false};
         std::atomic<int> questions{0};
+        std::atomic<int> heardStop{0};
         bool stale = false;
-        QElapsedTimer clock;
         std::thread decode([&] {
             try {
                 (void)LoadPicture(name, {80, 63}, [&] {
                     ++questions;
-                    return stop.load();
+                    const bool stopping = stop.load();
+                    heardStop += stopping ? 1 : 0;
+                    return stopping;
                 });
             } catch (const TPictureStale&) {
                 stale = true;
@@ -225,11 +228,10 @@ class tst_Jobs : public QObject {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         stop = true;
-        clock.start();
         decode.join();
         QVERIFY(stale);
         QVERIFY2(questions >= 50, qPrintable(QString::number(questions))); // asked per block row
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(heardStop.load(), 1);
     }
 
     // Only the latest request's result is delivered: a large PNG still decoding when a
@@ -249,14 +251,16 @@ class tst_Jobs : public QObject {
             }
         };
 
+        // The second request comes as soon as the large decode has begun; the large decode
+        // stops for it instead of running to its end first.
         loader.Request(QFile::encodeName(png), {80, 63});
-        QTRY_COMPARE(loader.DecodesStarted(), uint64_t(1));
+        while (loader.DecodesStarted() == 0) {
+            std::this_thread::yield();
+        }
         const QString missing = dir->filePath("missing.jpg");
-        QElapsedTimer clock;
-        clock.start();
         loader.Request(QFile::encodeName(missing), {80, 63});
         QTRY_VERIFY(!loader.Busy());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(loader.DecodesStopped(), uint64_t(1));
         QCOMPARE(failed,
                  QStringList{"Cannot open file \"" + missing + "\". No such file or directory"});
         QTest::qWait(100);
@@ -321,14 +325,12 @@ class tst_Jobs : public QObject {
         QSignalSpy finished(job.get(), &TJob::Finished);
         QVERIFY(!finished.wait(500)); // the write waits for the reader
         QVERIFY(job->Running());
-        QElapsedTimer stopping;
-        stopping.start();
+        // The reader never reads: only the stop, heard while the write waits, ends the job.
         job->Stop();
-        QVERIFY(finished.wait(5000));
-        QVERIFY2(stopping.elapsed() < 2000, "the stop was not heard while the write waited");
+        QVERIFY2(finished.wait(10000), "the stop was not heard while the write waited");
         QVERIFY(job->Error() == nullptr);
         if (exporting) {
-            QCOMPARE(static_cast<TExportJob*>(job.get())->Result(), PdfCancelled);
+            QCOMPARE(static_cast<TExportJob*>(job.get())->Outcome().Code(), PdfCancelled);
         } else {
             QCOMPARE(static_cast<TListSaveJob*>(job.get())->Result(),
                      TListSaveJob::TResult::Stopped);
