@@ -408,13 +408,10 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
         toStandardOutput ? WriteToStandardOutput(line.Options, images, console, observer)
                          : Convert(images, TDestination::File(target), line.Options, &observer);
     observer.Finish();
-    const int32_t result = outcome.Code();
-    if (result != PdfWritten || !line.Quiet) {
+    if (!outcome.Written() || !line.Quiet) {
         std::string shownTarget;
-        report.Stream << ResultMessage(
-                             result, std::string(ShownName(target, report.IsTerminal, shownTarget)))
-                      << '\n'
-                      << std::flush;
+        const std::string_view shown = ShownName(target, report.IsTerminal, shownTarget);
+        report.Stream << ResultMessage(outcome.Status, std::string(shown)) << '\n' << std::flush;
     }
     // Then why, on standard error, naming the entry or the output that it is about; the
     // core's verdict, so nothing is opened again to explain it.
@@ -430,7 +427,7 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
                                         : target,
                      why);
     }
-    return result == PdfWritten ? ExitDone : ExitFailed;
+    return outcome.Written() ? ExitDone : ExitFailed;
 }
 
 int RunPlkc(std::span<const std::string> arguments, TConsole& console) {

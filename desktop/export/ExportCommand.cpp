@@ -116,16 +116,16 @@ void TExportCommand::JobFinished() {
         End(ExportExitFailed);
         return;
     }
-    const int32_t result = run.Result();
+    const TConversionStatus status = run.Outcome().Status;
     statusText = run.OutcomeText();
     // The writer's warnings, one "plkw: NAME: WARNING" line each, whatever the end.
     for (const QString& warning : run.Warnings()) {
         PrintLine(stderr, QStringLiteral("plkw: ") + warning);
     }
-    if (result == PdfWritten) {
+    if (status == TConversionStatus::Written) {
         PrintLine(stdout, run.StatusLine());
         End(ExportExitWritten);
-    } else if (result == PdfCancelled) {
+    } else if (status == TConversionStatus::Cancelled) {
         PrintLine(stderr, QStringLiteral("plkw: ") + run.StatusLine());
         End(ExportExitFailed);
     } else {

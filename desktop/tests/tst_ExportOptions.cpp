@@ -1316,7 +1316,7 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
                 }
                 TPdfProgress& inner;
             } slow(progress);
-            return CreatePdfFromImages(images, out, options, &slow);
+            return Convert(images, TDestination::File(out), options, &slow);
         };
         auto* box = command.ProgressBox();
         auto* cancel = command.ProgressBox()->findChild<QPushButton*>("cancelJobButton");

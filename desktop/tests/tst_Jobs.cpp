@@ -373,7 +373,7 @@ class tst_Jobs : public QObject {
         job.Writer = [&](std::span<const std::string> images, const std::string& out,
                          const TPdfOptions& options, TPdfProgress& progress) {
             TSwapAfterCheck swap(progress, second);
-            return CreatePdfFromImages(images, out, options, &swap);
+            return Convert(images, TDestination::File(out), options, &swap);
         };
         QSignalSpy finished(&job, &TJob::Finished);
         const std::string out = QFile::encodeName(dir->filePath("out.pdf")).toStdString();
@@ -381,20 +381,20 @@ class tst_Jobs : public QObject {
             {QFile::encodeName(first).toStdString(), QFile::encodeName(second).toStdString()},
             out));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfFailedWriting);
+        QCOMPARE(job.Outcome().Code(), PdfFailedWriting);
         QCOMPARE(job.FailedEntry(), 1);
 
         // The output fails (its folder is a file): no entry is named.
         job.Writer = [](std::span<const std::string> images, const std::string& output,
                         const TPdfOptions& options, TPdfProgress& progress) {
-            return CreatePdfFromImages(images, output, options, &progress);
+            return Convert(images, TDestination::File(output), options, &progress);
         };
         WriteAll(first, jpeg);
         WriteAll(second, jpeg);
         QVERIFY(job.Start({QFile::encodeName(first).toStdString()},
                           QFile::encodeName(first + "/out.pdf").toStdString()));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfNoOutput);
+        QCOMPARE(job.Outcome().Code(), PdfNoOutput);
         QCOMPARE(job.FailedEntry(), -1);
     }
 
@@ -416,22 +416,24 @@ class tst_Jobs : public QObject {
             while (!progress.StopRequested()) {
                 QThread::msleep(1);
             }
-            return PdfCancelled;
+            TConversionOutcome cancelled;
+            cancelled.Status = TConversionStatus::Cancelled;
+            return cancelled;
         };
         QSignalSpy finished(&job, &TJob::Finished);
         QVERIFY(job.Start(images, out));
         QTRY_VERIFY(waiting);
         job.Stop();
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfCancelled);
+        QCOMPARE(job.Outcome().Code(), PdfCancelled);
 
         job.Writer = [](std::span<const std::string> pages, const std::string& output,
                         const TPdfOptions& options, TPdfProgress& progress) {
-            return CreatePdfFromImages(pages, output, options, &progress);
+            return Convert(pages, TDestination::File(output), options, &progress);
         };
         QVERIFY(job.Start(images, out));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfWritten);
+        QCOMPARE(job.Outcome().Code(), PdfWritten);
         QVERIFY(!job.StopRequested());
         QCOMPARE(job.Done(), 1);
 

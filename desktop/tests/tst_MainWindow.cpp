@@ -999,21 +999,21 @@ void tst_MainWindow::ErrorInsideEventIsReported() {
 }
 
 void tst_MainWindow::ExportStatusTexts_data() {
-    QTest::addColumn<int>("result");
+    using S = TConversionStatus;
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
-    QTest::newRow("-3") << -3 << "Unexpected error !";
-    QTest::newRow("-2") << -2 << "Done, PDF saved as: /out/x.pdf";
-    QTest::newRow("-1") << -1 << "Can not write to output file !";
-    QTest::newRow("0") << 0 << "Problem inserting the image !";
-    QTest::newRow("7") << 7 << "Problem inserting the image !";
-    QTest::newRow("cancelled") << int(PdfCancelled) << "Export cancelled";
-    QTest::newRow("-5") << -5 << "Problem inserting the image !";
+    QTest::newRow("write failed") << int(S::WriteFailed) << "Unexpected error !";
+    QTest::newRow("written") << int(S::Written) << "Done, PDF saved as: /out/x.pdf";
+    QTest::newRow("output refused") << int(S::OutputRefused) << "Can not write to output file !";
+    QTest::newRow("entry rejected") << int(S::EntryRejected) << "Problem inserting the image !";
+    QTest::newRow("cancelled") << int(S::Cancelled) << "Export cancelled";
+    QTest::newRow("no such status") << 200 << "Problem inserting the image !";
 }
 
 void tst_MainWindow::ExportStatusTexts() {
-    QFETCH(int, result);
+    QFETCH(int, status);
     QFETCH(QString, text);
-    QCOMPARE(ExportStatusText(result, QStringLiteral("/out/x.pdf")), text);
+    QCOMPARE(ExportStatusText(TConversionStatus(status), QStringLiteral("/out/x.pdf")), text);
 }
 
 void tst_MainWindow::Export_data() {
@@ -1276,7 +1276,7 @@ QString tst_MainWindow::StartSlowExport(int pages) {
     form->Outside.ExportWriter = [](std::span<const std::string> images, const std::string& output,
                                     const TPdfOptions& options, TPdfProgress& progress) {
         TSlowProgress slow(progress, std::chrono::milliseconds(150));
-        return CreatePdfFromImages(images, output, options, &slow);
+        return Convert(images, TDestination::File(output), options, &slow);
     };
     const QString output = dir->filePath("slow.pdf");
     form->Outside.RunFileDialog = Answer({output});

@@ -66,7 +66,7 @@ class TMainWindow : public QWidget {
         };
         // Asks a yes-or-no question (No is the default answer); true for Yes.
         std::function<bool(QWidget* window, const QString& question)> Ask;
-        // The export's writer (CreatePdfFromImages); tests put a slowed or failing one here.
+        // The export's writer: empty for Convert; tests put a slowed or failing one here.
         TExportJob::TWriter ExportWriter;
     };
     TOutside Outside;
