@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+// How long a job runs before the window or the export command shows its progress, in
+// milliseconds: a quick job ends without a flash of progress.
+constexpr int JobProgressDelay = 500;
+
 // One run of work on a worker thread. Start (in a subclass) begins it and emits Started;
 // Stop asks the work to end, which it does within 0.2 s, also while a write waits for a
 // stalled reader; Progress tells how far it got; Finished comes on the thread that owns the

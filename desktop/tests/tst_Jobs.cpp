@@ -1,5 +1,6 @@
 // tst_Jobs.cpp - the window's jobs and the preview loader, without a window: results,
 // refusals, progress, and stops that take effect while the work is under way.
+#include "JpegTestCodec.h"
 #include "app/PlatformError.h"
 #include "export/Jobs.h"
 #include "list/ImageListFile.h"
@@ -20,14 +21,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -59,18 +59,6 @@ QImage Noise(QSize size) {
 // scans, all of which libjpeg reads inside jpeg_start_decompress, before the first row.
 QByteArray ManyScanJpeg(int side) {
     const QImage image = Noise({side, side}).convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(side);
-    info.image_height = JDIMENSION(side);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
     std::vector<jpeg_scan_info> scans;
     for (int c = 0; c < 3; ++c) {
         scans.push_back({1, {c, 0, 0, 0}, 0, 0, 0, 0});
@@ -80,18 +68,16 @@ QByteArray ManyScanJpeg(int side) {
             scans.push_back({1, {c, 0, 0, 0}, k, k, 0, 0});
         }
     }
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    const std::vector<uint8_t> bytes =
+        testcodec::Encode({.width = side,
+                           .height = side,
+                           .components = 3,
+                           .quality = 75,
+                           .scans = scans,
+                           .rows = [&](int y, uint8_t* row) {
+                               std::memcpy(row, image.constScanLine(y), size_t(side) * 3);
+                           }});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 } // namespace

@@ -103,8 +103,8 @@ class TMainWindow : public QWidget {
 
     // The export, the list save and the list load run as jobs beside the window (Jobs.h).
     // While one runs, the status text says what it does, and the list and its commands are
-    // off; after JobProgressDelay the status bar shows its progress and a Cancel button.
-    static constexpr int JobProgressDelay = 500; // milliseconds
+    // off; after JobProgressDelay (Jobs.h) the status bar shows its progress and a Cancel
+    // button.
     bool Busy() const { return exportRun.Running() || saveJob.Running() || loadJob.Running(); }
     // The preview decodes on a worker: true from a selection until its picture (or error)
     // has arrived.
