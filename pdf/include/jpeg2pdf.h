@@ -1,7 +1,9 @@
 // jpeg2pdf.h - JPEG frame-header probe and one-image-per-page PDF writer.
 //
-// Both front ends (plkc and plkw) call CreatePdfFromImages; nothing here shows, logs
-// or throws anything. Paths are byte strings exactly as the file system has them.
+// The original public functions, kept for their callers as thin forms of the core's one door,
+// Convert (Conversion.h), which both front ends (plkc and plkw) call; and the observer that a
+// run tells its progress. Nothing here shows, logs or throws anything. Paths are byte strings
+// exactly as the file system has them.
 #pragma once
 
 #include "PdfOptions.h"
