@@ -494,13 +494,10 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
         console.Err << "plkc: write error: " << std::strerror(outcome.Error) << '\n' << std::flush;
         return ExitFailed;
     }
-    const int32_t result = outcome.Code();
-    if (result != PdfWritten || !line.Quiet) {
+    if (!outcome.Written() || !line.Quiet) {
         std::string shownTarget;
-        report.Stream << ResultMessage(
-                             result, std::string(ShownName(target, report.IsTerminal, shownTarget)))
-                      << '\n'
-                      << std::flush;
+        const std::string_view shown = ShownName(target, report.IsTerminal, shownTarget);
+        report.Stream << ResultMessage(outcome.Status, std::string(shown)) << '\n' << std::flush;
     }
     // Then why, on standard error, naming the entry or the output that it is about; the
     // core's verdict, so nothing is opened again to explain it.
@@ -516,7 +513,7 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
                                         : target,
                      why);
     }
-    return result == PdfWritten ? ExitDone : ExitFailed;
+    return outcome.Written() ? ExitDone : ExitFailed;
 }
 
 int RunPlkc(std::span<const std::string> arguments, TConsole& console) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "ExitStatus.h"
 #include "PageOrder.h"
 #include "PdfOptions.h"
 
@@ -12,11 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Exit codes of plkc.
-constexpr int ExitDone = 0;         // PDF written, or the usage banner shown
-constexpr int ExitFailed = 1;       // the writer failed or rejected an entry; unhandled error
-constexpr int ExitBadArguments = 2; // an argument error line was printed
 
 // The lists of --from-file, open for reading in the order given. Each list plkc opened is
 // closed when this ends; standard input stays open.

@@ -26,11 +26,7 @@ void OnStopSignal(int signal) {
     if (signal == SIGINT) {
         ::_exit(130);
     }
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-    ::raise(signal);
+    RaiseAsUncaught(signal);
 }
 
 // Width of the terminal on standard error, or 0.

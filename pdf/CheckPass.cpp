@@ -10,7 +10,7 @@
 
 bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
                  TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
-                 TPdfRefusal& refusal) {
+                 TConversionReason& refusal) {
     const auto warn = [&](TPdfWarning warning) {
         warnings.push_back({static_cast<int32_t>(k), warning});
         if (progress != nullptr) {
@@ -51,7 +51,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
         // another picture's profile only when it is one that PDF/A allows.
         const bool ownProfile = options.PdfA && facts.Components == 4;
         if (ownProfile && !ArchivableProfile(facts, extras)) {
-            refusal = TPdfRefusal::CmykWithoutProfile;
+            refusal = TConversionReason::CmykWithoutProfile;
             return false;
         }
         if ((options.ColourProfiles || ownProfile) && !facts.IccPieces.empty()) {
@@ -85,7 +85,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
     int64_t streamLength = size;
     if (options.Strip) {
         if (extras.RangesUnfollowable) {
-            refusal = TPdfRefusal::SegmentsUnfollowable;
+            refusal = TConversionReason::SegmentsUnfollowable;
             return false;
         }
         streamLength = 0;
@@ -101,15 +101,15 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
         constexpr double MinSide = 3;
         constexpr int64_t MaxInteger = 2'147'483'647;
         if (geometry.UserUnit > 1) {
-            refusal = TPdfRefusal::PageTooLarge;
+            refusal = TConversionReason::PageTooLarge;
             return false;
         }
         if (geometry.BoxWidth < MinSide || geometry.BoxHeight < MinSide) {
-            refusal = TPdfRefusal::PageTooSmall;
+            refusal = TConversionReason::PageTooSmall;
             return false;
         }
         if (streamLength > MaxInteger) {
-            refusal = TPdfRefusal::StreamTooLong;
+            refusal = TConversionReason::StreamTooLong;
             return false;
         }
         idSeed += std::to_string(streamLength) + ' ';
@@ -118,7 +118,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
 }
 
 bool TPlan::Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
-                   TPdfRefusal& refusal) {
+                   TConversionReason& refusal) {
     std::string date;
     std::string_view offset; // the picture's own offset from UTC, "+02:00"; empty: none
     if (!options.CreationDate.empty()) {
@@ -170,17 +170,17 @@ bool TPlan::ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extra
 }
 
 bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::string_view offset,
-                           TPdfRefusal& refusal) {
+                           TConversionReason& refusal) {
     constexpr int64_t MaxObject = 8'388'607;
     constexpr size_t MaxStringBytes = 32767;
     if (pageCount == 0) {
-        refusal = TPdfRefusal::NoPages;
+        refusal = TConversionReason::NoPages;
         return false;
     }
     // Objects: 3 per page, catalog, page tree, profiles, information, XMP, sRGB.
     if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) + 3 >
         MaxObject) {
-        refusal = TPdfRefusal::TooManyObjects;
+        refusal = TConversionReason::TooManyObjects;
         return false;
     }
     const std::string title = ArchivableText(options.Title);
@@ -205,7 +205,7 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::strin
         // A literal string holds its characters; a hexadecimal one two digits a byte.
         const size_t bytes = text.front() == '(' ? value.size() : (text.size() - 2) / 2;
         if (bytes > MaxStringBytes) {
-            refusal = TPdfRefusal::TextTooLong;
+            refusal = TConversionReason::TextTooLong;
             return false;
         }
         info += std::string(key) + text + "\n";
@@ -297,12 +297,9 @@ bool CheckEntry(TFileLayer& files, const TImageList& images, size_t k, TCheckedL
                       error, detail);
     }
     checked.Append({facts.Width, facts.Height, facts.Components}, status);
-    TPdfRefusal refusal{};
+    TConversionReason refusal = TConversionReason::None;
     if (!plan.Note(k, facts, status.Size, extras, progress, outcome.Warnings, refusal)) {
-        if (progress != nullptr) {
-            progress->Refused(static_cast<int32_t>(k), refusal);
-        }
-        return Reject(outcome, images, k, RefusalReason(refusal), 0, 0);
+        return Reject(outcome, images, k, refusal, 0, 0);
     }
     return true;
 }
@@ -319,14 +316,11 @@ bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checke
             return false;
         }
     }
-    TPdfRefusal refusal{};
+    TConversionReason refusal = TConversionReason::None;
     if (!plan.Finish(checkable, progress, outcome.Warnings, refusal)) {
         // The whole document: refused before the output is opened.
-        if (progress != nullptr) {
-            progress->Refused(-1, refusal);
-        }
         outcome.Status = TConversionStatus::OutputRefused;
-        outcome.Reason = RefusalReason(refusal);
+        outcome.Reason = refusal;
         return false;
     }
     // No result code can name an entry beyond the last int32_t.

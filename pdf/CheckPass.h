@@ -140,13 +140,14 @@ class TPlan {
     // needs; warns of what it leaves out, in `warnings` and to the observer. False, with
     // `refusal` set, when Strip or PdfA cannot take the entry.
     bool Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
-              TPdfProgress* progress, std::vector<TEntryWarning>& warnings, TPdfRefusal& refusal);
+              TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
+              TConversionReason& refusal);
 
     // Builds the information dictionary (and for PDF/A the XMP packet and the identifier)
     // once the check pass is done; an EXIF date that is no date is left out, with a warning.
     // False, with `refusal` set, when PDF/A cannot hold the document.
     bool Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
-                TPdfRefusal& refusal);
+                TConversionReason& refusal);
 
     // The header: PDF 1.2, or the version that the document's features need (user units
     // 1.6, an ICC-based colour space 1.3 or more, see Note). For PDF/A, PDF 1.7 (ISO
@@ -205,7 +206,7 @@ class TPlan {
     // `offset` ("+02:00") or else the local time zone, the producer; the XMP packet that
     // says the same; the identifier.
     bool FinishArchival(size_t pageCount, const std::string& date, std::string_view offset,
-                        TPdfRefusal& refusal);
+                        TConversionReason& refusal);
 
     // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
     // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).

@@ -207,45 +207,23 @@ std::string Describe(const TConversionOutcome& outcome) {
     case R::NoMemory:
         return "not enough memory";
     case R::SegmentsUnfollowable:
-        return RefusalText(TPdfRefusal::SegmentsUnfollowable);
+        return "its segments cannot be followed to its end, so its metadata cannot be left out";
     case R::CmykWithoutProfile:
-        return RefusalText(TPdfRefusal::CmykWithoutProfile);
+        return "a CMYK picture needs its own usable colour profile in PDF/A";
     case R::PageTooSmall:
-        return RefusalText(TPdfRefusal::PageTooSmall);
+        return "a page side below 3 units is not allowed in PDF/A";
     case R::PageTooLarge:
-        return RefusalText(TPdfRefusal::PageTooLarge);
+        return "a page side above 14,400 units is not allowed in PDF/A";
     case R::StreamTooLong:
-        return RefusalText(TPdfRefusal::StreamTooLong);
+        return "a picture of 2 GiB or more is not allowed in PDF/A";
     case R::NoPages:
-        return RefusalText(TPdfRefusal::NoPages);
+        return "a PDF/A document needs at least one page";
     case R::TooManyObjects:
-        return RefusalText(TPdfRefusal::TooManyObjects);
+        return "more than 8,388,607 objects are not allowed in PDF/A";
     case R::TextTooLong:
-        return RefusalText(TPdfRefusal::TextTooLong);
+        return "a document information text above 32,767 bytes is not allowed in PDF/A";
     }
     return "failed";
-}
-
-TConversionReason RefusalReason(TPdfRefusal refusal) {
-    switch (refusal) {
-    case TPdfRefusal::SegmentsUnfollowable:
-        return TConversionReason::SegmentsUnfollowable;
-    case TPdfRefusal::CmykWithoutProfile:
-        return TConversionReason::CmykWithoutProfile;
-    case TPdfRefusal::PageTooSmall:
-        return TConversionReason::PageTooSmall;
-    case TPdfRefusal::PageTooLarge:
-        return TConversionReason::PageTooLarge;
-    case TPdfRefusal::StreamTooLong:
-        return TConversionReason::StreamTooLong;
-    case TPdfRefusal::NoPages:
-        return TConversionReason::NoPages;
-    case TPdfRefusal::TooManyObjects:
-        return TConversionReason::TooManyObjects;
-    case TPdfRefusal::TextTooLong:
-        return TConversionReason::TextTooLong;
-    }
-    return TConversionReason::None;
 }
 
 std::string Describe(TPdfWarning warning) {

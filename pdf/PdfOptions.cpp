@@ -405,25 +405,3 @@ std::string CheckPdfOptions(const TPdfOptions& options) {
     }
     return {};
 }
-
-const char* RefusalText(TPdfRefusal refusal) {
-    switch (refusal) {
-    case TPdfRefusal::SegmentsUnfollowable:
-        return "its segments cannot be followed to its end, so its metadata cannot be left out";
-    case TPdfRefusal::CmykWithoutProfile:
-        return "a CMYK picture needs its own usable colour profile in PDF/A";
-    case TPdfRefusal::PageTooSmall:
-        return "a page side below 3 units is not allowed in PDF/A";
-    case TPdfRefusal::PageTooLarge:
-        return "a page side above 14,400 units is not allowed in PDF/A";
-    case TPdfRefusal::StreamTooLong:
-        return "a picture of 2 GiB or more is not allowed in PDF/A";
-    case TPdfRefusal::NoPages:
-        return "a PDF/A document needs at least one page";
-    case TPdfRefusal::TooManyObjects:
-        return "more than 8,388,607 objects are not allowed in PDF/A";
-    case TPdfRefusal::TextTooLong:
-        return "a document information text above 32,767 bytes is not allowed in PDF/A";
-    }
-    return "not allowed";
-}

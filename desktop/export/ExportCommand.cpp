@@ -79,11 +79,11 @@ TExportCommand::~TExportCommand() {
 void TExportCommand::Start() {
     if (!exportDialog.Execute()) {
         statusText.clear();
-        End(ExportExitFailed);
+        End(ExitFailed);
         return;
     }
     if (!run.Start(TEntryList(entries), exportDialog.FileName, settings)) {
-        End(ExportExitFailed);
+        End(ExitFailed);
         return;
     }
     elapsed = 0;
@@ -113,21 +113,21 @@ void TExportCommand::JobFinished() {
         } catch (...) {
         }
         ReportFailure(statusText);
-        End(ExportExitFailed);
+        End(ExitFailed);
         return;
     }
-    const int32_t result = run.Result();
+    const TConversionStatus status = run.Outcome().Status;
     statusText = run.OutcomeText();
     // The writer's warnings, one "plkw: NAME: WARNING" line each, whatever the end.
     for (const QString& warning : run.Warnings()) {
         PrintLine(stderr, QStringLiteral("plkw: ") + warning);
     }
-    if (result == PdfWritten) {
+    if (status == TConversionStatus::Written) {
         PrintLine(stdout, run.StatusLine());
-        End(ExportExitWritten);
-    } else if (result == PdfCancelled) {
+        End(ExitDone);
+    } else if (status == TConversionStatus::Cancelled) {
         PrintLine(stderr, QStringLiteral("plkw: ") + run.StatusLine());
-        End(ExportExitFailed);
+        End(ExitFailed);
     } else {
         // The result's line, then why, naming the entry or the output it is about.
         const QString cause = run.Cause();
@@ -140,7 +140,7 @@ void TExportCommand::JobFinished() {
                                                                 ? run.StatusLine()
                                                                 : run.StatusLine() + '\n' + cause);
         }
-        End(ExportExitFailed);
+        End(ExitFailed);
     }
 }
 
@@ -163,7 +163,7 @@ int RunExportCommand(const QList<QByteArray>& names,
     if (entries.Entries.isEmpty()) {
         ReportFailure(QStringLiteral("No JPEG file to export") +
                       (entries.LeftOut > 0 ? QStringLiteral("; ") + leftOut : QString()));
-        return ExportExitUsage;
+        return ExitBadArguments;
     }
     if (entries.LeftOut > 0) {
         PrintLine(stderr, QStringLiteral("plkw: ") + leftOut);
@@ -173,7 +173,7 @@ int RunExportCommand(const QList<QByteArray>& names,
         prepare(command);
     }
     QEventLoop loop;
-    int status = ExportExitFailed;
+    int status = ExitFailed;
     QObject::connect(&command, &TExportCommand::Finished, &loop, [&loop, &status](int exitStatus) {
         status = exitStatus;
         loop.quit();
@@ -187,7 +187,7 @@ int RunExportCommand(const QList<QByteArray>& names,
             if (TApplication* application = TApplication::Instance()) {
                 application->HandleException(std::current_exception());
             }
-            status = ExportExitFailed;
+            status = ExitFailed;
             loop.quit();
         }
     });

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <utility>
 
-QString ExportStatusText(int32_t result, const QString& outputPath) {
+QString ExportStatusText(TConversionStatus status, const QString& outputPath) {
     return QFile::decodeName(QByteArray::fromStdString(
-        ResultMessage(result, QFile::encodeName(outputPath).toStdString())));
+        ResultMessage(status, QFile::encodeName(outputPath).toStdString())));
 }
 
 void ConfigurePdfSaveDialog(TFileDialog& dialog) {
@@ -68,7 +68,9 @@ QString TExportRun::ProgressText() const {
 }
 
 int32_t TExportRun::NamedEntry() const {
-    const int32_t named = job.Result() >= 0 ? job.Result() : job.FailedEntry();
+    const TConversionOutcome& outcome = job.Outcome();
+    const int32_t named =
+        outcome.Status == TConversionStatus::EntryRejected ? outcome.Entry : job.FailedEntry();
     return named < int32_t(images.size()) ? named : -1;
 }
 

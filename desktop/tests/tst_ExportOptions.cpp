@@ -1157,7 +1157,7 @@ void tst_ExportOptions::ExportCommandWritesThePdf() {
                 return std::optional<QStringList>(QStringList{output + ".pdf"});
             };
         });
-    QCOMPARE(status, ExportExitWritten);
+    QCOMPARE(status, ExitDone);
     QCOMPARE(title, QStringLiteral("Save as"));
     QCOMPARE(offeredFolder, dir->filePath("photos"));
     QCOMPARE(QFileInfo(offeredName).fileName(), QStringLiteral("Image.pdf"));
@@ -1177,7 +1177,7 @@ void tst_ExportOptions::ExportCommandSaveCancelled() {
             return std::optional<QStringList>();
         };
     });
-    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(status, ExitFailed);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.jpg"});
     QVERIFY(errors.isEmpty());
 }
@@ -1246,7 +1246,7 @@ void tst_ExportOptions::ExportCommandFailures() {
                                   });
         said = capture.Text();
     }
-    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(status, ExitFailed);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
     QCOMPARE(errors[0].text, text + '\n' + cause);
@@ -1286,7 +1286,7 @@ void tst_ExportOptions::ExportCommandPrintsWarnings() {
                                   });
         said = capture.Text();
     }
-    QCOMPARE(status, ExportExitWritten);
+    QCOMPARE(status, ExitDone);
     QCOMPARE(said,
              QFile::encodeName(
                  QStringLiteral("plkw: %1/nine.jpg: invalid EXIF orientation; placed as stored\n"
@@ -1325,7 +1325,7 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
                 }
                 TPdfProgress& inner;
             } slow(progress);
-            return CreatePdfFromImages(images, out, options, &slow);
+            return Convert(images, TDestination::File(out), options, &slow);
         };
         auto* box = command.ProgressBox();
         auto* cancel = command.ProgressBox()->findChild<QPushButton*>("cancelJobButton");
@@ -1343,7 +1343,7 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
     });
     QVERIFY(progressSeen);
     QVERIFY(pageText.contains(QRegularExpression(QStringLiteral("^Page \\d of 8$"))));
-    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(status, ExitFailed);
     QVERIFY(!QFile::exists(output));
     QVERIFY(errors.isEmpty());
 }
@@ -1372,7 +1372,7 @@ void tst_ExportOptions::ExportCommandWithoutNames() {
                 return std::optional<QStringList>();
             };
         });
-    QCOMPARE(status, ExportExitUsage);
+    QCOMPARE(status, ExitBadArguments);
     QVERIFY(!asked);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, QStringLiteral("No JPEG file to export; 2 names left out"));
@@ -1382,8 +1382,8 @@ void tst_ExportOptions::ExportCommandWithoutNames() {
 void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption_data() {
     QTest::addColumn<bool>("acceptGrey");
     QTest::addColumn<int>("status");
-    QTest::newRow("without the option") << false << int(ExportExitUsage);
-    QTest::newRow("with the option") << true << int(ExportExitWritten);
+    QTest::newRow("without the option") << false << int(ExitBadArguments);
+    QTest::newRow("with the option") << true << int(ExitDone);
 }
 
 void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption() {

@@ -786,7 +786,7 @@ void TMainWindow::ExportFinished() {
     if (!exportWarnings.isEmpty()) {
         warningsButton->show();
     }
-    if (exportRun.Result() == PdfWritten) {
+    if (exportRun.Outcome().Written()) {
         exportedPath = exportRun.OutputPath();
         openPdfButton->show();
         showFolderButton->show();
@@ -838,7 +838,7 @@ void TMainWindow::SaveFinished() {
         break;
     case TListSaveJob::TResult::TargetIsEntry:
         // The export's own answer to a target that is one of its images.
-        SetStatusText(ExportStatusText(PdfNoOutput, savePath));
+        SetStatusText(ExportStatusText(TConversionStatus::OutputRefused, savePath));
         break;
     case TListSaveJob::TResult::Stopped:
         SetStatusText(QStringLiteral("Save cancelled"));

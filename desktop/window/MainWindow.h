@@ -66,7 +66,7 @@ class TMainWindow : public QWidget {
         };
         // Asks a yes-or-no question (No is the default answer); true for Yes.
         std::function<bool(QWidget* window, const QString& question)> Ask;
-        // The export's writer (CreatePdfFromImages); tests put a slowed or failing one here.
+        // The export's writer: empty for Convert; tests put a slowed or failing one here.
         TExportJob::TWriter ExportWriter;
     };
     TOutside Outside;
@@ -103,8 +103,8 @@ class TMainWindow : public QWidget {
 
     // The export, the list save and the list load run as jobs beside the window (Jobs.h).
     // While one runs, the status text says what it does, and the list and its commands are
-    // off; after JobProgressDelay the status bar shows its progress and a Cancel button.
-    static constexpr int JobProgressDelay = 500; // milliseconds
+    // off; after JobProgressDelay (Jobs.h) the status bar shows its progress and a Cancel
+    // button.
     bool Busy() const { return exportRun.Running() || saveJob.Running() || loadJob.Running(); }
     // The preview decodes on a worker: true from a selection until its picture (or error)
     // has arrived.

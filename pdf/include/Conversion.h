@@ -45,7 +45,7 @@ enum class TConversionReason : uint8_t {
     Components,      // Detail components, neither 3 nor 4 (nor 1 with AcceptGrey)
     ZeroSize,        // the frame header gives a width or height of 0
     Changed,         // no longer the file that was checked (another file, size or time)
-    // An entry that --strip or --pdfa cannot take (TPdfRefusal).
+    // An entry that --strip or --pdfa cannot take.
     SegmentsUnfollowable, // Strip: its segments cannot be followed to its end
     CmykWithoutProfile,   // PdfA: a CMYK picture without a usable embedded profile
     PageTooSmall,         // PdfA: a page side below 3 units
@@ -61,7 +61,7 @@ enum class TConversionReason : uint8_t {
     TargetReplaced,   // another file took the target's name while it was being opened
     CannotCreate,     // the output cannot be opened or created (Error)
     DocumentTooLarge, // offsets past 9,999,999,999 bytes: known before anything is written
-    // A document that --pdfa cannot write (TPdfRefusal), known before anything is written.
+    // A document that --pdfa cannot write, known before anything is written.
     NoPages,        // a PDF/A document without pages
     TooManyObjects, // more than 8,388,607 objects
     TextTooLong,    // a document information text above 32,767 bytes

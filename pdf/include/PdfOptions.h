@@ -60,32 +60,15 @@ struct TPdfOptions {
     // indexes and every other application segment but JFIF, ICC and Adobe) and whatever
     // follows its end-of-image marker (an attached video, a second picture). The kept
     // segments and the compressed data are copied unchanged, so the pixels are the same.
-    // An entry whose segments cannot be followed to its end is rejected
-    // (TPdfRefusal::SegmentsUnfollowable).
+    // An entry whose segments cannot be followed to its end is rejected (the outcome's
+    // reason SegmentsUnfollowable, Conversion.h).
     bool Strip = false;
     // Writes a PDF/A-2b document that keeps every JPEG as it is: an XMP packet mirroring the
     // document information, an sRGB output intent, a CMYK picture under its own embedded
-    // profile. What PDF/A-2b does not allow is refused (TPdfRefusal) instead of written.
+    // profile. What PDF/A-2b does not allow is refused instead of written, with the outcome's
+    // reason (Conversion.h).
     bool PdfA = false;
 };
-
-// Why a run with Strip or PdfA refused an entry (its index is the result) or the whole
-// document (PdfNoOutput before anything was created); told to TPdfProgress::Refused and kept
-// in the conversion's outcome as the TConversionReason of the same name.
-enum class TPdfRefusal : uint8_t {
-    SegmentsUnfollowable, // Strip: the segments or scans cannot be followed to the end
-    CmykWithoutProfile,   // PdfA: a CMYK picture without a usable embedded profile
-    PageTooSmall,         // PdfA: a page side below 3 units
-    PageTooLarge,         // PdfA: a page side above 14,400 units (it would need a user unit)
-    StreamTooLong,        // PdfA: a picture of 2 GiB or more (a larger number than allowed)
-    NoPages,              // PdfA: a document without pages
-    TooManyObjects,       // PdfA: more than 8,388,607 objects
-    TextTooLong,          // PdfA: a document information text above 32,767 bytes
-};
-
-// What a refusal says, for a front end: "a CMYK picture needs its own colour profile in
-// PDF/A", ...
-[[nodiscard]] const char* RefusalText(TPdfRefusal refusal);
 
 // What the writer tells its observer about an entry that it places all the same.
 enum class TPdfWarning : uint8_t {

@@ -464,14 +464,6 @@ TEST_F(ArchiveDocuments, ThreeReadersDrawItAsThePlainDocument) {
     }
 }
 
-class TRefusals final : public TPdfProgress {
-  public:
-    void PageDone(int32_t, int32_t, int64_t, int64_t) override {}
-    bool StopRequested() override { return false; }
-    void Refused(int32_t index, TPdfRefusal refusal) override { seen.emplace_back(index, refusal); }
-    std::vector<std::pair<int32_t, TPdfRefusal>> seen;
-};
-
 // The page sides PDF/A allows, 3 to 14,400 units, at both sides of each limit: in pixels
 // (one pixel one unit) and at a resolution that makes a side a fraction of a unit.
 TEST_F(ArchiveDocuments, PageSidesFromThreeToFourteenThousandFourHundredUnits) {
@@ -530,14 +522,14 @@ TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
     std::string fake(200, 'x');
     fake.replace(0, 4, std::string("\0\0\0\xC8", 4));
     fake.replace(16, 4, "CMYK");
-    using R = TPdfRefusal;
+    using R = TConversionReason;
     const struct {
         const char* name;
         std::vector<std::string> images;
         TPdfOptions options;
         int32_t result;
         int32_t index; // of the refusal; -1 the document
-        R refusal;
+        R reason;
         const char* text;
     } cases[] = {
         {"CmykWithoutProfile",
@@ -587,17 +579,15 @@ TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
         TPdfOptions options = c.options;
         options.PdfA = true;
         const std::string out = Path(std::string(c.name) + ".pdf");
-        TRefusals refusals;
-        EXPECT_EQ(CreatePdfFromImages(c.images, out, options, &refusals), c.result) << c.name;
+        EXPECT_EQ(CreatePdfFromImages(c.images, out, options), c.result) << c.name;
         EXPECT_FALSE(fs::exists(out)) << c.name;
-        EXPECT_EQ(refusals.seen, (std::vector<std::pair<int32_t, R>>{{c.index, c.refusal}}))
-            << c.name;
-        EXPECT_STREQ(RefusalText(c.refusal), c.text) << c.name;
-        // The door's outcome keeps the same reason, and says it.
+        // The door's outcome names the entry or the document, the reason, and says it.
         const TConversionOutcome outcome = Convert(c.images, TDestination::File(out), options);
         EXPECT_EQ(outcome.Code(), c.result) << c.name;
         EXPECT_EQ(outcome.Entry, c.index) << c.name;
+        EXPECT_EQ(outcome.Reason, c.reason) << c.name;
         EXPECT_EQ(Describe(outcome), c.text) << c.name;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
         // Without PDF/A the same list is written, but for the empty one.
         options.PdfA = false;
         if (!c.images.empty()) {

@@ -16,20 +16,12 @@ namespace {
 
 constexpr char Previous[] = "the previous document";
 
-class ReplaceOutput : public TempDirTest {
+class ReplaceOutput : public TwoImageTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        fs::create_directory(dir / "photos");
-        images = {Path("photos/a.jpg"), Path("photos/b.jpg")};
-        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
-        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
-        whole = ModelDocument(
-            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
+        TwoImageTest::SetUp();
+        WriteTwoImages("photos");
     }
-
-    std::vector<std::string> images;
-    std::string whole;
 };
 
 struct stat StatOf(const std::string& path) {

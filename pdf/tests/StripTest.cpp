@@ -2,6 +2,7 @@
 // walk's kept ranges on hand-made byte sequences, and documents made from real JPEG files
 // (libjpeg) carrying each kind of metadata, checked byte for byte against the independent
 // document model and decoded again.
+#include "Conversion.h"
 #include "JpegSegments.h"
 #include "JpegTestCodec.h"
 #include "TestSupport.h"
@@ -621,15 +622,6 @@ TEST_F(StripDocuments, OrientationAndResolutionStillComeFromTheLeftOutBlocks) {
     EXPECT_EQ(ImageStream(pdf, 1, 0), std::string(d.stripped.begin(), d.stripped.end()));
 }
 
-// Records the refusals of a run.
-class TRefusals final : public TPdfProgress {
-  public:
-    void PageDone(int32_t, int32_t, int64_t, int64_t) override {}
-    bool StopRequested() override { return false; }
-    void Refused(int32_t index, TPdfRefusal refusal) override { seen.emplace_back(index, refusal); }
-    std::vector<std::pair<int32_t, TPdfRefusal>> seen;
-};
-
 TEST_F(StripDocuments, AFileWhoseSegmentsCannotBeFollowedIsRejectedWithItsReason) {
     const Bytes good = testcodec::Encode({});
     // After the frame header a byte that is no marker: the probe accepted the file, but
@@ -640,15 +632,17 @@ TEST_F(StripDocuments, AFileWhoseSegmentsCannotBeFollowedIsRejectedWithItsReason
     WriteBytes(paths[0], good);
     WriteBytes(paths[1], broken);
     const std::string out = Path("out.pdf");
-    TRefusals refusals;
     TPdfOptions options;
     options.Strip = true;
-    EXPECT_EQ(CreatePdfFromImages(paths, out, options, &refusals), 1);
+    EXPECT_EQ(CreatePdfFromImages(paths, out, options), 1);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(refusals.seen, (std::vector<std::pair<int32_t, TPdfRefusal>>{
-                                 {1, TPdfRefusal::SegmentsUnfollowable}}));
-    EXPECT_STREQ(RefusalText(TPdfRefusal::SegmentsUnfollowable),
-                 "its segments cannot be followed to its end, so its metadata cannot be left out");
+    const TConversionOutcome outcome = Convert(paths, TDestination::File(out), options);
+    EXPECT_EQ(outcome.Status, TConversionStatus::EntryRejected);
+    EXPECT_EQ(outcome.Entry, 1);
+    EXPECT_EQ(outcome.Reason, TConversionReason::SegmentsUnfollowable);
+    EXPECT_EQ(Describe(outcome),
+              "its segments cannot be followed to its end, so its metadata cannot be left out");
+    EXPECT_FALSE(fs::exists(out));
     // Without the option the file goes in whole, as before.
     EXPECT_EQ(CreatePdfFromImages(paths, out), PdfWritten);
 }

@@ -47,32 +47,13 @@ bool ValidUtf8(const std::string& text) {
     return true;
 }
 
-// The names in `folder` that hold `part`.
-std::vector<std::string> NamesWith(const fs::path& folder, const std::string& part) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(part) != std::string::npos) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    return names;
-}
-
-class TargetName : public TempDirTest {
+class TargetName : public TwoImageTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        fs::create_directory(dir / "in");
+        TwoImageTest::SetUp();
+        WriteTwoImages("in");
         fs::create_directory(dir / "out");
-        images = {Path("in/a.jpg"), Path("in/b.jpg")};
-        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
-        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
-        whole = ModelDocument(
-            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
     }
-
-    std::vector<std::string> images;
-    std::string whole;
 };
 
 // The target renamed over, or moved away, just after the kernel opened it (the phase

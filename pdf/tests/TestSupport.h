@@ -85,6 +85,22 @@ class TempDirTest : public testing::Test {
     fs::path dir;
 };
 
+// The names in `folder` that hold `part` ("": every name).
+inline std::vector<std::string> NamesWith(const fs::path& folder, const std::string& part) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(part) != std::string::npos) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+// The names in `folder` that a run may have left behind (".pagelark-" in them).
+inline std::vector<std::string> Leftovers(const fs::path& folder) {
+    return NamesWith(folder, ".pagelark-");
+}
+
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -237,6 +253,24 @@ inline std::string ModelDocument(const std::vector<ModelImage>& images) {
     }
     return documentmodel::Document(frames, bytes);
 }
+
+// A fresh directory with two pictures in its subfolder `folder`, for the tests of where a
+// document goes: a.jpg (RGB, 10 x 20, 500 bytes) and b.jpg (CMYK, 30 x 40, 120,000 bytes),
+// and `whole`, the document they make.
+class TwoImageTest : public TempDirTest {
+  protected:
+    void WriteTwoImages(const std::string& folder) {
+        fs::create_directories(dir / folder);
+        images = {Path(folder + "/a.jpg"), Path(folder + "/b.jpg")};
+        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
+        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
+        whole = ModelDocument(
+            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
+    }
+
+    std::vector<std::string> images;
+    std::string whole;
+};
 
 // A FIFO at `path` with a reader on the other end that keeps everything written to it:
 // an output the writer must write in place, so what reached it before a failure can be
