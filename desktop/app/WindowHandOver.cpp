@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -189,7 +190,15 @@ TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus
 
 QByteArray NoAnswerText(int timeoutMs) {
     const int seconds = (timeoutMs + 999) / 1000;
-    return "plkw: the Pagelark window that runs did not answer within " +
-           QByteArray::number(seconds) + (seconds == 1 ? " second" : " seconds") +
-           "; it adds the files if it answers later\n";
+    const QString text =
+        seconds == 1
+            ? QCoreApplication::translate("plkw", "the Pagelark window that runs did not answer "
+                                                  "within 1 second; it adds the files if it "
+                                                  "answers later")
+            : QCoreApplication::translate("plkw",
+                                          "the Pagelark window that runs did not answer "
+                                          "within %n seconds; it adds the files if it "
+                                          "answers later",
+                                          nullptr, seconds);
+    return "plkw: " + text.toUtf8() + '\n';
 }

@@ -8,16 +8,30 @@
 #include <algorithm>
 #include <utility>
 
+// The window's words for the result (plkc prints ResultMessage's, which scripts read): the
+// same texts in English, each its own message for the translations.
 QString ExportStatusText(int32_t result, const QString& outputPath) {
-    return QFile::decodeName(QByteArray::fromStdString(
-        ResultMessage(result, QFile::encodeName(outputPath).toStdString())));
+    if (result == PdfFailedWriting) {
+        return TExportRun::tr("Unexpected error !");
+    }
+    if (result == PdfWritten) {
+        return TExportRun::tr("Done, PDF saved as: %1").arg(outputPath);
+    }
+    if (result == PdfNoOutput) {
+        return TExportRun::tr("Can not write to output file !");
+    }
+    if (result == PdfCancelled) {
+        return TExportRun::tr("Export cancelled");
+    }
+    return TExportRun::tr("Problem inserting the image !");
 }
 
 void ConfigurePdfSaveDialog(TFileDialog& dialog) {
-    dialog.Title = QStringLiteral("Save as");
-    dialog.Filter = QStringLiteral("Acrobat Reader File *.pdf|*.pdf");
+    dialog.Title = TExportRun::tr("Save as");
+    dialog.Filter = TExportRun::tr("Acrobat Reader File *.pdf|*.pdf");
     dialog.DefaultExt = QStringLiteral("pdf");
-    dialog.FileName = QStringLiteral("Image.pdf");
+    //: The file name the Save dialog proposes for the PDF.
+    dialog.FileName = TExportRun::tr("Image.pdf");
     dialog.OverwritePrompt = true;
 }
 
@@ -64,7 +78,7 @@ int TExportRun::PagesDone() const {
 
 QString TExportRun::ProgressText() const {
     const int count = PageCount();
-    return QStringLiteral("Page %1 of %2").arg(std::min(PagesDone() + 1, count)).arg(count);
+    return tr("Page %1 of %2").arg(std::min(PagesDone() + 1, count)).arg(count);
 }
 
 int32_t TExportRun::NamedEntry() const {
@@ -90,7 +104,7 @@ QString TExportRun::Cause() const {
     const QString why = QString::fromStdString(Describe(outcome));
     // An entry without a name is called by its place in the list, counted from 1.
     const QString name = outcome.Entry < 0      ? outputPath
-                         : outcome.Name.empty() ? QStringLiteral("Entry %1").arg(outcome.Entry + 1)
+                         : outcome.Name.empty() ? tr("Entry %1").arg(outcome.Entry + 1)
                                                 : ShownName(outcome.Name);
     return name + QStringLiteral(": ") + why;
 }
@@ -103,9 +117,9 @@ QString TExportRun::OutcomeText() const {
     }
     const qsizetype warnings = Warnings().size();
     if (warnings == 1) {
-        text += QStringLiteral(" (1 warning)");
+        text += tr(" (1 warning)");
     } else if (warnings > 1) {
-        text += QStringLiteral(" (%1 warnings)").arg(warnings);
+        text += tr(" (%n warnings)", nullptr, int(warnings));
     }
     return text;
 }
