@@ -3,6 +3,7 @@
 
 #include "Conversion.h"
 #include "ResultMessage.h"
+#include "export/ReasonTexts.h"
 
 #include <QFile>
 #include <algorithm>
@@ -101,7 +102,7 @@ QString TExportRun::Cause() const {
         outcome.Reason == TConversionReason::None) {
         return {};
     }
-    const QString why = QString::fromStdString(Describe(outcome));
+    const QString why = ReasonText(outcome);
     // An entry without a name is called by its place in the list, counted from 1.
     const QString name = outcome.Entry < 0      ? outputPath
                          : outcome.Name.empty() ? tr("Entry %1").arg(outcome.Entry + 1)
@@ -135,8 +136,7 @@ QStringList TExportRun::Warnings() const {
         const QString name = warning.Entry >= 0 && size_t(warning.Entry) < images.size()
                                  ? ShownName(images[size_t(warning.Entry)])
                                  : outputPath;
-        lines.append(name + QStringLiteral(": ") +
-                     QString::fromStdString(Describe(warning.Warning)));
+        lines.append(name + QStringLiteral(": ") + WarningText(warning.Warning));
     }
     return lines;
 }

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "app/Translations.h"
 #include "export/ExportOptions.h"
+#include "export/ReasonTexts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -86,6 +87,10 @@ class tst_Translations : public QObject, private TWindowBench {
     void CountsTakeTheLanguagesPluralForms();
     void NoCaptionIsClipped_data();
     void NoCaptionIsClipped();
+    void ReasonsAreTheCoresTextsInEnglish_data();
+    void ReasonsAreTheCoresTextsInEnglish();
+    void ReasonsAreTranslated_data();
+    void ReasonsAreTranslated();
     void HelpFollowsTheEnvironment_data();
     void HelpFollowsTheEnvironment();
 };
@@ -327,6 +332,71 @@ void tst_Translations::NoCaptionIsClipped() {
     QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
     VerifyNothingClipped(AboutBox);
     AboutBox->hide();
+}
+
+// Without a translation the window's reasons are the core's own texts, for every reason and
+// warning there is (a reason added to the core without a text here shows this).
+void tst_Translations::ReasonsAreTheCoresTextsInEnglish_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("detail");
+    for (int reason = 0; reason <= int(TConversionReason::NoMemory); ++reason) {
+        for (const int error : {0, ENOENT, EDQUOT, ENOSPC}) {
+            QTest::addRow("reason %d errno %d", reason, error) << reason << error << 12;
+        }
+    }
+}
+
+void tst_Translations::ReasonsAreTheCoresTextsInEnglish() {
+    QFETCH(int, reason);
+    QFETCH(int, error);
+    QFETCH(int, detail);
+    InstallTranslations(QLocale::c());
+    for (const TConversionStatus status :
+         {TConversionStatus::EntryRejected, TConversionStatus::Cancelled}) {
+        TConversionOutcome outcome;
+        outcome.Status = status;
+        outcome.Reason = TConversionReason(reason);
+        outcome.Error = error;
+        outcome.Detail = detail;
+        QCOMPARE(ReasonText(outcome), QString::fromStdString(Describe(outcome)));
+    }
+    if (reason <= int(TPdfWarning::InvalidDate)) {
+        QCOMPARE(WarningText(TPdfWarning(reason)),
+                 QString::fromStdString(Describe(TPdfWarning(reason))));
+    }
+}
+
+void tst_Translations::ReasonsAreTranslated_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("de not JPEG") << "de" << int(TConversionReason::NotJpeg) << 0
+                                 << "keine JPEG-Datei (sie beginnt nicht mit FF D8)";
+    QTest::newRow("fr precision") << "fr" << int(TConversionReason::Precision) << 12
+                                  << "échantillons de 12 bits ; seuls les JPEG 8 bits peuvent "
+                                     "être placés";
+    QTest::newRow("es components") << "es" << int(TConversionReason::Components) << 2
+                                   << "2 componentes de color; solo se pueden colocar 3 (RGB), 4 "
+                                      "(CMYK) o 1 (escala de grises)";
+    QTest::newRow("it locked") << "it" << int(TConversionReason::Locked) << 0
+                               << "bloccato da un’altra esecuzione";
+    QTest::newRow("pt_BR folder") << "pt_BR" << int(TConversionReason::TargetIsFolder) << 0
+                                  << "é uma pasta";
+}
+
+void tst_Translations::ReasonsAreTranslated() {
+    QFETCH(QString, language);
+    QFETCH(int, reason);
+    QFETCH(int, detail);
+    QFETCH(QString, text);
+    QVERIFY(InstallTranslations(QLocale(language)));
+    TConversionOutcome outcome;
+    outcome.Status = TConversionStatus::EntryRejected;
+    outcome.Reason = TConversionReason(reason);
+    outcome.Detail = detail;
+    QCOMPARE(ReasonText(outcome), text);
 }
 
 // The real program, as the desktop starts it: the translation follows LANGUAGE, LC_ALL,

@@ -44,6 +44,170 @@
     </message>
 </context>
 <context>
+    <name>TConversion</name>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>written</source>
+        <translation>geschrieben</translation>
+    </message>
+    <message>
+        <source>an empty name</source>
+        <translation>ein leerer Name</translation>
+    </message>
+    <message>
+        <source>cannot be opened</source>
+        <translation>kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>locked by another run</source>
+        <translation>von einem anderen Lauf gesperrt</translation>
+    </message>
+    <message>
+        <source>not a JPEG file (it does not begin with FF D8)</source>
+        <translation>keine JPEG-Datei (sie beginnt nicht mit FF D8)</translation>
+    </message>
+    <message>
+        <source>no baseline or progressive frame header</source>
+        <translation>kein Baseline- oder progressiver Frame-Header</translation>
+    </message>
+    <message>
+        <source>ends before its frame header</source>
+        <translation>endet vor seinem Frame-Header</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1-bit samples; only 8-bit JPEGs can be placed</source>
+        <translation>%1-Bit-Abtastwerte; nur 8-Bit-JPEGs können gesetzt werden</translation>
+    </message>
+    <message>
+        <source>greyscale (1 component); placed only when greyscale JPEGs are accepted</source>
+        <translation>Graustufen (1 Komponente); nur gesetzt, wenn Graustufen-JPEGs angenommen werden</translation>
+    </message>
+    <message>
+        <source>%1 colour components; only 3 (RGB), 4 (CMYK) or 1 (greyscale) can be placed</source>
+        <translation>%1 Farbkomponenten; nur 3 (RGB), 4 (CMYK) oder 1 (Graustufen) können gesetzt werden</translation>
+    </message>
+    <message>
+        <source>its frame header gives a width or height of 0</source>
+        <translation>sein Frame-Header gibt eine Breite oder Höhe von 0 an</translation>
+    </message>
+    <message>
+        <source>changed since it was checked</source>
+        <translation>seit der Prüfung geändert</translation>
+    </message>
+    <message>
+        <source>no output file given</source>
+        <translation>keine Ausgabedatei angegeben</translation>
+    </message>
+    <message>
+        <source>is one of the pictures</source>
+        <extracomment>Said of the target PDF: it is one of the pictures of the list.</extracomment>
+        <translation>ist eines der Bilder</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>was replaced by another file while it was being opened</source>
+        <translation>wurde beim Öffnen durch eine andere Datei ersetzt</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>the document would pass 9,999,999,999 bytes, more than a PDF&apos;s cross-reference table can address</source>
+        <translation>das Dokument würde 9.999.999.999 Bytes überschreiten, mehr als die Querverweistabelle eines PDF adressieren kann</translation>
+    </message>
+    <message>
+        <source>disk quota exceeded</source>
+        <translation>Speicherkontingent überschritten</translation>
+    </message>
+    <message>
+        <source>no space left on the device</source>
+        <translation>kein Platz mehr auf dem Gerät</translation>
+    </message>
+    <message>
+        <source>the reader went away</source>
+        <translation>der Leser ist verschwunden</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>ein Schreibvorgang ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>could not be completed</source>
+        <translation>konnte nicht abgeschlossen werden</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>its segments cannot be followed to its end, so its metadata cannot be left out</source>
+        <translation>seine Segmente lassen sich nicht bis zum Ende verfolgen, daher können seine Metadaten nicht weggelassen werden</translation>
+    </message>
+    <message>
+        <source>a CMYK picture needs its own usable colour profile in PDF/A</source>
+        <translation>ein CMYK-Bild braucht in PDF/A ein eigenes brauchbares Farbprofil</translation>
+    </message>
+    <message>
+        <source>a page side below 3 units is not allowed in PDF/A</source>
+        <translation>eine Seitenlänge unter 3 Einheiten ist in PDF/A nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>a page side above 14,400 units is not allowed in PDF/A</source>
+        <translation>eine Seitenlänge über 14.400 Einheiten ist in PDF/A nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>a picture of 2 GiB or more is not allowed in PDF/A</source>
+        <translation>ein Bild von 2 GiB oder mehr ist in PDF/A nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>a PDF/A document needs at least one page</source>
+        <translation>ein PDF/A-Dokument braucht mindestens eine Seite</translation>
+    </message>
+    <message>
+        <source>more than 8,388,607 objects are not allowed in PDF/A</source>
+        <translation>mehr als 8.388.607 Objekte sind in PDF/A nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>ein Dokumentinformationstext über 32.767 Bytes ist in PDF/A nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>no EXIF orientation; placed as stored</source>
+        <translation>keine EXIF-Ausrichtung; gesetzt wie gespeichert</translation>
+    </message>
+    <message>
+        <source>invalid EXIF orientation; placed as stored</source>
+        <translation>ungültige EXIF-Ausrichtung; gesetzt wie gespeichert</translation>
+    </message>
+    <message>
+        <source>embedded colour profile does not fit the picture; left out</source>
+        <translation>eingebettetes Farbprofil passt nicht zum Bild; weggelassen</translation>
+    </message>
+    <message>
+        <source>its resolution would make the page smaller than 3 points; one pixel per point</source>
+        <translation>seine Auflösung würde die Seite kleiner als 3 Punkt machen; ein Pixel pro Punkt</translation>
+    </message>
+    <message>
+        <source>invalid EXIF date; no creation date written</source>
+        <translation>ungültiges EXIF-Datum; kein Erstellungsdatum geschrieben</translation>
+    </message>
+</context>
+<context>
     <name>TExportCommand</name>
     <message>
         <source>Exporting to PDF</source>

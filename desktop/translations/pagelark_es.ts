@@ -44,6 +44,170 @@
     </message>
 </context>
 <context>
+    <name>TConversion</name>
+    <message>
+        <source>cancelled</source>
+        <translation>cancelada</translation>
+    </message>
+    <message>
+        <source>written</source>
+        <translation>escrito</translation>
+    </message>
+    <message>
+        <source>an empty name</source>
+        <translation>un nombre vacío</translation>
+    </message>
+    <message>
+        <source>cannot be opened</source>
+        <translation>no se puede abrir</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>no es un archivo normal</translation>
+    </message>
+    <message>
+        <source>locked by another run</source>
+        <translation>bloqueado por otra ejecución</translation>
+    </message>
+    <message>
+        <source>not a JPEG file (it does not begin with FF D8)</source>
+        <translation>no es un archivo JPEG (no empieza por FF D8)</translation>
+    </message>
+    <message>
+        <source>no baseline or progressive frame header</source>
+        <translation>sin cabecera de trama básica o progresiva</translation>
+    </message>
+    <message>
+        <source>ends before its frame header</source>
+        <translation>termina antes de su cabecera de trama</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>no se puede leer</translation>
+    </message>
+    <message>
+        <source>%1-bit samples; only 8-bit JPEGs can be placed</source>
+        <translation>muestras de %1 bits; solo se pueden colocar JPEG de 8 bits</translation>
+    </message>
+    <message>
+        <source>greyscale (1 component); placed only when greyscale JPEGs are accepted</source>
+        <translation>escala de grises (1 componente); solo se coloca si se aceptan JPEG en escala de grises</translation>
+    </message>
+    <message>
+        <source>%1 colour components; only 3 (RGB), 4 (CMYK) or 1 (greyscale) can be placed</source>
+        <translation>%1 componentes de color; solo se pueden colocar 3 (RGB), 4 (CMYK) o 1 (escala de grises)</translation>
+    </message>
+    <message>
+        <source>its frame header gives a width or height of 0</source>
+        <translation>su cabecera de trama indica un ancho o alto de 0</translation>
+    </message>
+    <message>
+        <source>changed since it was checked</source>
+        <translation>ha cambiado desde que se comprobó</translation>
+    </message>
+    <message>
+        <source>no output file given</source>
+        <translation>no se indicó archivo de salida</translation>
+    </message>
+    <message>
+        <source>is one of the pictures</source>
+        <extracomment>Said of the target PDF: it is one of the pictures of the list.</extracomment>
+        <translation>es una de las imágenes</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>es una carpeta</translation>
+    </message>
+    <message>
+        <source>was replaced by another file while it was being opened</source>
+        <translation>fue sustituido por otro archivo mientras se abría</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>no se puede escribir</translation>
+    </message>
+    <message>
+        <source>the document would pass 9,999,999,999 bytes, more than a PDF&apos;s cross-reference table can address</source>
+        <translation>el documento superaría los 9.999.999.999 bytes, más de lo que puede direccionar la tabla de referencias cruzadas de un PDF</translation>
+    </message>
+    <message>
+        <source>disk quota exceeded</source>
+        <translation>cuota de disco superada</translation>
+    </message>
+    <message>
+        <source>no space left on the device</source>
+        <translation>no queda espacio en el dispositivo</translation>
+    </message>
+    <message>
+        <source>the reader went away</source>
+        <translation>el lector ya no está</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>falló una escritura</translation>
+    </message>
+    <message>
+        <source>could not be completed</source>
+        <translation>no se pudo completar</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>memoria insuficiente</translation>
+    </message>
+    <message>
+        <source>its segments cannot be followed to its end, so its metadata cannot be left out</source>
+        <translation>sus segmentos no se pueden seguir hasta el final, así que no se pueden omitir sus metadatos</translation>
+    </message>
+    <message>
+        <source>a CMYK picture needs its own usable colour profile in PDF/A</source>
+        <translation>una imagen CMYK necesita su propio perfil de color válido en PDF/A</translation>
+    </message>
+    <message>
+        <source>a page side below 3 units is not allowed in PDF/A</source>
+        <translation>en PDF/A no se permite un lado de página de menos de 3 unidades</translation>
+    </message>
+    <message>
+        <source>a page side above 14,400 units is not allowed in PDF/A</source>
+        <translation>en PDF/A no se permite un lado de página de más de 14.400 unidades</translation>
+    </message>
+    <message>
+        <source>a picture of 2 GiB or more is not allowed in PDF/A</source>
+        <translation>en PDF/A no se permite una imagen de 2 GiB o más</translation>
+    </message>
+    <message>
+        <source>a PDF/A document needs at least one page</source>
+        <translation>un documento PDF/A necesita al menos una página</translation>
+    </message>
+    <message>
+        <source>more than 8,388,607 objects are not allowed in PDF/A</source>
+        <translation>en PDF/A no se permiten más de 8.388.607 objetos</translation>
+    </message>
+    <message>
+        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>en PDF/A no se permite un texto de información del documento de más de 32.767 bytes</translation>
+    </message>
+    <message>
+        <source>no EXIF orientation; placed as stored</source>
+        <translation>sin orientación EXIF; colocada tal como está guardada</translation>
+    </message>
+    <message>
+        <source>invalid EXIF orientation; placed as stored</source>
+        <translation>orientación EXIF no válida; colocada tal como está guardada</translation>
+    </message>
+    <message>
+        <source>embedded colour profile does not fit the picture; left out</source>
+        <translation>el perfil de color incrustado no corresponde a la imagen; omitido</translation>
+    </message>
+    <message>
+        <source>its resolution would make the page smaller than 3 points; one pixel per point</source>
+        <translation>su resolución haría la página menor de 3 puntos; un píxel por punto</translation>
+    </message>
+    <message>
+        <source>invalid EXIF date; no creation date written</source>
+        <translation>fecha EXIF no válida; no se escribe fecha de creación</translation>
+    </message>
+</context>
+<context>
     <name>TExportCommand</name>
     <message>
         <source>Exporting to PDF</source>

@@ -44,6 +44,170 @@
     </message>
 </context>
 <context>
+    <name>TConversion</name>
+    <message>
+        <source>cancelled</source>
+        <translation>annulée</translation>
+    </message>
+    <message>
+        <source>written</source>
+        <translation>écrit</translation>
+    </message>
+    <message>
+        <source>an empty name</source>
+        <translation>un nom vide</translation>
+    </message>
+    <message>
+        <source>cannot be opened</source>
+        <translation>ne peut pas être ouvert</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>n’est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>locked by another run</source>
+        <translation>verrouillé par une autre exécution</translation>
+    </message>
+    <message>
+        <source>not a JPEG file (it does not begin with FF D8)</source>
+        <translation>n’est pas un fichier JPEG (il ne commence pas par FF D8)</translation>
+    </message>
+    <message>
+        <source>no baseline or progressive frame header</source>
+        <translation>aucun en-tête de trame de base ou progressif</translation>
+    </message>
+    <message>
+        <source>ends before its frame header</source>
+        <translation>se termine avant son en-tête de trame</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>%1-bit samples; only 8-bit JPEGs can be placed</source>
+        <translation>échantillons de %1 bits ; seuls les JPEG 8 bits peuvent être placés</translation>
+    </message>
+    <message>
+        <source>greyscale (1 component); placed only when greyscale JPEGs are accepted</source>
+        <translation>niveaux de gris (1 composante) ; placé seulement si les JPEG en niveaux de gris sont acceptés</translation>
+    </message>
+    <message>
+        <source>%1 colour components; only 3 (RGB), 4 (CMYK) or 1 (greyscale) can be placed</source>
+        <translation>%1 composantes de couleur ; seules 3 (RVB), 4 (CMJN) ou 1 (niveaux de gris) peuvent être placées</translation>
+    </message>
+    <message>
+        <source>its frame header gives a width or height of 0</source>
+        <translation>son en-tête de trame indique une largeur ou une hauteur de 0</translation>
+    </message>
+    <message>
+        <source>changed since it was checked</source>
+        <translation>modifié depuis sa vérification</translation>
+    </message>
+    <message>
+        <source>no output file given</source>
+        <translation>aucun fichier de sortie indiqué</translation>
+    </message>
+    <message>
+        <source>is one of the pictures</source>
+        <extracomment>Said of the target PDF: it is one of the pictures of the list.</extracomment>
+        <translation>est l’une des images</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>est un dossier</translation>
+    </message>
+    <message>
+        <source>was replaced by another file while it was being opened</source>
+        <translation>a été remplacé par un autre fichier pendant son ouverture</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>ne peut pas être écrit</translation>
+    </message>
+    <message>
+        <source>the document would pass 9,999,999,999 bytes, more than a PDF&apos;s cross-reference table can address</source>
+        <translation>le document dépasserait 9 999 999 999 octets, plus que ce que la table des références croisées d’un PDF peut adresser</translation>
+    </message>
+    <message>
+        <source>disk quota exceeded</source>
+        <translation>quota de disque dépassé</translation>
+    </message>
+    <message>
+        <source>no space left on the device</source>
+        <translation>plus d’espace libre sur le périphérique</translation>
+    </message>
+    <message>
+        <source>the reader went away</source>
+        <translation>le lecteur est parti</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>une écriture a échoué</translation>
+    </message>
+    <message>
+        <source>could not be completed</source>
+        <translation>n’a pas pu être terminé</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>mémoire insuffisante</translation>
+    </message>
+    <message>
+        <source>its segments cannot be followed to its end, so its metadata cannot be left out</source>
+        <translation>ses segments ne peuvent pas être suivis jusqu’à la fin, donc ses métadonnées ne peuvent pas être omises</translation>
+    </message>
+    <message>
+        <source>a CMYK picture needs its own usable colour profile in PDF/A</source>
+        <translation>une image CMJN a besoin de son propre profil de couleur utilisable en PDF/A</translation>
+    </message>
+    <message>
+        <source>a page side below 3 units is not allowed in PDF/A</source>
+        <translation>un côté de page inférieur à 3 unités n’est pas autorisé en PDF/A</translation>
+    </message>
+    <message>
+        <source>a page side above 14,400 units is not allowed in PDF/A</source>
+        <translation>un côté de page supérieur à 14 400 unités n’est pas autorisé en PDF/A</translation>
+    </message>
+    <message>
+        <source>a picture of 2 GiB or more is not allowed in PDF/A</source>
+        <translation>une image de 2 Gio ou plus n’est pas autorisée en PDF/A</translation>
+    </message>
+    <message>
+        <source>a PDF/A document needs at least one page</source>
+        <translation>un document PDF/A nécessite au moins une page</translation>
+    </message>
+    <message>
+        <source>more than 8,388,607 objects are not allowed in PDF/A</source>
+        <translation>plus de 8 388 607 objets ne sont pas autorisés en PDF/A</translation>
+    </message>
+    <message>
+        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>un texte d’information du document de plus de 32 767 octets n’est pas autorisé en PDF/A</translation>
+    </message>
+    <message>
+        <source>no EXIF orientation; placed as stored</source>
+        <translation>pas d’orientation EXIF ; placée telle qu’enregistrée</translation>
+    </message>
+    <message>
+        <source>invalid EXIF orientation; placed as stored</source>
+        <translation>orientation EXIF non valide ; placée telle qu’enregistrée</translation>
+    </message>
+    <message>
+        <source>embedded colour profile does not fit the picture; left out</source>
+        <translation>le profil de couleur incorporé ne convient pas à l’image ; omis</translation>
+    </message>
+    <message>
+        <source>its resolution would make the page smaller than 3 points; one pixel per point</source>
+        <translation>sa résolution rendrait la page plus petite que 3 points ; un pixel par point</translation>
+    </message>
+    <message>
+        <source>invalid EXIF date; no creation date written</source>
+        <translation>date EXIF non valide ; aucune date de création écrite</translation>
+    </message>
+</context>
+<context>
     <name>TExportCommand</name>
     <message>
         <source>Exporting to PDF</source>

@@ -44,6 +44,170 @@
     </message>
 </context>
 <context>
+    <name>TConversion</name>
+    <message>
+        <source>cancelled</source>
+        <translation>annullata</translation>
+    </message>
+    <message>
+        <source>written</source>
+        <translation>scritto</translation>
+    </message>
+    <message>
+        <source>an empty name</source>
+        <translation>un nome vuoto</translation>
+    </message>
+    <message>
+        <source>cannot be opened</source>
+        <translation>non può essere aperto</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>non è un file regolare</translation>
+    </message>
+    <message>
+        <source>locked by another run</source>
+        <translation>bloccato da un’altra esecuzione</translation>
+    </message>
+    <message>
+        <source>not a JPEG file (it does not begin with FF D8)</source>
+        <translation>non è un file JPEG (non inizia con FF D8)</translation>
+    </message>
+    <message>
+        <source>no baseline or progressive frame header</source>
+        <translation>nessuna intestazione di frame baseline o progressiva</translation>
+    </message>
+    <message>
+        <source>ends before its frame header</source>
+        <translation>termina prima della sua intestazione di frame</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>non può essere letto</translation>
+    </message>
+    <message>
+        <source>%1-bit samples; only 8-bit JPEGs can be placed</source>
+        <translation>campioni a %1 bit; si possono inserire solo JPEG a 8 bit</translation>
+    </message>
+    <message>
+        <source>greyscale (1 component); placed only when greyscale JPEGs are accepted</source>
+        <translation>scala di grigi (1 componente); inserito solo se i JPEG in scala di grigi sono accettati</translation>
+    </message>
+    <message>
+        <source>%1 colour components; only 3 (RGB), 4 (CMYK) or 1 (greyscale) can be placed</source>
+        <translation>%1 componenti di colore; si possono inserire solo 3 (RGB), 4 (CMYK) o 1 (scala di grigi)</translation>
+    </message>
+    <message>
+        <source>its frame header gives a width or height of 0</source>
+        <translation>la sua intestazione di frame indica una larghezza o un’altezza pari a 0</translation>
+    </message>
+    <message>
+        <source>changed since it was checked</source>
+        <translation>modificato dopo il controllo</translation>
+    </message>
+    <message>
+        <source>no output file given</source>
+        <translation>nessun file di uscita indicato</translation>
+    </message>
+    <message>
+        <source>is one of the pictures</source>
+        <extracomment>Said of the target PDF: it is one of the pictures of the list.</extracomment>
+        <translation>è una delle immagini</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>è una cartella</translation>
+    </message>
+    <message>
+        <source>was replaced by another file while it was being opened</source>
+        <translation>è stato sostituito da un altro file durante l’apertura</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>non può essere scritto</translation>
+    </message>
+    <message>
+        <source>the document would pass 9,999,999,999 bytes, more than a PDF&apos;s cross-reference table can address</source>
+        <translation>il documento supererebbe 9.999.999.999 byte, più di quanto la tabella dei riferimenti incrociati di un PDF possa indirizzare</translation>
+    </message>
+    <message>
+        <source>disk quota exceeded</source>
+        <translation>quota del disco superata</translation>
+    </message>
+    <message>
+        <source>no space left on the device</source>
+        <translation>spazio esaurito sul dispositivo</translation>
+    </message>
+    <message>
+        <source>the reader went away</source>
+        <translation>il lettore non c’è più</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>una scrittura non è riuscita</translation>
+    </message>
+    <message>
+        <source>could not be completed</source>
+        <translation>non è stato possibile completarlo</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>memoria insufficiente</translation>
+    </message>
+    <message>
+        <source>its segments cannot be followed to its end, so its metadata cannot be left out</source>
+        <translation>i suoi segmenti non si possono seguire fino alla fine, quindi i suoi metadati non possono essere omessi</translation>
+    </message>
+    <message>
+        <source>a CMYK picture needs its own usable colour profile in PDF/A</source>
+        <translation>un’immagine CMYK richiede un proprio profilo colore utilizzabile in PDF/A</translation>
+    </message>
+    <message>
+        <source>a page side below 3 units is not allowed in PDF/A</source>
+        <translation>un lato di pagina inferiore a 3 unità non è consentito in PDF/A</translation>
+    </message>
+    <message>
+        <source>a page side above 14,400 units is not allowed in PDF/A</source>
+        <translation>un lato di pagina superiore a 14.400 unità non è consentito in PDF/A</translation>
+    </message>
+    <message>
+        <source>a picture of 2 GiB or more is not allowed in PDF/A</source>
+        <translation>un’immagine di 2 GiB o più non è consentita in PDF/A</translation>
+    </message>
+    <message>
+        <source>a PDF/A document needs at least one page</source>
+        <translation>un documento PDF/A richiede almeno una pagina</translation>
+    </message>
+    <message>
+        <source>more than 8,388,607 objects are not allowed in PDF/A</source>
+        <translation>più di 8.388.607 oggetti non sono consentiti in PDF/A</translation>
+    </message>
+    <message>
+        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>un testo di informazioni del documento superiore a 32.767 byte non è consentito in PDF/A</translation>
+    </message>
+    <message>
+        <source>no EXIF orientation; placed as stored</source>
+        <translation>nessun orientamento EXIF; inserita come memorizzata</translation>
+    </message>
+    <message>
+        <source>invalid EXIF orientation; placed as stored</source>
+        <translation>orientamento EXIF non valido; inserita come memorizzata</translation>
+    </message>
+    <message>
+        <source>embedded colour profile does not fit the picture; left out</source>
+        <translation>il profilo colore incorporato non corrisponde all’immagine; omesso</translation>
+    </message>
+    <message>
+        <source>its resolution would make the page smaller than 3 points; one pixel per point</source>
+        <translation>la sua risoluzione renderebbe la pagina più piccola di 3 punti; un pixel per punto</translation>
+    </message>
+    <message>
+        <source>invalid EXIF date; no creation date written</source>
+        <translation>data EXIF non valida; nessuna data di creazione scritta</translation>
+    </message>
+</context>
+<context>
     <name>TExportCommand</name>
     <message>
         <source>Exporting to PDF</source>

@@ -44,6 +44,170 @@
     </message>
 </context>
 <context>
+    <name>TConversion</name>
+    <message>
+        <source>cancelled</source>
+        <translation>cancelada</translation>
+    </message>
+    <message>
+        <source>written</source>
+        <translation>gravado</translation>
+    </message>
+    <message>
+        <source>an empty name</source>
+        <translation>um nome vazio</translation>
+    </message>
+    <message>
+        <source>cannot be opened</source>
+        <translation>não pode ser aberto</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>não é um arquivo comum</translation>
+    </message>
+    <message>
+        <source>locked by another run</source>
+        <translation>bloqueado por outra execução</translation>
+    </message>
+    <message>
+        <source>not a JPEG file (it does not begin with FF D8)</source>
+        <translation>não é um arquivo JPEG (não começa com FF D8)</translation>
+    </message>
+    <message>
+        <source>no baseline or progressive frame header</source>
+        <translation>sem cabeçalho de quadro básico ou progressivo</translation>
+    </message>
+    <message>
+        <source>ends before its frame header</source>
+        <translation>termina antes do seu cabeçalho de quadro</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>não pode ser lido</translation>
+    </message>
+    <message>
+        <source>%1-bit samples; only 8-bit JPEGs can be placed</source>
+        <translation>amostras de %1 bits; só JPEG de 8 bits podem ser inseridos</translation>
+    </message>
+    <message>
+        <source>greyscale (1 component); placed only when greyscale JPEGs are accepted</source>
+        <translation>tons de cinza (1 componente); inserido só quando JPEG em tons de cinza são aceitos</translation>
+    </message>
+    <message>
+        <source>%1 colour components; only 3 (RGB), 4 (CMYK) or 1 (greyscale) can be placed</source>
+        <translation>%1 componentes de cor; só 3 (RGB), 4 (CMYK) ou 1 (tons de cinza) podem ser inseridos</translation>
+    </message>
+    <message>
+        <source>its frame header gives a width or height of 0</source>
+        <translation>seu cabeçalho de quadro indica largura ou altura 0</translation>
+    </message>
+    <message>
+        <source>changed since it was checked</source>
+        <translation>alterado desde que foi verificado</translation>
+    </message>
+    <message>
+        <source>no output file given</source>
+        <translation>nenhum arquivo de saída informado</translation>
+    </message>
+    <message>
+        <source>is one of the pictures</source>
+        <extracomment>Said of the target PDF: it is one of the pictures of the list.</extracomment>
+        <translation>é uma das imagens</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>é uma pasta</translation>
+    </message>
+    <message>
+        <source>was replaced by another file while it was being opened</source>
+        <translation>foi substituído por outro arquivo enquanto era aberto</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>não pode ser gravado</translation>
+    </message>
+    <message>
+        <source>the document would pass 9,999,999,999 bytes, more than a PDF&apos;s cross-reference table can address</source>
+        <translation>o documento passaria de 9.999.999.999 bytes, mais do que a tabela de referência cruzada de um PDF consegue endereçar</translation>
+    </message>
+    <message>
+        <source>disk quota exceeded</source>
+        <translation>cota de disco excedida</translation>
+    </message>
+    <message>
+        <source>no space left on the device</source>
+        <translation>sem espaço livre no dispositivo</translation>
+    </message>
+    <message>
+        <source>the reader went away</source>
+        <translation>o leitor foi embora</translation>
+    </message>
+    <message>
+        <source>a write failed</source>
+        <translation>uma gravação falhou</translation>
+    </message>
+    <message>
+        <source>could not be completed</source>
+        <translation>não pôde ser concluído</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>memória insuficiente</translation>
+    </message>
+    <message>
+        <source>its segments cannot be followed to its end, so its metadata cannot be left out</source>
+        <translation>seus segmentos não podem ser seguidos até o fim, então seus metadados não podem ser omitidos</translation>
+    </message>
+    <message>
+        <source>a CMYK picture needs its own usable colour profile in PDF/A</source>
+        <translation>uma imagem CMYK precisa de um perfil de cor próprio utilizável em PDF/A</translation>
+    </message>
+    <message>
+        <source>a page side below 3 units is not allowed in PDF/A</source>
+        <translation>um lado de página abaixo de 3 unidades não é permitido em PDF/A</translation>
+    </message>
+    <message>
+        <source>a page side above 14,400 units is not allowed in PDF/A</source>
+        <translation>um lado de página acima de 14.400 unidades não é permitido em PDF/A</translation>
+    </message>
+    <message>
+        <source>a picture of 2 GiB or more is not allowed in PDF/A</source>
+        <translation>uma imagem de 2 GiB ou mais não é permitida em PDF/A</translation>
+    </message>
+    <message>
+        <source>a PDF/A document needs at least one page</source>
+        <translation>um documento PDF/A precisa de pelo menos uma página</translation>
+    </message>
+    <message>
+        <source>more than 8,388,607 objects are not allowed in PDF/A</source>
+        <translation>mais de 8.388.607 objetos não são permitidos em PDF/A</translation>
+    </message>
+    <message>
+        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>um texto de informação do documento acima de 32.767 bytes não é permitido em PDF/A</translation>
+    </message>
+    <message>
+        <source>no EXIF orientation; placed as stored</source>
+        <translation>sem orientação EXIF; inserida como está armazenada</translation>
+    </message>
+    <message>
+        <source>invalid EXIF orientation; placed as stored</source>
+        <translation>orientação EXIF inválida; inserida como está armazenada</translation>
+    </message>
+    <message>
+        <source>embedded colour profile does not fit the picture; left out</source>
+        <translation>o perfil de cor incorporado não corresponde à imagem; omitido</translation>
+    </message>
+    <message>
+        <source>its resolution would make the page smaller than 3 points; one pixel per point</source>
+        <translation>sua resolução deixaria a página menor que 3 pontos; um pixel por ponto</translation>
+    </message>
+    <message>
+        <source>invalid EXIF date; no creation date written</source>
+        <translation>data EXIF inválida; nenhuma data de criação gravada</translation>
+    </message>
+</context>
+<context>
     <name>TExportCommand</name>
     <message>
         <source>Exporting to PDF</source>
