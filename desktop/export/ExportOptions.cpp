@@ -2,6 +2,8 @@
 // the summary and the dialog.
 #include "export/ExportOptions.h"
 
+#include "export/ReasonTexts.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -110,13 +112,13 @@ TBrokenRule BrokenRule(const TPdfOptions& options) {
         field = CheckPdfOptions(withoutMargin).empty() ? TExportOptionsBox::tr("Margin")
                                                        : TExportOptionsBox::tr("Paper");
     }
-    return {field, QString::fromStdString(why)};
+    return {field, RuleText(why)};
 }
 
 // What a value out of range is refused for, told by the parser ("the paper's sides must be
 // at least 3 points"), else `otherwise`: what the value must be.
 QString Reason(const std::string& why, const QString& otherwise) {
-    return why.empty() ? otherwise : QString::fromStdString(why);
+    return why.empty() ? otherwise : RuleText(why);
 }
 
 } // namespace
@@ -506,7 +508,8 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     creationDateList = Named(new QComboBox, "creationDateList", tr("Creation date"));
     creationDateList->addItems({tr("None"), tr("From the first picture's EXIF"), tr("Given")});
     creationDateEdit = Named(new QLineEdit, "creationDateEdit", tr("Given creation date"));
-    creationDateEdit->setPlaceholderText(QStringLiteral("YYYY-MM-DD HH:MM"));
+    //: The form a given date takes; the letters as the date problems name them.
+    creationDateEdit->setPlaceholderText(tr("YYYY-MM-DD HH:MM"));
     problemLabel = Named(new QLabel, "problemLabel", tr("Problem"));
     problemLabel->setWordWrap(true);
 

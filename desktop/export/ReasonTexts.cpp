@@ -21,6 +21,15 @@ QString CoreText(const TConversionOutcome& outcome) {
     return QString::fromStdString(Describe(outcome));
 }
 
+// CheckPdfOptions' texts for the page options, marked for the translations; its PDF/A texts
+// are the reasons' own (RefusalText).
+constexpr const char* RuleTexts[] = {
+    QT_TRANSLATE_NOOP("TConversion", "the paper's sides must be at least 3 points"),
+    QT_TRANSLATE_NOOP("TConversion", "the paper's sides must be at most 200 inches"),
+    QT_TRANSLATE_NOOP("TConversion", "the margin leaves less than 1 point for the picture"),
+    QT_TRANSLATE_NOOP("TConversion", "the resolution must be from 1 to 1000000 dots per inch"),
+};
+
 } // namespace
 
 // One message per text of Describe, in its order; each reads after the entry's or the
@@ -132,6 +141,15 @@ QString ReasonText(const TConversionOutcome& outcome) {
             "a document information text above 32,767 bytes is not allowed in PDF/A");
     }
     return CoreText(outcome);
+}
+
+QString RuleText(const std::string& why) {
+    for (const char* text : RuleTexts) {
+        if (why == text) {
+            return QCoreApplication::translate("TConversion", text);
+        }
+    }
+    return QString::fromStdString(why);
 }
 
 QString WarningText(TPdfWarning warning) {

@@ -5,6 +5,7 @@
 #include "Conversion.h"
 
 #include <QString>
+#include <string>
 
 // Describe(outcome) in the user's language; with no translation installed it is exactly
 // Describe's English text. A system error's own words (strerror) stay as the system gives
@@ -13,3 +14,8 @@ QString ReasonText(const TConversionOutcome& outcome);
 
 // Describe(warning) in the user's language, in the same way.
 QString WarningText(TPdfWarning warning);
+
+// Why page options break a rule between them (CheckPdfOptions' and the paper and
+// resolution parsers' reasons) in the user's language; a text these translations do not
+// know stays as it is.
+QString RuleText(const std::string& why);

@@ -91,6 +91,8 @@ class tst_Translations : public QObject, private TWindowBench {
     void ReasonsAreTheCoresTextsInEnglish();
     void ReasonsAreTranslated_data();
     void ReasonsAreTranslated();
+    void RulesAreTranslated_data();
+    void RulesAreTranslated();
     void HelpFollowsTheEnvironment_data();
     void HelpFollowsTheEnvironment();
 };
@@ -384,6 +386,31 @@ void tst_Translations::ReasonsAreTranslated_data() {
                                << "bloccato da un’altra esecuzione";
     QTest::newRow("pt_BR folder") << "pt_BR" << int(TConversionReason::TargetIsFolder) << 0
                                   << "é uma pasta";
+}
+
+// The rules between page options, as the options dialog names a broken one: English without
+// a translation, else the language's words; a text the translations do not know stays.
+void tst_Translations::RulesAreTranslated_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("text");
+    const QString margin = QStringLiteral("the margin leaves less than 1 point for the picture");
+    QTest::newRow("C") << "C" << margin << margin;
+    QTest::newRow("de") << "de" << margin << "der Rand lässt dem Bild weniger als 1 Punkt";
+    QTest::newRow("fr") << "fr"
+                        << "the paper's sides must be at most 200 inches"
+                        << "les côtés du papier doivent mesurer au plus 200 pouces";
+    QTest::newRow("unknown") << "de"
+                             << "a rule of tomorrow"
+                             << "a rule of tomorrow";
+}
+
+void tst_Translations::RulesAreTranslated() {
+    QFETCH(QString, language);
+    QFETCH(QString, rule);
+    QFETCH(QString, text);
+    InstallTranslations(QLocale(language));
+    QCOMPARE(RuleText(rule.toStdString()), text);
 }
 
 void tst_Translations::ReasonsAreTranslated() {

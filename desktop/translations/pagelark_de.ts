@@ -206,6 +206,22 @@
         <source>invalid EXIF date; no creation date written</source>
         <translation>ungültiges EXIF-Datum; kein Erstellungsdatum geschrieben</translation>
     </message>
+    <message>
+        <source>the paper&apos;s sides must be at least 3 points</source>
+        <translation>die Seiten des Papiers müssen mindestens 3 Punkt lang sein</translation>
+    </message>
+    <message>
+        <source>the paper&apos;s sides must be at most 200 inches</source>
+        <translation>die Seiten des Papiers dürfen höchstens 200 Zoll lang sein</translation>
+    </message>
+    <message>
+        <source>the margin leaves less than 1 point for the picture</source>
+        <translation>der Rand lässt dem Bild weniger als 1 Punkt</translation>
+    </message>
+    <message>
+        <source>the resolution must be from 1 to 1000000 dots per inch</source>
+        <translation>die Auflösung muss zwischen 1 und 1000000 Punkten pro Zoll liegen</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>
@@ -580,6 +596,11 @@
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD HH:MM</source>
+        <extracomment>The form a given date takes; the letters as the date problems name them.</extracomment>
+        <translation>JJJJ-MM-TT HH:MM</translation>
     </message>
 </context>
 <context>
@@ -974,6 +995,10 @@
     <message>
         <source>Show as pages</source>
         <translation>Als Seiten zeigen</translation>
+    </message>
+    <message>
+        <source>Text Files *.txt|*.txt</source>
+        <translation>Textdateien *.txt|*.txt</translation>
     </message>
 </context>
 <context>

@@ -206,6 +206,22 @@
         <source>invalid EXIF date; no creation date written</source>
         <translation>fecha EXIF no válida; no se escribe fecha de creación</translation>
     </message>
+    <message>
+        <source>the paper&apos;s sides must be at least 3 points</source>
+        <translation>los lados del papel deben medir al menos 3 puntos</translation>
+    </message>
+    <message>
+        <source>the paper&apos;s sides must be at most 200 inches</source>
+        <translation>los lados del papel deben medir como máximo 200 pulgadas</translation>
+    </message>
+    <message>
+        <source>the margin leaves less than 1 point for the picture</source>
+        <translation>el margen deja menos de 1 punto para la imagen</translation>
+    </message>
+    <message>
+        <source>the resolution must be from 1 to 1000000 dots per inch</source>
+        <translation>la resolución debe ser de 1 a 1000000 puntos por pulgada</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>
@@ -580,6 +596,11 @@
     <message>
         <source>Options</source>
         <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD HH:MM</source>
+        <extracomment>The form a given date takes; the letters as the date problems name them.</extracomment>
+        <translation>AAAA-MM-DD HH:MM</translation>
     </message>
 </context>
 <context>
@@ -974,6 +995,10 @@
     <message>
         <source>Show as pages</source>
         <translation>Mostrar como páginas</translation>
+    </message>
+    <message>
+        <source>Text Files *.txt|*.txt</source>
+        <translation>Archivos de texto *.txt|*.txt</translation>
     </message>
 </context>
 <context>

@@ -206,6 +206,22 @@
         <source>invalid EXIF date; no creation date written</source>
         <translation>date EXIF non valide ; aucune date de création écrite</translation>
     </message>
+    <message>
+        <source>the paper&apos;s sides must be at least 3 points</source>
+        <translation>les côtés du papier doivent mesurer au moins 3 points</translation>
+    </message>
+    <message>
+        <source>the paper&apos;s sides must be at most 200 inches</source>
+        <translation>les côtés du papier doivent mesurer au plus 200 pouces</translation>
+    </message>
+    <message>
+        <source>the margin leaves less than 1 point for the picture</source>
+        <translation>la marge laisse moins de 1 point pour l’image</translation>
+    </message>
+    <message>
+        <source>the resolution must be from 1 to 1000000 dots per inch</source>
+        <translation>la résolution doit être comprise entre 1 et 1000000 points par pouce</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>
@@ -580,6 +596,11 @@
     <message>
         <source>Options</source>
         <translation>Options</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD HH:MM</source>
+        <extracomment>The form a given date takes; the letters as the date problems name them.</extracomment>
+        <translation>AAAA-MM-JJ HH:MM</translation>
     </message>
 </context>
 <context>
@@ -974,6 +995,10 @@
     <message>
         <source>Show as pages</source>
         <translation>Afficher en pages</translation>
+    </message>
+    <message>
+        <source>Text Files *.txt|*.txt</source>
+        <translation>Fichiers texte *.txt|*.txt</translation>
     </message>
 </context>
 <context>

@@ -206,6 +206,22 @@
         <source>invalid EXIF date; no creation date written</source>
         <translation>data EXIF non valida; nessuna data di creazione scritta</translation>
     </message>
+    <message>
+        <source>the paper&apos;s sides must be at least 3 points</source>
+        <translation>i lati della carta devono misurare almeno 3 punti</translation>
+    </message>
+    <message>
+        <source>the paper&apos;s sides must be at most 200 inches</source>
+        <translation>i lati della carta devono misurare al massimo 200 pollici</translation>
+    </message>
+    <message>
+        <source>the margin leaves less than 1 point for the picture</source>
+        <translation>il margine lascia meno di 1 punto per l’immagine</translation>
+    </message>
+    <message>
+        <source>the resolution must be from 1 to 1000000 dots per inch</source>
+        <translation>la risoluzione deve essere compresa tra 1 e 1000000 punti per pollice</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>
@@ -580,6 +596,11 @@
     <message>
         <source>Options</source>
         <translation>Opzioni</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD HH:MM</source>
+        <extracomment>The form a given date takes; the letters as the date problems name them.</extracomment>
+        <translation>AAAA-MM-GG HH:MM</translation>
     </message>
 </context>
 <context>
@@ -974,6 +995,10 @@
     <message>
         <source>Show as pages</source>
         <translation>Mostra come pagine</translation>
+    </message>
+    <message>
+        <source>Text Files *.txt|*.txt</source>
+        <translation>File di testo *.txt|*.txt</translation>
     </message>
 </context>
 <context>

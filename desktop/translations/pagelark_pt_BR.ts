@@ -206,6 +206,22 @@
         <source>invalid EXIF date; no creation date written</source>
         <translation>data EXIF inválida; nenhuma data de criação gravada</translation>
     </message>
+    <message>
+        <source>the paper&apos;s sides must be at least 3 points</source>
+        <translation>os lados do papel devem ter pelo menos 3 pontos</translation>
+    </message>
+    <message>
+        <source>the paper&apos;s sides must be at most 200 inches</source>
+        <translation>os lados do papel devem ter no máximo 200 polegadas</translation>
+    </message>
+    <message>
+        <source>the margin leaves less than 1 point for the picture</source>
+        <translation>a margem deixa menos de 1 ponto para a imagem</translation>
+    </message>
+    <message>
+        <source>the resolution must be from 1 to 1000000 dots per inch</source>
+        <translation>a resolução deve ser de 1 a 1000000 pontos por polegada</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>
@@ -580,6 +596,11 @@
     <message>
         <source>Options</source>
         <translation>Opções</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD HH:MM</source>
+        <extracomment>The form a given date takes; the letters as the date problems name them.</extracomment>
+        <translation>AAAA-MM-DD HH:MM</translation>
     </message>
 </context>
 <context>
@@ -974,6 +995,10 @@
     <message>
         <source>Show as pages</source>
         <translation>Mostrar como páginas</translation>
+    </message>
+    <message>
+        <source>Text Files *.txt|*.txt</source>
+        <translation>Arquivos de texto *.txt|*.txt</translation>
     </message>
 </context>
 <context>

@@ -419,14 +419,14 @@ void TMainWindow::SetUpDialogs() {
     ConfigurePdfSaveDialog(exportDialog);
 
     saveListDialog.Title = tr("Save List as");
-    saveListDialog.Filter = QStringLiteral("Text Files *.txt|*.txt");
+    saveListDialog.Filter = tr("Text Files *.txt|*.txt");
     saveListDialog.DefaultExt = QStringLiteral("txt");
     saveListDialog.FileName = QStringLiteral("ImagesList.txt");
     saveListDialog.OverwritePrompt = true;
     saveListDialog.ForceShowHidden = true;
 
     loadListDialog.Title = tr("Load images list");
-    loadListDialog.Filter = QStringLiteral("Text Files *.txt|*.txt");
+    loadListDialog.Filter = tr("Text Files *.txt|*.txt");
     loadListDialog.DefaultExt = QStringLiteral("txt");
     loadListDialog.ForceShowHidden = true;
 
