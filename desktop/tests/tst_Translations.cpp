@@ -133,9 +133,13 @@ void tst_Translations::OwnTranslationIsFoundForEachLocale() {
     QCOMPARE(InstallTranslations(QLocale(locale)), installed);
     OpenWindow();
     QCOMPARE(form->StatusText(), ready);
+    // Qt's own texts (its dialogs' buttons) follow, from Debian's qt6-translations-l10n.
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    QCOMPARE(cancel == QLatin1String("Cancel"), !installed);
     // Installing again replaces the earlier translators: English is back.
     InstallTranslations(QLocale::c());
     QCOMPARE(QCoreApplication::translate("TMainWindow", "Ready"), QStringLiteral("Ready"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 // The command buttons' captions, then the status texts after adding three pictures with a
