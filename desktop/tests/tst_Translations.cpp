@@ -83,6 +83,8 @@ class tst_Translations : public QObject, private TWindowBench {
     void OwnTranslationIsFoundForEachLocale();
     void WindowSpeaksTheLanguage_data();
     void WindowSpeaksTheLanguage();
+    void ExportStatusInTheLanguage_data();
+    void ExportStatusInTheLanguage();
     void CountsTakeTheLanguagesPluralForms_data();
     void CountsTakeTheLanguagesPluralForms();
     void NoCaptionIsClipped_data();
@@ -221,6 +223,56 @@ void tst_Translations::WindowSpeaksTheLanguage() {
     QTest::mouseClick(ui.removeButton, Qt::LeftButton);
     QCOMPARE(form->StatusText(), statusTexts[3]);
     QCOMPARE(ui.clearButton->toolTip(), statusTexts[4]);
+}
+
+// An export through the window, written and refused: its status line in the language, the
+// file's name (%1 the target, %D the folder) and the core's reason included.
+void tst_Translations::ExportStatusInTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("withText"); // a file that is no JPEG among the entries
+    QTest::addColumn<QString>("status");
+    QTest::newRow("C written") << "C" << false << "Done, PDF saved as: %1";
+    QTest::newRow("C refused") << "C" << true
+                               << "Problem inserting the image ! %D/text.jpg: not a JPEG file (it "
+                                  "does not begin with FF D8)";
+    QTest::newRow("de written") << "de" << false << "Fertig, PDF gespeichert als: %1";
+    QTest::newRow("de refused") << "de" << true
+                                << "Problem beim Einfügen des Bildes! %D/text.jpg: keine "
+                                   "JPEG-Datei (sie beginnt nicht mit FF D8)";
+    QTest::newRow("fr written") << "fr" << false << "Terminé, PDF enregistré sous : %1";
+    QTest::newRow("fr refused") << "fr" << true
+                                << "Problème lors de l’insertion de l’image ! %D/text.jpg: "
+                                   "n’est pas un fichier JPEG (il ne commence pas par FF D8)";
+    QTest::newRow("es written") << "es" << false << "Hecho, PDF guardado como: %1";
+    QTest::newRow("it written") << "it" << false << "Fatto, PDF salvato come: %1";
+    QTest::newRow("pt_BR written") << "pt_BR" << false << "Concluído, PDF salvo como: %1";
+}
+
+void tst_Translations::ExportStatusInTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(bool, withText);
+    QFETCH(QString, status);
+    InstallTranslations(QLocale(language));
+    OpenWindow();
+    WriteJpeg(dir->filePath("a.jpg"));
+    QByteArrayList entries{Path("a.jpg")};
+    if (withText) {
+        QFile text(dir->filePath("text.jpg"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QVERIFY(text.write("no picture") > 0);
+        text.close();
+        entries.append(Path("text.jpg"));
+    }
+    SetEntries(entries);
+    const QString target = dir->filePath("out.pdf");
+    QString title;
+    form->Outside.RunFileDialog = Answer({target}, &title);
+    QTest::mouseClick(ui.exportButton, Qt::LeftButton);
+    WaitForJob();
+    QCOMPARE(title, QCoreApplication::translate("TExportRun", "Save as"));
+    QCOMPARE(form->StatusText(),
+             QString(status).replace(QStringLiteral("%D"), dir->path()).replace("%1", target));
+    QCOMPARE(QFile::exists(target), !withText);
 }
 
 // Each count in the language's own plural forms; the count of one has its own text, and under
