@@ -712,14 +712,17 @@
     </message>
     <message>
         <source>Create...</source>
+        <extracomment>Creates the PDF from the list</extracomment>
         <translation>Erstellen...</translation>
     </message>
     <message>
         <source>Clear all fields</source>
+        <extracomment>Hint of Clear: empties the list of images</extracomment>
         <translation>Alle Felder leeren</translation>
     </message>
     <message>
         <source>Clear</source>
+        <extracomment>Empties the list of images</extracomment>
         <translation>Leeren</translation>
     </message>
     <message>
@@ -863,6 +866,7 @@
     </message>
     <message>
         <source>Open</source>
+        <extracomment>Opens the PDF just exported in the desktop&apos;s viewer.</extracomment>
         <translation>Öffnen</translation>
     </message>
     <message>

@@ -712,14 +712,17 @@
     </message>
     <message>
         <source>Create...</source>
+        <extracomment>Creates the PDF from the list</extracomment>
         <translation>Crea...</translation>
     </message>
     <message>
         <source>Clear all fields</source>
+        <extracomment>Hint of Clear: empties the list of images</extracomment>
         <translation>Svuota tutti i campi</translation>
     </message>
     <message>
         <source>Clear</source>
+        <extracomment>Empties the list of images</extracomment>
         <translation>Svuota</translation>
     </message>
     <message>
@@ -863,6 +866,7 @@
     </message>
     <message>
         <source>Open</source>
+        <extracomment>Opens the PDF just exported in the desktop&apos;s viewer.</extracomment>
         <translation>Apri</translation>
     </message>
     <message>

@@ -291,6 +291,7 @@ void TMainWindow::CreateCommands() {
     contextMenu->addActions({undoAction, redoAction});
 
     // After an export: the PDF and its folder, at the status bar's right end.
+    //: Opens the PDF just exported in the desktop's viewer.
     openPdfButton = new QPushButton(tr("Open"), ui.statusBar);
     openPdfButton->setObjectName(QStringLiteral("openPdfButton"));
     openPdfButton->setAccessibleName(tr("Open the PDF"));
