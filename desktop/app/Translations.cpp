@@ -33,6 +33,20 @@ QStringList TranslatedLanguages() {
             QStringLiteral("pt_BR")};
 }
 
+QLocale MessagesLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (value.isEmpty()) {
+            continue;
+        }
+        if (value == "C" || value == "POSIX" || value.startsWith("C.")) {
+            return QLocale::c();
+        }
+        return QLocale::system();
+    }
+    return QLocale::c();
+}
+
 bool InstallTranslations(const QLocale& locale) {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) {

@@ -505,6 +505,16 @@ void tst_Translations::HelpFollowsTheEnvironment_data() {
         << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8"} << french;
     QTest::newRow("LC_ALL=C over LANG") << QStringList{"LANG=de_DE.UTF-8", "LC_ALL=C"} << english;
     QTest::newRow("LANGUAGE first") << QStringList{"LANG=fr_FR.UTF-8", "LANGUAGE=de:fr"} << german;
+    QTest::newRow("LANGUAGE over an English LANG")
+        << QStringList{"LANG=en_US.UTF-8", "LANGUAGE=de"} << german;
+    QTest::newRow("LC_MESSAGES over LANG")
+        << QStringList{"LANG=de_DE.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"} << french;
+    // As GNU programs do: a C messages locale is English, whatever LANGUAGE says.
+    QTest::newRow("LC_ALL=C over LANGUAGE")
+        << QStringList{"LANG=de_DE.UTF-8", "LANGUAGE=de", "LC_ALL=C"} << english;
+    QTest::newRow("LANG=C.UTF-8 over LANGUAGE")
+        << QStringList{"LANG=C.UTF-8", "LANGUAGE=fr"} << english;
+    QTest::newRow("LANGUAGE alone") << QStringList{"LANGUAGE=de"} << english;
 }
 
 void tst_Translations::HelpFollowsTheEnvironment() {
