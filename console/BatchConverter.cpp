@@ -200,8 +200,24 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
         return ExitBadArguments;
     }
     if (images.Count() == 0) {
-        console.Err << "plkc: no JPEG file was given or found (a folder gives its .jpg and .jpeg "
-                       "files); nothing written\n"
+        // Every name was a folder (any other name is an entry): say where we looked.
+        std::string where;
+        const std::vector<std::string>& folders = images.ListedFolders();
+        constexpr size_t NamedFolders = 3; // more would bury the line
+        for (size_t k = 0; k < folders.size() && k < NamedFolders; ++k) {
+            std::string shown;
+            where += (k == 0 ? " in '" : "', '");
+            where += ShownName(folders[k], console.ErrIsTerminal, shown);
+        }
+        if (!folders.empty()) {
+            where += "'";
+        }
+        if (const size_t more = folders.size() - std::min(folders.size(), NamedFolders); more > 0) {
+            where +=
+                " and " + std::to_string(more) + (more == 1 ? " more folder" : " more folders");
+        }
+        console.Err << "plkc: no JPEG file was given or found" << where
+                    << " (a folder gives its .jpg and .jpeg files); nothing written\n"
                     << std::flush;
         return ExitFailed;
     }
@@ -263,6 +279,11 @@ bool CheckArguments(std::span<const std::string> names, std::ostream& out,
         error = FolderUnreadable;
         named = names[0];
         why = std::strerror(listing);
+    } else if (names[2].empty()) {
+        // An empty target names no file in any directory: refused before the listing.
+        error = "Error, Output directory does not exists";
+        named = "''";
+        why = "the target is an empty name";
     } else {
         // A bare file name lies in the current directory, which exists.
         const std::string directory = DirectoryPart(names[2]);
@@ -408,6 +429,13 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
         toStandardOutput ? WriteToStandardOutput(line.Options, images, console, observer)
                          : Convert(images, TDestination::File(target), line.Options, &observer);
     observer.Finish();
+    // The document could not be written to standard output: one line, as for any other
+    // failed write to standard output.
+    if (toStandardOutput && outcome.Status == TConversionStatus::WriteFailed && outcome.Entry < 0 &&
+        outcome.Error != 0) {
+        console.Err << "plkc: write error: " << std::strerror(outcome.Error) << '\n' << std::flush;
+        return ExitFailed;
+    }
     const int32_t result = outcome.Code();
     if (result != PdfWritten || !line.Quiet) {
         std::string shownTarget;
@@ -443,7 +471,7 @@ int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
     case TCommandForm::Refused: {
         std::string shown;
         console.Err << ShownName(line.Error, console.ErrIsTerminal, shown) << '\n'
-                    << TryHelpLine << '\n'
+                    << line.ValidValues << TryHelpLine << '\n'
                     << std::flush;
         return ExitBadArguments;
     }

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/StartUp.h"
 #include "app/Translations.h"
+#include "app/UsersBus.h"
 #include "app/WindowHandOver.h"
 #include "export/ExportCommand.h"
 #include "export/ExportOptions.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     if (line.NewWindow) {
         qCDebug(HandOverLog) << "--new-window: a window of its own";
     } else {
-        switch (StartOrHandOver(service, QDBusConnection::sessionBus(),
+        switch (StartOrHandOver(service, QDBusConnection::sessionBus(), SessionBusAddress(),
                                 {entries.Entries, entries.LeftOut})) {
         case TWindowStart::HandedOver:
             return 0;

@@ -472,7 +472,7 @@ TEST_F(PlkcSignals, ReadersThatGoAwayAreReported) {
         ::close(errors[0]);
         const int status = Wait(child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        EXPECT_EQ(err, "plkc: cannot write to standard output\n");
+        EXPECT_EQ(err, "plkc: write error: Broken pipe\n");
         EXPECT_FALSE(fs::exists(Path("out/doc.pdf")));
     }
     {

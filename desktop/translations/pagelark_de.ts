@@ -1015,6 +1015,10 @@
         <source>empty picture</source>
         <translation>leeres Bild</translation>
     </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>zu aufwendig für die Vorschau</translation>
+    </message>
 </context>
 <context>
     <name>TPictureLoader</name>
@@ -1033,6 +1037,10 @@
     <message>
         <source>Unknown picture file extension (.%1)</source>
         <translation>Unbekannte Bilddateiendung (.%1)</translation>
+    </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>zu aufwendig für die Vorschau</translation>
     </message>
 </context>
 <context>
@@ -1132,14 +1140,14 @@ gespeicherten Einstellungen.
 </translation>
     </message>
     <message>
-        <source>the Pagelark window that runs did not answer within 1 second; it adds the files if it answers later</source>
-        <translation>das laufende Pagelark-Fenster hat nicht innerhalb von 1 Sekunde geantwortet; es fügt die Dateien hinzu, wenn es später antwortet</translation>
+        <source>the Pagelark window that runs did not answer within 1 second; the files were not added</source>
+        <translation>das laufende Pagelark-Fenster hat nicht innerhalb von 1 Sekunde geantwortet; die Dateien wurden nicht hinzugefügt</translation>
     </message>
     <message numerus="yes">
-        <source>the Pagelark window that runs did not answer within %n seconds; it adds the files if it answers later</source>
+        <source>the Pagelark window that runs did not answer within %n seconds; the files were not added</source>
         <translation>
-            <numerusform>das laufende Pagelark-Fenster hat nicht innerhalb von %n Sekunde geantwortet; es fügt die Dateien hinzu, wenn es später antwortet</numerusform>
-            <numerusform>das laufende Pagelark-Fenster hat nicht innerhalb von %n Sekunden geantwortet; es fügt die Dateien hinzu, wenn es später antwortet</numerusform>
+            <numerusform>das laufende Pagelark-Fenster hat nicht innerhalb von %n Sekunde geantwortet; die Dateien wurden nicht hinzugefügt</numerusform>
+            <numerusform>das laufende Pagelark-Fenster hat nicht innerhalb von %n Sekunden geantwortet; die Dateien wurden nicht hinzugefügt</numerusform>
         </translation>
     </message>
 </context>

@@ -1015,6 +1015,10 @@
         <source>empty picture</source>
         <translation>imagen vacía</translation>
     </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>demasiado costosa para la vista previa</translation>
+    </message>
 </context>
 <context>
     <name>TPictureLoader</name>
@@ -1033,6 +1037,10 @@
     <message>
         <source>Unknown picture file extension (.%1)</source>
         <translation>Extensión de archivo de imagen desconocida (.%1)</translation>
+    </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>demasiado costosa para la vista previa</translation>
     </message>
 </context>
 <context>
@@ -1131,14 +1139,14 @@ lista y los ajustes guardados.
 </translation>
     </message>
     <message>
-        <source>the Pagelark window that runs did not answer within 1 second; it adds the files if it answers later</source>
-        <translation>la ventana de Pagelark en ejecución no respondió en 1 segundo; añadirá los archivos si responde más tarde</translation>
+        <source>the Pagelark window that runs did not answer within 1 second; the files were not added</source>
+        <translation>la ventana de Pagelark en ejecución no respondió en 1 segundo; no se añadieron los archivos</translation>
     </message>
     <message numerus="yes">
-        <source>the Pagelark window that runs did not answer within %n seconds; it adds the files if it answers later</source>
+        <source>the Pagelark window that runs did not answer within %n seconds; the files were not added</source>
         <translation>
-            <numerusform>la ventana de Pagelark en ejecución no respondió en %n segundo; añadirá los archivos si responde más tarde</numerusform>
-            <numerusform>la ventana de Pagelark en ejecución no respondió en %n segundos; añadirá los archivos si responde más tarde</numerusform>
+            <numerusform>la ventana de Pagelark en ejecución no respondió en %n segundo; no se añadieron los archivos</numerusform>
+            <numerusform>la ventana de Pagelark en ejecución no respondió en %n segundos; no se añadieron los archivos</numerusform>
         </translation>
     </message>
 </context>

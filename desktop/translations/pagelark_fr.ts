@@ -1015,6 +1015,10 @@
         <source>empty picture</source>
         <translation>image vide</translation>
     </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>trop coûteuse à prévisualiser</translation>
+    </message>
 </context>
 <context>
     <name>TPictureLoader</name>
@@ -1033,6 +1037,10 @@
     <message>
         <source>Unknown picture file extension (.%1)</source>
         <translation>Extension de fichier image inconnue (.%1)</translation>
+    </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>trop coûteuse à prévisualiser</translation>
     </message>
 </context>
 <context>
@@ -1132,14 +1140,14 @@ et les réglages conservés.
 </translation>
     </message>
     <message>
-        <source>the Pagelark window that runs did not answer within 1 second; it adds the files if it answers later</source>
-        <translation>la fenêtre Pagelark ouverte n’a pas répondu en 1 seconde ; elle ajoutera les fichiers si elle répond plus tard</translation>
+        <source>the Pagelark window that runs did not answer within 1 second; the files were not added</source>
+        <translation>la fenêtre Pagelark ouverte n’a pas répondu en 1 seconde ; les fichiers n’ont pas été ajoutés</translation>
     </message>
     <message numerus="yes">
-        <source>the Pagelark window that runs did not answer within %n seconds; it adds the files if it answers later</source>
+        <source>the Pagelark window that runs did not answer within %n seconds; the files were not added</source>
         <translation>
-            <numerusform>la fenêtre Pagelark ouverte n’a pas répondu en %n seconde ; elle ajoutera les fichiers si elle répond plus tard</numerusform>
-            <numerusform>la fenêtre Pagelark ouverte n’a pas répondu en %n secondes ; elle ajoutera les fichiers si elle répond plus tard</numerusform>
+            <numerusform>la fenêtre Pagelark ouverte n’a pas répondu en %n seconde ; les fichiers n’ont pas été ajoutés</numerusform>
+            <numerusform>la fenêtre Pagelark ouverte n’a pas répondu en %n secondes ; les fichiers n’ont pas été ajoutés</numerusform>
         </translation>
     </message>
 </context>

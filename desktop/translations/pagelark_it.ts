@@ -1015,6 +1015,10 @@
         <source>empty picture</source>
         <translation>immagine vuota</translation>
     </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>troppo onerosa da visualizzare in anteprima</translation>
+    </message>
 </context>
 <context>
     <name>TPictureLoader</name>
@@ -1033,6 +1037,10 @@
     <message>
         <source>Unknown picture file extension (.%1)</source>
         <translation>Estensione del file immagine sconosciuta (.%1)</translation>
+    </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>troppo onerosa da visualizzare in anteprima</translation>
     </message>
 </context>
 <context>
@@ -1132,14 +1140,14 @@ le impostazioni salvate.
 </translation>
     </message>
     <message>
-        <source>the Pagelark window that runs did not answer within 1 second; it adds the files if it answers later</source>
-        <translation>la finestra di Pagelark in esecuzione non ha risposto entro 1 secondo; aggiungerà i file se risponde più tardi</translation>
+        <source>the Pagelark window that runs did not answer within 1 second; the files were not added</source>
+        <translation>la finestra di Pagelark in esecuzione non ha risposto entro 1 secondo; i file non sono stati aggiunti</translation>
     </message>
     <message numerus="yes">
-        <source>the Pagelark window that runs did not answer within %n seconds; it adds the files if it answers later</source>
+        <source>the Pagelark window that runs did not answer within %n seconds; the files were not added</source>
         <translation>
-            <numerusform>la finestra di Pagelark in esecuzione non ha risposto entro %n secondo; aggiungerà i file se risponde più tardi</numerusform>
-            <numerusform>la finestra di Pagelark in esecuzione non ha risposto entro %n secondi; aggiungerà i file se risponde più tardi</numerusform>
+            <numerusform>la finestra di Pagelark in esecuzione non ha risposto entro %n secondo; i file non sono stati aggiunti</numerusform>
+            <numerusform>la finestra di Pagelark in esecuzione non ha risposto entro %n secondi; i file non sono stati aggiunti</numerusform>
         </translation>
     </message>
 </context>

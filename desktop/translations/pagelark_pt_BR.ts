@@ -1015,6 +1015,10 @@
         <source>empty picture</source>
         <translation>imagem vazia</translation>
     </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>custosa demais para pré-visualizar</translation>
+    </message>
 </context>
 <context>
     <name>TPictureLoader</name>
@@ -1033,6 +1037,10 @@
     <message>
         <source>Unknown picture file extension (.%1)</source>
         <translation>Extensão de arquivo de imagem desconhecida (.%1)</translation>
+    </message>
+    <message>
+        <source>too costly to preview</source>
+        <translation>custosa demais para pré-visualizar</translation>
     </message>
 </context>
 <context>
@@ -1131,14 +1139,14 @@ configurações salvas.
 </translation>
     </message>
     <message>
-        <source>the Pagelark window that runs did not answer within 1 second; it adds the files if it answers later</source>
-        <translation>a janela do Pagelark em execução não respondeu em 1 segundo; ela adicionará os arquivos se responder mais tarde</translation>
+        <source>the Pagelark window that runs did not answer within 1 second; the files were not added</source>
+        <translation>a janela do Pagelark em execução não respondeu em 1 segundo; os arquivos não foram adicionados</translation>
     </message>
     <message numerus="yes">
-        <source>the Pagelark window that runs did not answer within %n seconds; it adds the files if it answers later</source>
+        <source>the Pagelark window that runs did not answer within %n seconds; the files were not added</source>
         <translation>
-            <numerusform>a janela do Pagelark em execução não respondeu em %n segundo; ela adicionará os arquivos se responder mais tarde</numerusform>
-            <numerusform>a janela do Pagelark em execução não respondeu em %n segundos; ela adicionará os arquivos se responder mais tarde</numerusform>
+            <numerusform>a janela do Pagelark em execução não respondeu em %n segundo; os arquivos não foram adicionados</numerusform>
+            <numerusform>a janela do Pagelark em execução não respondeu em %n segundos; os arquivos não foram adicionados</numerusform>
         </translation>
     </message>
 </context>

@@ -110,7 +110,8 @@ constexpr double MinPictureSide = 1;
 
 // Numbers in the parsers below are digits with "." or "," as the decimal mark ("8.5", "8,5",
 // ".5"), with no sign and no exponent, spaces allowed around them; units and names are read
-// in any case. Limits are compared exactly, in whole numbers (5080 mm is 200 inches).
+// in any case. A number is read by its value however many digits it has ("0000010" is 10).
+// Limits are compared exactly, in whole numbers (5080 mm is 200 inches).
 
 // A paper by name (A3, A4, A5, Letter, Legal) or as "W x H unit" with unit mm, cm, in or pt
 // ("210x297mm", "8,5 x 11 IN"). False for anything else, or a side below MinPageSide or
@@ -137,5 +138,10 @@ constexpr double MinPictureSide = 1;
 // A date "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" (or T between), or EXIF's
 // "YYYY:MM:DD HH:MM:SS", as a PDF date "D:YYYYMMDDHHmmSS" (no time zone: the time is the
 // one written). False for anything else, a field out of range or a day that its month does
-// not have (2024-02-30; 29 February only in a leap year).
-[[nodiscard]] bool ParseDate(std::string_view text, std::string& pdfDate);
+// not have (2024-02-30; 29 February only in a leap year); `pdfDate` is then not set. A date
+// written that way with a field out of range also gets `why`, naming the first such field:
+// "there is no month 13", "there is no day 0", "there is no 31 April", "there is no 29 February in
+// 2023, which is no leap year", "there is no hour 24 (00 to 23)", "there is no minute 60 (00 to
+// 59)", "there is no second 60 (00 to 59)". Anything else false leaves `why` as it was.
+[[nodiscard]] bool ParseDate(std::string_view text, std::string& pdfDate,
+                             std::string* why = nullptr);

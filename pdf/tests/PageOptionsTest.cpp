@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace testsupport;
@@ -563,7 +564,22 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
         {"1.5.5x3in", false, 0, 0},
         {"8,5,5x11in", false, 0, 0},
         {"+5x10mm", false, 0, 0},
-        {"1234567890123456789x10pt", false, 0, 0},
+        // Numbers of any length, by their value: 18, 19 and many digits, leading zeros and
+        // zeros that end a fraction included, within the limits and just past them.
+        {"123456789012345678x10pt", false, 0, 0, Large},
+        {"1234567890123456789x10pt", false, 0, 0, Large},
+        {"000000000000000210x297mm", true, 595.2756, 841.8898},
+        {"0000000000000000210x0000000000000000297mm", true, 595.2756, 841.8898},
+        {"0000000000000000000000000000210.000000000000000000000000x297mm", true, 595.2756,
+         841.8898},
+        {"5080.00000000000000000000000000x5080mm", true, 14400, 14400},
+        {"5080.00000000000000000000000001x10mm", false, 0, 0, Large},
+        {"14400.0000000000000000000000000000000000000000001x10pt", false, 0, 0, Large},
+        {"1.05833333333333333333333333333x10mm", false, 0, 0, Small},
+        {"1.05833333333333333333333333334x10mm", true, 3, 28.3465},
+        {"2.99999999999999999999999999999x10pt", false, 0, 0, Small},
+        {"3.00000000000000000000000000000x10pt", true, 3, 10},
+        {"0.000000000000000000000000000001x10pt", false, 0, 0, Small},
         {"1e30x10mm", false, 0, 0},
         {"A6", false, 0, 0},
         {"10x", false, 0, 0},
@@ -636,11 +652,48 @@ TEST(ParseLength, UnitsAndRefusals) {
     }
 }
 
+// A length of any count of digits is read by its value; one past every double is the largest
+// double, so a margin of it is refused by the rules between the options, never infinite.
+TEST(ParseLength, AnyCountOfDigits) {
+    const std::pair<std::string, double> cases[] = {
+        {"000000000000000010mm", 10 * 72 / 25.4},
+        {"0000000000000000010mm", 10 * 72 / 25.4},
+        {"00000000000000000000000000000000000010.000000000000000000000000000mm", 10 * 72 / 25.4},
+        {"0.0000000000000000000000000000000", 0},
+        {"0.000000000000000000000000000000000001pt", 1e-36},
+        {"1234567890123456789pt", 1234567890123456789.0},
+        {std::string(400, '9') + "pt", std::numeric_limits<double>::max()},
+        {std::string(400, '9') + "mm", std::numeric_limits<double>::max()},
+        {"0." + std::string(400, '0') + "1in", 0},
+    };
+    for (const auto& [text, points] : cases) {
+        double value = -1;
+        ASSERT_TRUE(ParseLength(text, value)) << text;
+        EXPECT_DOUBLE_EQ(value, points) << text;
+    }
+    // Not zero, however small: a unit is needed.
+    double value = -1;
+    EXPECT_FALSE(ParseLength("0.0000000000000000000000000000001", value));
+}
+
 TEST(ParseDpi, FormsAndRefusals) {
     const std::pair<const char*, double> good[] = {
-        {"300", 300},       {"300dpi", 300},  {"300 DPI", 300},   {"1", 1},
-        {"72.5dpi", 72.5},  {"1000000", 1e6}, {"72,5 DPI", 72.5}, {" 300 dpi ", 300},
-        {"1000000,0", 1e6}, {"1.0", 1},       {"1dpi", 1},        {"1000000 dpi", 1e6}};
+        {"300", 300},
+        {"300dpi", 300},
+        {"300 DPI", 300},
+        {"1", 1},
+        {"72.5dpi", 72.5},
+        {"1000000", 1e6},
+        {"72,5 DPI", 72.5},
+        {" 300 dpi ", 300},
+        {"1000000,0", 1e6},
+        {"1.0", 1},
+        {"1dpi", 1},
+        {"1000000 dpi", 1e6},
+        {"000000000000000300", 300},
+        {"0000000000000000300dpi", 300},
+        {"1000000.0000000000000000000000000", 1e6},
+        {"0000000000000000000000001.00000000000000000000000000", 1}};
     for (const auto& [text, dpi] : good) {
         double value = -1;
         std::string why = "untouched";
@@ -649,23 +702,28 @@ TEST(ParseDpi, FormsAndRefusals) {
         EXPECT_EQ(why, "untouched") << text;
     }
     // Out of range: told why. Not a resolution at all: `why` as it was.
-    const std::pair<const char*, const char*> bad[] = {{"0", "range"},
-                                                       {"0.5dpi", "range"},
-                                                       {"1000001", "range"},
-                                                       {"1000000.1", "range"},
-                                                       {"0.999", "range"},
-                                                       {"0,999999 DPI", "range"},
-                                                       {"1000000,000001", "range"},
-                                                       {"", "untouched"},
-                                                       {"dpi", "untouched"},
-                                                       {"-300", "untouched"},
-                                                       {"+300", "untouched"},
-                                                       {"300 ppi", "untouched"},
-                                                       {"many", "untouched"},
-                                                       {"nan", "untouched"},
-                                                       {"5e2", "untouched"},
-                                                       {"3e2dpi", "untouched"},
-                                                       {"inf", "untouched"}};
+    const std::pair<const char*, const char*> bad[] = {
+        {"0", "range"},
+        {"0.5dpi", "range"},
+        {"1000001", "range"},
+        {"1000000.1", "range"},
+        {"0.999", "range"},
+        {"0,999999 DPI", "range"},
+        {"1000000,000001", "range"},
+        {"1000000000000000000", "range"},
+        {"0000000000000000000", "range"},
+        {"1000000.0000000000000000000000001", "range"},
+        {"0.99999999999999999999999999", "range"},
+        {"", "untouched"},
+        {"dpi", "untouched"},
+        {"-300", "untouched"},
+        {"+300", "untouched"},
+        {"300 ppi", "untouched"},
+        {"many", "untouched"},
+        {"nan", "untouched"},
+        {"5e2", "untouched"},
+        {"3e2dpi", "untouched"},
+        {"inf", "untouched"}};
     for (const auto& [text, told] : bad) {
         double value = -1;
         std::string why = "untouched";
@@ -691,11 +749,32 @@ TEST(ParseDate, FormsAndRefusals) {
         ASSERT_TRUE(ParseDate(text, date)) << text;
         EXPECT_EQ(date, pdf);
     }
-    for (const char* text :
-         {"2024-13-01", "2024/01/01", "    :  :     :  :  ", "2024-01-01 24:00", "2024-01-0",
-          "2024-01-01 12:00:60", "2024:01-01", "2024-02-30", "2023-02-29", "1900-02-29",
-          "2024-04-31", "2023:02:31 10:00:00", "2024-00-10", "2024-01-00"}) {
+    // A field out of range says which; a text of another form leaves `why` as it was.
+    const std::pair<const char*, const char*> bad[] = {
+        {"2024-13-01", "there is no month 13"},
+        {"2024/01/01", "untouched"},
+        {"    :  :     :  :  ", "untouched"},
+        {"2024-01-01 24:00", "there is no hour 24 (00 to 23)"},
+        {"2024-01-0", "untouched"},
+        {"2024-01-01 12:00:60", "there is no second 60 (00 to 59)"},
+        {"2024-01-01T12:60:00", "there is no minute 60 (00 to 59)"},
+        {"2024:01-01", "untouched"},
+        {"2024-02-30", "there is no 30 February"},
+        {"2023-02-29", "there is no 29 February in 2023, which is no leap year"},
+        {"1900-02-29", "there is no 29 February in 1900, which is no leap year"},
+        {"2024-04-31", "there is no 31 April"},
+        {"2023:02:31 10:00:00", "there is no 31 February"},
+        {"2024-00-10", "there is no month 0"},
+        {"2024-01-00", "there is no day 0"},
+        {"2024-12-32", "there is no 32 December"},
+        {"2024-99-99 99:99:99", "there is no month 99"},
+        {"2024-01-32 24:00", "there is no 32 January"},
+    };
+    for (const auto& [text, told] : bad) {
         std::string date = "kept";
+        std::string why = "untouched";
+        EXPECT_FALSE(ParseDate(text, date, &why)) << text;
+        EXPECT_EQ(why, told) << text;
         EXPECT_FALSE(ParseDate(text, date)) << text;
         EXPECT_EQ(date, "kept");
     }
