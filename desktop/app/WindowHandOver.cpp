@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/UsersBus.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -296,7 +297,13 @@ TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus
 
 QByteArray NoAnswerText(int timeoutMs) {
     const int seconds = (timeoutMs + 999) / 1000;
-    return "plkw: the Pagelark window that runs did not answer within " +
-           QByteArray::number(seconds) + (seconds == 1 ? " second" : " seconds") +
-           "; the files were not added\n";
+    const QString text =
+        seconds == 1
+            ? QCoreApplication::translate("plkw", "the Pagelark window that runs did not answer "
+                                                  "within 1 second; the files were not added")
+            : QCoreApplication::translate("plkw",
+                                          "the Pagelark window that runs did not answer "
+                                          "within %n seconds; the files were not added",
+                                          nullptr, seconds);
+    return "plkw: " + text.toUtf8() + '\n';
 }

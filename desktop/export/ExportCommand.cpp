@@ -44,15 +44,15 @@ TExportCommand::TExportCommand(QList<QByteArray> entries, TExportSettings settin
     ConfigurePdfSaveDialog(exportDialog);
     if (!this->entries.isEmpty()) {
         const QFileInfo first(QFile::decodeName(this->entries.first()));
-        exportDialog.FileName = first.absolutePath() + QStringLiteral("/Image.pdf");
+        exportDialog.FileName = first.absolutePath() + u'/' + exportDialog.FileName;
     }
 
     // The progress: a small window of its own, shown only for a long export.
     progressBox = std::make_unique<QDialog>();
     QDialog* box = progressBox.get();
     box->setObjectName(QStringLiteral("progressBox"));
-    box->setWindowTitle(QStringLiteral("Exporting to PDF"));
-    box->setAccessibleName(QStringLiteral("Export progress"));
+    box->setWindowTitle(tr("Exporting to PDF"));
+    box->setAccessibleName(tr("Export progress"));
     progress = new TProgressBox(TProgressShape::WindowColumn, box);
     progress->setObjectName(QStringLiteral("jobProgress"));
     auto* layout = new QVBoxLayout(box);
@@ -105,7 +105,7 @@ void TExportCommand::JobFinished() {
     tick.stop();
     progressBox->hide();
     if (run.Error() != nullptr) {
-        statusText = QStringLiteral("Unexpected error !");
+        statusText = TExportRun::tr("Unexpected error !");
         try {
             std::rethrow_exception(run.Error());
         } catch (const std::exception& error) {
@@ -154,14 +154,16 @@ int RunExportCommand(const QList<QByteArray>& names,
     const TExportSettings settings = LoadExportSettings(&settingsProblems);
     // A kept value that cannot be used is left out alone; say which and why.
     for (const QString& problem : settingsProblems) {
-        PrintLine(stderr, QStringLiteral("plkw: ignored in the kept export options: ") + problem);
+        PrintLine(stderr,
+                  QStringLiteral("plkw: ") +
+                      TExportCommand::tr("ignored in the kept export options: %1").arg(problem));
     }
     const TCommandLineEntries entries = CommandLineEntries(names, settings.AcceptGrey);
     const QString leftOut = entries.LeftOut == 1
-                                ? QStringLiteral("1 name left out")
-                                : QStringLiteral("%1 names left out").arg(entries.LeftOut);
+                                ? TExportCommand::tr("1 name left out")
+                                : TExportCommand::tr("%n names left out", nullptr, entries.LeftOut);
     if (entries.Entries.isEmpty()) {
-        ReportFailure(QStringLiteral("No JPEG file to export") +
+        ReportFailure(TExportCommand::tr("No JPEG file to export") +
                       (entries.LeftOut > 0 ? QStringLiteral("; ") + leftOut : QString()));
         return ExitBadArguments;
     }

@@ -153,7 +153,7 @@ TPageView::TPageView(TImageListView& list, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setItemDelegate(delegate);
     setGridSize(CellSize());
-    setAccessibleName(QStringLiteral("Pages"));
+    setAccessibleName(tr("Pages"));
     recheckTimer.setInterval(RecheckInterval);
     connect(&recheckTimer, &QTimer::timeout, this, &TPageView::WantShown);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPageView::WantShown);

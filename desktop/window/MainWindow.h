@@ -31,6 +31,10 @@ class QPushButton;
 // The status text after Add: the entry count, then " Image is ready to export" for exactly
 // one entry and " Images are ready to export" for any other count.
 QString ImageCountText(int count);
+// "; 1 Image added" / "; N Images added" and "; 1 name left out" / "; N names left out", in
+// the same way.
+QString AddedText(int added);
+QString LeftOutText(int leftOut);
 
 // Asks the desktop's file manager to show `path` selected in its folder
 // (org.freedesktop.FileManager1.ShowItems on the session bus). False when no file manager
@@ -142,6 +146,7 @@ class TMainWindow : public QWidget {
 
     void CreatePageView();
     void SetCommandPictures();
+    void FitButtonsToCaptions();
     void CreateCommands();
     void ConnectHandlers();
     void SetUpDialogs();

@@ -5,6 +5,7 @@
 #include "app/PlatformError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
@@ -103,8 +104,9 @@ QString SystemErrorText(int errorNumber) {
 }
 
 [[noreturn]] void ThrowCannotOpen(const QByteArray& path, int errorNumber) {
-    const QString message = QStringLiteral("Cannot open file \"%1\". %2")
-                                .arg(QFile::decodeName(path), SystemErrorText(errorNumber));
+    const QString message =
+        QCoreApplication::translate("TPictureLoader", "Cannot open file \"%1\". %2")
+            .arg(QFile::decodeName(path), SystemErrorText(errorNumber));
     throw EPlatformError(message.toStdString());
 }
 
@@ -319,8 +321,9 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
 }
 
 [[noreturn]] void ThrowNotValid(const QByteArray& path, const char* format) {
-    const QString message = QStringLiteral("Picture file \"%1\" is not a valid %2 image")
-                                .arg(QFile::decodeName(path), QString::fromLatin1(format));
+    const QString message =
+        QCoreApplication::translate("TPictureLoader", "Picture file \"%1\" is not a valid %2 image")
+            .arg(QFile::decodeName(path), QString::fromLatin1(format));
     throw EPlatformError(message.toStdString());
 }
 
@@ -401,10 +404,14 @@ QImage Reduce(const QImage& image, QSize fitSize) {
 } // namespace
 
 EPictureTooLarge::EPictureTooLarge(uint32_t width, uint32_t height)
-    : EPlatformError("too large to preview: " + std::to_string(width) + " x " +
-                     std::to_string(height)) {}
+    : EPlatformError(QCoreApplication::translate("TPictureLoader", "too large to preview: %1 x %2")
+                         .arg(width)
+                         .arg(height)
+                         .toStdString()) {}
 
-EPictureTooCostly::EPictureTooCostly() : EPlatformError("too costly to preview") {}
+EPictureTooCostly::EPictureTooCostly()
+    : EPlatformError(
+          QCoreApplication::translate("TPictureLoader", "too costly to preview").toStdString()) {}
 
 QImage LoadPicture(const QByteArray& path, QSize fitSize,
                    const std::function<bool()>& stopRequested, const TDecodeBudget& budget) {
@@ -416,8 +423,9 @@ QImage LoadPicture(const QByteArray& path, QSize fitSize,
     const QByteArray extension = FileExtension(path);
     TDecoder decoder = TDecoder::Jpeg;
     if (!FindDecoder(extension, decoder)) {
-        const QString message = QStringLiteral("Unknown picture file extension (.%1)")
-                                    .arg(QFile::decodeName(extension));
+        const QString message =
+            QCoreApplication::translate("TPictureLoader", "Unknown picture file extension (.%1)")
+                .arg(QFile::decodeName(extension));
         throw EPlatformError(message.toStdString());
     }
     const TStdioFile file = OpenPicture(path);
