@@ -59,6 +59,9 @@ QString ReasonText(const TConversionOutcome& outcome) {
     case R::NoFrameHeader:
         return QCoreApplication::translate("TConversion",
                                            "no baseline or progressive frame header");
+    case R::FrameKind:
+        // The frame kinds are JPEG's own terms, as the standard names them.
+        return QString::fromStdString(Describe(outcome));
     case R::EndsEarly:
         return QCoreApplication::translate("TConversion", "ends before its frame header");
     case R::Unreadable:
@@ -87,6 +90,8 @@ QString ReasonText(const TConversionOutcome& outcome) {
     case R::TargetIsEntry:
         //: Said of the target PDF: it is one of the pictures of the list.
         return QCoreApplication::translate("TConversion", "is one of the pictures");
+    case R::TargetIsList:
+        return QCoreApplication::translate("TConversion", "is a list of names being read");
     case R::TargetIsFolder:
         return QCoreApplication::translate("TConversion", "is a folder");
     case R::TargetReplaced:
@@ -111,6 +116,10 @@ QString ReasonText(const TConversionOutcome& outcome) {
     case R::CannotFinish:
         return WithError(QCoreApplication::translate("TConversion", "could not be completed"),
                          outcome.Error);
+    case R::TargetTaken:
+        return QCoreApplication::translate(
+            "TConversion", "was moved or replaced by another file while the document was "
+                           "written; what is at its name now was left as it is");
     case R::NoMemory:
         return QCoreApplication::translate("TConversion", "not enough memory");
     case R::SegmentsUnfollowable:

@@ -222,6 +222,14 @@
         <source>the resolution must be from 1 to 1000000 dots per inch</source>
         <translation>die Auflösung muss zwischen 1 und 1000000 Punkten pro Zoll liegen</translation>
     </message>
+    <message>
+        <source>is a list of names being read</source>
+        <translation>ist eine Namensliste, die gerade gelesen wird</translation>
+    </message>
+    <message>
+        <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
+        <translation>wurde während des Schreibens durch eine andere Datei verschoben oder ersetzt; was jetzt unter dem Namen steht, bleibt unverändert</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>

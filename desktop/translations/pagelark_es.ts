@@ -222,6 +222,14 @@
         <source>the resolution must be from 1 to 1000000 dots per inch</source>
         <translation>la resolución debe ser de 1 a 1000000 puntos por pulgada</translation>
     </message>
+    <message>
+        <source>is a list of names being read</source>
+        <translation>es una lista de nombres que se está leyendo</translation>
+    </message>
+    <message>
+        <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
+        <translation>otro archivo lo movió o reemplazó mientras se escribía el documento; lo que ahora lleva ese nombre se ha dejado como está</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>

@@ -222,6 +222,14 @@
         <source>the resolution must be from 1 to 1000000 dots per inch</source>
         <translation>la résolution doit être comprise entre 1 et 1000000 points par pouce</translation>
     </message>
+    <message>
+        <source>is a list of names being read</source>
+        <translation>est une liste de noms en cours de lecture</translation>
+    </message>
+    <message>
+        <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
+        <translation>a été déplacé ou remplacé par un autre fichier pendant l’écriture du document ; ce qui porte ce nom maintenant a été laissé tel quel</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>

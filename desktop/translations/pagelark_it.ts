@@ -222,6 +222,14 @@
         <source>the resolution must be from 1 to 1000000 dots per inch</source>
         <translation>la risoluzione deve essere compresa tra 1 e 1000000 punti per pollice</translation>
     </message>
+    <message>
+        <source>is a list of names being read</source>
+        <translation>è un elenco di nomi in corso di lettura</translation>
+    </message>
+    <message>
+        <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
+        <translation>è stato spostato o sostituito da un altro file durante la scrittura del documento; ciò che ora ha quel nome è stato lasciato com’è</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>

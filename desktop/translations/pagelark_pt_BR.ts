@@ -222,6 +222,14 @@
         <source>the resolution must be from 1 to 1000000 dots per inch</source>
         <translation>a resolução deve ser de 1 a 1000000 pontos por polegada</translation>
     </message>
+    <message>
+        <source>is a list of names being read</source>
+        <translation>é uma lista de nomes sendo lida</translation>
+    </message>
+    <message>
+        <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
+        <translation>foi movido ou substituído por outro arquivo enquanto o documento era gravado; o que está com esse nome agora foi mantido como está</translation>
+    </message>
 </context>
 <context>
     <name>TExportCommand</name>
