@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "JpegProbe.h"
 #include "JpegSegments.h"
+#include "Outline.h"
 #include "PageGeometry.h"
 
 #include <algorithm>
@@ -194,6 +195,14 @@ class TPlan {
         }
     }
 
+    // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
+    // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
+    static std::string PdfString(std::string_view text);
+
+    // The outline and page labels (Outline.h), once the check pass is done.
+    void SetOutline(TOutline made) { outline = std::move(made); }
+    const TOutline& Outline() const { return outline; }
+
   private:
     // Whether the embedded profile of a picture (complete, its header read) may stand in a
     // PDF/A document.
@@ -202,10 +211,6 @@ class TPlan {
     // The PDF/A information dictionary: the texts as XML can hold them too, the date with
     // the local time zone, the producer; the XMP packet that says the same; the identifier.
     bool FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal);
-
-    // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
-    // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
-    static std::string PdfString(std::string_view text);
 
     // What a page needs beyond its frame (ten bytes and a profile index).
     struct TEntry {
@@ -232,6 +237,7 @@ class TPlan {
     std::vector<TByteRange> kept;     // Strip: every entry's ranges, in order
     std::vector<uint32_t> keptFirst;  // Strip: per entry, its first range in `kept`
     std::vector<int64_t> keptLengths; // Strip: per entry, the length of its ranges
+    TOutline outline;
 };
 
 // Checks entry k of `images` as the check pass does (below): probed once, its page noted in
