@@ -106,7 +106,7 @@ enum class TPdfRefusal : uint8_t {
     StreamTooLong,        // PdfA: a picture of 2 GiB or more (a larger number than allowed)
     NoPages,              // PdfA: a document without pages
     TooManyObjects,       // PdfA: more than 8,388,607 objects
-    TextTooLong,          // PdfA: a document information text above 32,767 bytes
+    TextTooLong,          // PdfA: a document information text or label prefix above 32,767 bytes
 };
 
 // What a refusal says, for a front end: "a CMYK picture needs its own colour profile in
