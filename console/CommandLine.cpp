@@ -76,9 +76,9 @@ constexpr TOptionSpec Options[] = {
     {"show-bookmarks", ShowBookmarksOption, "", "open the document with its bookmarks shown",
      Pages},
     {"page-labels", PageLabelsOption, "STYLE",
-     "number the pages decimal (1, 2), roman (i, ii), Roman\n(I, II), letters (a, b) or Letters "
-     "(A, B)",
-     Pages, TValueKind::Words, "decimal roman Roman letters Letters"},
+     "number the pages decimal (1, 2), roman (i, ii), Roman\n(I, II), letters (a, b), "
+     "Letters (A, B), or file:\neach page by its file's name",
+     Pages, TValueKind::Words, "decimal roman Roman letters Letters file"},
     {"label-prefix", LabelPrefixOption, "TEXT", "put TEXT before each page number", Pages,
      TValueKind::Text},
     {"label-start", LabelStartOption, "N", "number the first page N (default 1)", Pages,
@@ -377,6 +377,7 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
                        : word == "Roman"   ? TPageLabels::UpperRoman
                        : word == "letters" ? TPageLabels::Letters
                        : word == "Letters" ? TPageLabels::UpperLetters
+                       : word == "file"    ? TPageLabels::File
                                            : TPageLabels::Decimal;
         seen.PageLabels = true;
         break;

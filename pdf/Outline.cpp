@@ -30,15 +30,32 @@ std::string_view StyleName(TPageLabels style) {
         return "/a";
     case TPageLabels::UpperLetters:
         return "/A";
+    case TPageLabels::File:
     case TPageLabels::None:
         break;
     }
     return {};
 }
 
-// The catalog's /PageLabels: one range from the first page, its style, prefix and start.
+// The catalog's /PageLabels: one range from the first page, its style, prefix and start;
+// or for File a range per page whose label is only its prefix, the file's name.
 //   "/PageLabels << /Nums [ 0 << /S /r /P (prefix) /St 3 >> ] >>\n"
-std::string PageLabelsEntry(const TPdfOptions& options) {
+//   "/PageLabels << /Nums [ 0 << /P (a) >> 1 << /P (b) >> ] >>\n"
+std::string PageLabelsEntry(const TImageList& images, const TPdfOptions& options,
+                            int64_t pageCount) {
+    if (options.PageLabels == TPageLabels::File) {
+        std::string text = "/PageLabels << /Nums [";
+        for (int64_t k = 0; k < pageCount; ++k) {
+            std::string label = options.LabelPrefix;
+            label += OutlineTitle(images.At(static_cast<size_t>(k)));
+            text += ' ';
+            text += Number(k);
+            text += " << /P ";
+            text += TPlan::PdfString(label);
+            text += " >>";
+        }
+        return text + " ] >>\n";
+    }
     std::string text = "/PageLabels << /Nums [ 0 << /S ";
     text += StyleName(options.PageLabels);
     if (!options.LabelPrefix.empty()) {
@@ -100,7 +117,7 @@ TOutline BuildOutline(const TImageList& images, const TPdfOptions& options, int6
         }
     }
     if (options.PageLabels != TPageLabels::None && pageCount > 0) {
-        outline.Catalog += PageLabelsEntry(options);
+        outline.Catalog += PageLabelsEntry(images, options, pageCount);
     }
     return outline;
 }

@@ -726,7 +726,11 @@ const std::vector<ParseCase> ParseCases = {
      {"--page-labels=arabic", "-o", "o", "x"},
      Refused("plkc: invalid argument 'arabic' for '--page-labels'",
              "Valid arguments are:\n  - 'decimal'\n  - 'roman'\n  - 'Roman'\n  - 'letters'\n"
-             "  - 'Letters'\n")},
+             "  - 'Letters'\n  - 'file'\n")},
+    {"LabelsByFileName",
+     {"--page-labels=f", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PageLabels, TPageLabels::File); })},
     {"LabelPrefixAloneNumbersInDecimal",
      {"--label-prefix=A-", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",

@@ -36,6 +36,7 @@ enum class TPageLabels : uint8_t {
     UpperRoman,   // I, II, III
     Letters,      // a to z, then aa to zz, ...
     UpperLetters, // A to Z, then AA to ZZ, ...
+    File,         // each page labelled by its file's name without folder and extension
 };
 
 // The highest first number of page labels (a PDF integer).
@@ -89,7 +90,8 @@ struct TPdfOptions {
     TBookmarks Bookmarks = TBookmarks::None;
     bool ShowBookmarks = false; // with Bookmarks only
     // Page labels: the style, a text before each number (UTF-8) and the first page's number
-    // (1 to MaxLabelStart). A prefix alone, with PageLabels None, labels no page.
+    // (1 to MaxLabelStart). A prefix alone, with PageLabels None, labels no page. With File,
+    // a page's label is the prefix and its file's name; the start is not used.
     TPageLabels PageLabels = TPageLabels::None;
     std::string LabelPrefix{};
     int64_t LabelStart = 1;

@@ -213,6 +213,31 @@ TEST_P(LabelTable, QpdfReadsTheRangeBack) {
 INSTANTIATE_TEST_SUITE_P(Styles, LabelTable, testing::ValuesIn(LabelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each page labelled by its file's name after the prefix: a range per page, read back by
+// qpdf.
+TEST_F(OutlineDocuments, FileLabelsNameEachPage) {
+    TPdfOptions options;
+    options.PageLabels = TPageLabels::File;
+    options.LabelPrefix = "S-";
+    options.LabelStart = 9; // not used
+    const std::string pdf = Write(
+        {Jpeg("receipt-03.jpg"), Jpeg("x/\xC3\xA9t\xC3\xA9.jpeg"), Jpeg("bad\xFF.jpg")}, options);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_NE(pdf.find("/PageLabels << /Nums [ 0 << /P (S-receipt-03) >> 1 << /P "
+                       "<FEFF0053002D00E9007400E9> >> 2 << /P <FEFF0053002D006200610064FFFD> >> "
+                       "] >>\n>>\nendobj\n"),
+              std::string::npos);
+    std::string json = QpdfJson(Path("out.pdf"), "pagelabels");
+    json = std::regex_replace(json, std::regex("\\s*\n\\s*"), " ");
+    EXPECT_NE(json.find("\"pagelabels\": [ { \"index\": 0, \"label\": { \"/P\": "
+                        "\"u:S-receipt-03\", \"/St\": 1 } }, { \"index\": 1, \"label\": { "
+                        "\"/P\": \"u:S-\xC3\xA9t\xC3\xA9\", \"/St\": 1 } }, { \"index\": 2, "
+                        "\"label\": { \"/P\": \"u:S-bad\xEF\xBF\xBD\", \"/St\": 1 } } ]"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(std::system(("qpdf --check '" + Path("out.pdf") + "' >/dev/null 2>&1").c_str()), 0);
+}
+
 // Options that ask for nothing to be shown add nothing: the document is the model's.
 TEST_F(OutlineDocuments, OptionsThatAddNothingKeepThePlainDocument) {
     const std::vector<std::string> images = {Jpeg("a.jpg"), Jpeg("b.jpg")};
