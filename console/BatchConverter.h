@@ -64,8 +64,10 @@ struct TConsole {
 // entry and no list ("Error, Not enough parameters", and "Try 'plkc --help'." on
 // console.Err), the target's directory missing ("Error, Output directory does not exists",
 // and "plkc: DIRECTORY: why" on console.Err); on console.Err, TARGET "-" while standard
-// output is a terminal ("plkc: standard output is a terminal; ..."), a LIST that cannot be
-// opened ("plkc: LIST: why"). Returns ExitDone when the run may go on.
+// output is a terminal ("plkc: standard output is a terminal; ..."), and the same for a
+// TARGET path that opens that terminal (`/dev/stdout`; another terminal: "plkc: TARGET: is
+// a terminal; ..."), a LIST that cannot be opened ("plkc: LIST: why"). Returns ExitDone when
+// the run may go on.
 int CheckFileForm(const TCommandLine& line, TOpenLists& lists, const TConsole& console,
                   std::ostream& report);
 

@@ -2,6 +2,7 @@
 #include "PendingFiles.h"
 #include "app/Application.h"
 #include "app/StartUp.h"
+#include "app/UsersBus.h"
 #include "app/WindowHandOver.h"
 #include "export/ExportCommand.h"
 #include "export/ExportOptions.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     if (line.NewWindow) {
         qCDebug(HandOverLog) << "--new-window: a window of its own";
     } else {
-        switch (StartOrHandOver(service, QDBusConnection::sessionBus(),
+        switch (StartOrHandOver(service, QDBusConnection::sessionBus(), SessionBusAddress(),
                                 {entries.Entries, entries.LeftOut})) {
         case TWindowStart::HandedOver:
             return 0;

@@ -19,6 +19,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
     };
     if (k == 0) {
         firstDate = facts.DateTimeOriginal;
+        firstOffset = facts.OffsetTimeOriginal;
     }
     TPageFacts page{facts.Width, facts.Height, 1, 0, 0};
     if (keepsFacts) {
@@ -94,6 +95,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
             streamLength += range.Length;
         }
         keptLengths.push_back(streamLength);
+        keptDigests.push_back(extras.KeptDigest);
     }
     if (options.PdfA) {
         constexpr double MinSide = 3;
@@ -118,27 +120,37 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
 bool TPlan::Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
                    TPdfRefusal& refusal) {
     std::string date;
+    std::string_view offset; // the picture's own offset from UTC, "+02:00"; empty: none
     if (!options.CreationDate.empty()) {
         (void)ParseDate(options.CreationDate, date);
     } else if (options.DateFromExif && !firstDate.empty() &&
-               firstDate.find_first_not_of(" :") != std::string::npos &&
-               !ParseDate(firstDate, date)) {
+               firstDate.find_first_not_of(" :") != std::string::npos) {
         // (A date of blanks is EXIF's own "unknown", no date at all.)
-        warnings.push_back({0, TPdfWarning::InvalidDate});
-        if (progress != nullptr) {
-            progress->EntryWarning(0, TPdfWarning::InvalidDate);
+        if (ParseDate(firstDate, date)) {
+            offset = firstOffset;
+        } else {
+            warnings.push_back({0, TPdfWarning::InvalidDate});
+            if (progress != nullptr) {
+                progress->EntryWarning(0, TPdfWarning::InvalidDate);
+            }
         }
     }
     if (options.PageLabels != TPageLabels::None) {
         version = std::max(version, static_cast<uint8_t>(3)); // page labels need PDF 1.3
     }
     if (options.PdfA) {
-        return FinishArchival(pageCount, date, refusal);
+        return FinishArchival(pageCount, date, offset, refusal);
+    }
+    std::string pdfDate = date;
+    if (!offset.empty()) {
+        // The time the picture was taken, with the offset it recorded: "D:...+02'00'".
+        std::string xmpDate;
+        (void)ZonedDates(date, pdfDate, xmpDate, offset);
     }
     const std::pair<std::string_view, std::string_view> fields[] = {
         {"/Title ", options.Title},     {"/Author ", options.Author},
         {"/Subject ", options.Subject}, {"/Keywords ", options.Keywords},
-        {"/CreationDate ", date},
+        {"/CreationDate ", pdfDate},
     };
     for (const auto& [key, value] : fields) {
         if (!value.empty()) {
@@ -160,7 +172,8 @@ bool TPlan::ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extra
     return !ordered.empty() && ProfileFitsArchive(extras.ProfileHeader, facts.Components, length);
 }
 
-bool TPlan::FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal) {
+bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::string_view offset,
+                           TPdfRefusal& refusal) {
     constexpr int64_t MaxObject = 8'388'607;
     constexpr size_t MaxStringBytes = 32767;
     if (pageCount == 0) {
@@ -181,7 +194,7 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, TPdfRefusa
     std::string pdfDate;
     std::string xmpDate;
     if (!date.empty()) {
-        (void)ZonedDates(date, pdfDate, xmpDate);
+        (void)ZonedDates(date, pdfDate, xmpDate, offset);
     }
     constexpr std::string_view Producer = "Pagelark";
     const std::pair<std::string_view, std::string_view> fields[] = {
@@ -287,9 +300,12 @@ bool CheckEntry(TFileLayer& files, const TImageList& images, size_t k, TCheckedL
             : ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k), facts,
                           status, error);
     if (probed != TProbeOutcome::Accepted) {
+        const int32_t detail = probed == TProbeOutcome::Precision ? facts.Precision
+                               : probed == TProbeOutcome::FrameKind
+                                   ? facts.FrameCode << 8 | facts.Precision
+                                   : facts.Components;
         return Reject(outcome, images, k, ProbeReason(probed, error, entry.KnownRegular, facts),
-                      error,
-                      probed == TProbeOutcome::Precision ? facts.Precision : facts.Components);
+                      error, detail);
     }
     checked.Append({facts.Width, facts.Height, facts.Components}, status);
     TPdfRefusal refusal{};

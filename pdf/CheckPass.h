@@ -188,6 +188,8 @@ class TPlan {
         return std::span(kept).subspan(keptFirst[k], end - keptFirst[k]);
     }
     int64_t KeptLength(size_t k) const { return keptLengths[k]; }
+    // Strip: the digest of entry k's kept markers and lengths (TKeptStructure::Digest).
+    uint64_t KeptDigest(size_t k) const { return keptDigests[k]; }
     const TPdfOptions& Options() const { return options; }
     void Reserve(size_t count) {
         if (keepsFacts) {
@@ -209,8 +211,10 @@ class TPlan {
     static bool ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extras);
 
     // The PDF/A information dictionary: the texts as XML can hold them too, the date with
-    // the local time zone, the producer; the XMP packet that says the same; the identifier.
-    bool FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal);
+    // `offset` ("+02:00") or else the local time zone, the producer; the XMP packet that
+    // says the same; the identifier.
+    bool FinishArchival(size_t pageCount, const std::string& date, std::string_view offset,
+                        TPdfRefusal& refusal);
 
     // What a page needs beyond its frame (ten bytes and a profile index).
     struct TEntry {
@@ -228,15 +232,17 @@ class TPlan {
     std::vector<TProfile> profiles;
     std::vector<TIccPiece> pieces;
     std::string firstDate;
-    std::string info;    // the information dictionary after its "obj" line; empty: none
-    uint8_t version = 2; // the header's minor version, 2 to 7
+    std::string firstOffset; // the first picture's OffsetTimeOriginal
+    std::string info;        // the information dictionary after its "obj" line; empty: none
+    uint8_t version = 2;     // the header's minor version, 2 to 7
     std::string xmp;
     std::string id;
     std::string idSeed; // PDF/A: the stream lengths, for the identifier
     std::vector<std::byte> walkBuffer;
-    std::vector<TByteRange> kept;     // Strip: every entry's ranges, in order
-    std::vector<uint32_t> keptFirst;  // Strip: per entry, its first range in `kept`
-    std::vector<int64_t> keptLengths; // Strip: per entry, the length of its ranges
+    std::vector<TByteRange> kept;      // Strip: every entry's ranges, in order
+    std::vector<uint32_t> keptFirst;   // Strip: per entry, its first range in `kept`
+    std::vector<int64_t> keptLengths;  // Strip: per entry, the length of its ranges
+    std::vector<uint64_t> keptDigests; // Strip: per entry, the digest of its structure
     TOutline outline;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 int32_t TConversionOutcome::Code() const {
     switch (Status) {
@@ -50,6 +51,8 @@ TConversionReason ProbeReason(TProbeOutcome outcome, int error, bool knownRegula
         return TConversionReason::NotJpeg;
     case TProbeOutcome::NoFrame:
         return TConversionReason::NoFrameHeader;
+    case TProbeOutcome::FrameKind:
+        return TConversionReason::FrameKind;
     case TProbeOutcome::EndsEarly:
         return error != 0 ? TConversionReason::Unreadable : TConversionReason::EndsEarly;
     case TProbeOutcome::Precision:
@@ -102,6 +105,38 @@ std::string WithError(std::string text, int error) {
     return text;
 }
 
+// What a frame header of marker FF `code` is, for the frames that cannot be placed.
+std::string_view FrameKindName(int code) {
+    switch (code) {
+    case 0xC1:
+        return "extended sequential frame";
+    case 0xC3:
+        return "lossless frame";
+    case 0xC5:
+        return "hierarchical frame (differential sequential)";
+    case 0xC6:
+        return "hierarchical frame (differential progressive)";
+    case 0xC7:
+        return "hierarchical frame (differential lossless)";
+    case 0xC9:
+        return "arithmetic-coded extended sequential frame";
+    case 0xCA:
+        return "arithmetic-coded progressive frame";
+    case 0xCB:
+        return "arithmetic-coded lossless frame";
+    case 0xCD:
+        return "arithmetic-coded hierarchical frame (differential sequential)";
+    case 0xCE:
+        return "arithmetic-coded hierarchical frame (differential progressive)";
+    case 0xCF:
+        return "arithmetic-coded hierarchical frame (differential lossless)";
+    case 0xDE:
+        return "hierarchical frames";
+    default:
+        return "frame of an unknown kind";
+    }
+}
+
 } // namespace
 
 // Every text, by reason. An entry's texts read after its name ("plkc: a.jpg: locked by
@@ -124,6 +159,10 @@ std::string Describe(const TConversionOutcome& outcome) {
         return "not a JPEG file (it does not begin with FF D8)";
     case R::NoFrameHeader:
         return "no baseline or progressive frame header";
+    case R::FrameKind:
+        return std::string(FrameKindName(outcome.Detail >> 8)) + ", " +
+               std::to_string(outcome.Detail & 0xFF) +
+               "-bit samples; only baseline and progressive JPEGs can be placed";
     case R::EndsEarly:
         return "ends before its frame header";
     case R::Unreadable:
@@ -143,6 +182,8 @@ std::string Describe(const TConversionOutcome& outcome) {
         return "no output file given";
     case R::TargetIsEntry:
         return "is one of the pictures";
+    case R::TargetIsList:
+        return "is a list of names being read";
     case R::TargetIsFolder:
         return "is a folder";
     case R::TargetReplaced:
@@ -160,6 +201,9 @@ std::string Describe(const TConversionOutcome& outcome) {
         return WithError("a write failed", outcome.Error);
     case R::CannotFinish:
         return WithError("could not be completed", outcome.Error);
+    case R::TargetTaken:
+        return "was moved or replaced by another file while the document was written; what "
+               "is at its name now was left as it is";
     case R::NoMemory:
         return "not enough memory";
     case R::SegmentsUnfollowable:

@@ -44,8 +44,9 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
         return false;
     }
     PutStreamStart(out, page.kept.empty() ? status.Size : page.keptLength);
-    if (page.kept.empty() ? !out.Copy(jpeg.Fd(), status.Size, frame)
-                          : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame)) {
+    if (page.kept.empty()
+            ? !out.Copy(jpeg.Fd(), status.Size, frame)
+            : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame, page.keptDigest)) {
         return false;
     }
     (void)jpeg.Close(); // only read: its close loses nothing

@@ -7,8 +7,11 @@
 #include "TestSupport.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -246,6 +249,11 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
     WriteText(Path("nul.txt"), nulList);
     WriteText(Path("lines.txt"), "b.jpg\na.jpg\n");
     WriteText(Path("lines2.txt"), "scans/page2.jpeg\n");
+    // The last byte read is the NUL; and a name that ends in CR, which a NUL-separated list
+    // keeps (only a line break drops the CR before it).
+    WriteText(Path("last-nul.txt"), std::string("a.jpg\nb.jpg\0", 12));
+    WriteBytes(Path("cr.jpg\r"), TinyJpeg(17, 18, false, 260));
+    WriteText(Path("cr-nul.txt"), std::string("cr.jpg\r\0a.jpg\0", 16));
     const std::string refusedNul = ": the list holds a NUL byte; give --null to read names that "
                                    "end with one (find -print0)\n";
     struct ListCase {
@@ -281,6 +289,16 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
          {"-0", "--from-file=nul.txt", "--from-file=-"},
          std::string("b.jpg\0", 6),
          {"a.jpg", "b.jpg", "scans/page1.jpg", "b.jpg"},
+         ""},
+        {"NulAsTheLastByteWithoutNull",
+         {"--from-file=last-nul.txt"},
+         {},
+         {},
+         "plkc: last-nul.txt" + refusedNul},
+        {"NameEndingInCrWithNull",
+         {"--null", "--from-file=cr-nul.txt"},
+         {},
+         {"cr.jpg\r", "a.jpg"},
          ""},
         {"SecondListHoldsANul",
          {"--from-file=lines.txt", "--from-file=nul.txt"},
@@ -588,6 +606,70 @@ TEST_F(PlkcFileForm, AppendedStandardOutputAndATerminalRefused) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "plkc: standard output is a terminal; redirect it or give -o FILE\n");
     EXPECT_EQ(run.exitCode, 2);
+}
+
+// A target path that opens a terminal is refused as `-o -` on a terminal is, in both forms:
+// standard output's own terminal by /dev/stdout or /dev/fd/1 with the same line, another
+// terminal with its name; nothing reaches either terminal.
+TEST_F(PlkcFileForm, ATargetThatOpensATerminalIsRefused) {
+    const std::vector<std::vector<std::string>> ownTerminal = {
+        {"-o", "/dev/stdout", "a.jpg"},
+        {"-o", "/dev/fd/1", "a.jpg"},
+        {".", "a.jpg", "/dev/stdout"},
+    };
+    for (const auto& arguments : ownTerminal) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1] + " " + arguments[2]);
+        const TRun run = Plkc(arguments, TSink::Terminal);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "plkc: standard output is a terminal; redirect it or give -o FILE\n");
+        EXPECT_EQ(run.exitCode, 2);
+    }
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string other = ::ptsname(terminal);
+    // Held open, so the terminal stays while plkc looks at it.
+    const int side = ::open(other.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(side, 0);
+    const TRun run = Plkc({"-o", other, "a.jpg"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plkc: " + other + ": is a terminal; give -o FILE to write the document\n");
+    EXPECT_EQ(run.exitCode, 2);
+    char byte = 0;
+    ASSERT_EQ(::fcntl(terminal, F_SETFL, O_NONBLOCK), 0);
+    EXPECT_EQ(::read(terminal, &byte, 1), -1) << "something reached the terminal";
+    ::close(side);
+    ::close(terminal);
+}
+
+// A list of names that plkc reads is never the target, by its name, a hard link, a symbolic
+// link, or as standard input redirected from it: refused before anything is written, as an
+// entry is, and the list stays byte for byte.
+TEST_F(PlkcFileForm, AListBeingReadIsNeverTheTarget) {
+    const std::string list = "a.jpg\nb.jpg\n";
+    WriteText(Path("list.txt"), list);
+    fs::create_hard_link(Path("list.txt"), Path("hard.txt"));
+    fs::create_symlink("list.txt", Path("soft.txt"));
+    const std::string refused = Listing({"a.jpg", "b.jpg"}, "Can not write to output file !");
+    for (const std::string target : {"list.txt", "hard.txt", "soft.txt"}) {
+        SCOPED_TRACE(target);
+        const TRun run = Plkc({"-o", target, "--from-file=list.txt"});
+        EXPECT_EQ(run.out, refused);
+        EXPECT_EQ(run.err, "plkc: " + target + ": is a list of names being read\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(ReadText(Path("list.txt")), list);
+    }
+    EXPECT_EQ(RunCommand("cd '" + dir.string() +
+                         "' && '" PLKC_PATH
+                         "' -o hard.txt --from-file=- <list.txt 2>err.txt >/dev/null; echo $?"),
+              "1\n");
+    EXPECT_EQ(ReadText(Path("err.txt")), "plkc: hard.txt: is a list of names being read\n");
+    EXPECT_EQ(ReadText(Path("list.txt")), list);
+    // Standard input through a pipe is no file: the same names write a document.
+    const TRun run = Plkc({"-q", "-o", "out.pdf", "--from-file=-"}, TSink::File, list);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(Path("out.pdf")), Document({"a.jpg", "b.jpg"}));
 }
 
 TEST_F(PlkcFileForm, StandardOutputThatIsAnEntryIsRefused) {

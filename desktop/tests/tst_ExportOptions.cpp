@@ -851,6 +851,15 @@ void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone_data() {
                            << "Strip: 'on' is not true or false";
     QTest::newRow("PdfA") << QByteArray("PdfA=") << TChange([](TS& s) { s.PdfA = false; })
                           << "PdfA: '' is not true or false";
+    // "1" and "0" are true and false too: beside the one bad value, they are read, unsaid.
+    QTest::newRow("Strip=1 is on") << QByteArray("Strip=1\nAcceptGrey=maybe") << TChange([](TS& s) {
+        s.Strip = true;
+        s.AcceptGrey = false;
+    }) << "AcceptGrey: 'maybe' is not true or false";
+    QTest::newRow("PdfA=0 is off") << QByteArray("PdfA=0\nColourProfiles=2") << TChange([](TS& s) {
+        s.PdfA = false;
+        s.ColourProfiles = false;
+    }) << "ColourProfiles: '2' is not true or false";
     QTest::newRow("Date") << QByteArray("Date=tomorrow")
                           << TChange([](TS& s) { s.Date = TS::TDate::None; })
                           << "Date: 'tomorrow' is not none, exif or given";

@@ -72,7 +72,8 @@ struct TPdfOptions {
     std::string Subject{};
     std::string Keywords{};
     // The creation date as ParseDate accepts it; empty: none, or with DateFromExif the first
-    // picture's EXIF DateTimeOriginal (none when it has none).
+    // picture's EXIF DateTimeOriginal (none when it has none), with the offset from UTC the
+    // picture records (OffsetTimeOriginal) when it has one.
     std::string CreationDate{};
     bool DateFromExif = false;
     // Leaves out each picture's metadata (EXIF, XMP, IPTC/Photoshop, comments, multi-picture

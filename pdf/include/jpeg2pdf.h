@@ -22,14 +22,14 @@ constexpr int32_t PdfFailedWriting = -3; // failed after the output was created;
 constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (see TPdfProgress)
 // Any value >= 0: index of the first rejected entry; nothing created or changed.
 
-// Walks the marker segments of the JPEG file at `path` up to its first baseline (FFC0)
-// or progressive (FFC2) frame header. Answers true when that header has a sample precision
-// of 8 and 3 components (isCmyk false) or 4 (isCmyk true), with width and height taken from
-// it unchanged.
+// Walks the marker segments of the JPEG file at `path` up to its first frame header,
+// passing over fill bytes (FF FF ...) before a marker. Answers true when that header is a
+// baseline (FFC0) or progressive (FFC2) one with a sample precision of 8 and 3 components
+// (isCmyk false) or 4 (isCmyk true), with width and height taken from it unchanged.
 // Answers false for anything else: missing file, not a regular file, locked for
-// writing by another Pagelark run, no FFD8 at the start, FFD9 or FFFF met where a
-// marker stands, another precision (12-bit samples) or component count, or a file that
-// ends too early.
+// writing by another Pagelark run, no FFD8 at the start, FFD9 met where a marker stands,
+// a frame of another kind (extended sequential, lossless, hierarchical, arithmetic-coded),
+// another precision (12-bit samples) or component count, or a file that ends too early.
 // Reads a few bytes per segment and skips bodies by position. Never throws; the file
 // is closed again before it returns.
 [[nodiscard]] bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,

@@ -19,7 +19,8 @@ namespace {
 
 // An EXIF APP1 body: IFD0 with the given entries (orientation, resolutions and unit; a
 // value below 0 leaves the entry out), and an Exif IFD with DateTimeOriginal when `date`
-// is not empty. `little`: "II" byte order, else "MM".
+// is not empty (and OffsetTimeOriginal after it when `offset` is not empty). `little`: "II"
+// byte order, else "MM".
 struct ExifFields {
     int orientation = -1;
     bool orientationLong = false; // stored as a LONG instead of a SHORT
@@ -28,6 +29,7 @@ struct ExifFields {
     int unit = -1;
     std::string date{};
     bool little = false;
+    std::string offset{};
 };
 
 std::vector<uint8_t> ExifBody(const ExifFields& f) {
@@ -65,12 +67,15 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
         ifd0.push_back({0x0128, 3, 1, static_cast<uint32_t>(f.unit)});
     }
     const size_t exifIfd = next;
+    const size_t exifEntries = 1 + !f.offset.empty();
     if (!f.date.empty()) {
         ifd0.push_back({0x8769, 4, 1, static_cast<uint32_t>(exifIfd)});
-        next += 2 + 12 + 4;
+        next += 2 + 12 * exifEntries + 4;
     }
     const size_t dateAt = next;
     next += f.date.size() + 1;
+    const size_t offsetAt = next;
+    next += f.offset.empty() ? 0 : f.offset.size() + 1;
     tiff.assign(next, 0);
     tiff[0] = tiff[1] = f.little ? 'I' : 'M';
     u16(2, 42);
@@ -92,12 +97,20 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
         u32(at + 4, 100);
     }
     if (!f.date.empty()) {
-        u16(exifIfd, 1);
+        u16(exifIfd, static_cast<uint32_t>(exifEntries));
         u16(exifIfd + 2, 0x9003);
         u16(exifIfd + 4, 2);
         u32(exifIfd + 6, static_cast<uint32_t>(f.date.size() + 1));
         u32(exifIfd + 10, static_cast<uint32_t>(dateAt));
         std::copy(f.date.begin(), f.date.end(), tiff.begin() + static_cast<ptrdiff_t>(dateAt));
+        if (!f.offset.empty()) {
+            u16(exifIfd + 14, 0x9011);
+            u16(exifIfd + 16, 2);
+            u32(exifIfd + 18, static_cast<uint32_t>(f.offset.size() + 1));
+            u32(exifIfd + 22, static_cast<uint32_t>(offsetAt));
+            std::copy(f.offset.begin(), f.offset.end(),
+                      tiff.begin() + static_cast<ptrdiff_t>(offsetAt));
+        }
     }
     std::vector<uint8_t> body = {'E', 'x', 'i', 'f', 0, 0};
     for (uint8_t byte : tiff) { // g++ 12 at -O3 sees a false overflow in a range insert
@@ -1300,6 +1313,25 @@ TEST_F(PageOptions, DocumentInformationIsTheLastObject) {
          {.CreationDate = "2000-01-01", .DateFromExif = true},
          "/CreationDate (D:20000101000000)\n"},
         {"BrokenUtf8BecomesReplacement", {.Title = "a\xFF"}, "/Title <FEFF0061FFFD>\n"},
+        // Only the shortest form of a character is one: every byte of an overlong form, a
+        // surrogate or a value above U+10FFFF is a U+FFFD of its own. Each limit from both
+        // sides: U+0080, U+0800, U+10000 the first of their lengths; U+D7FF and U+E000 around
+        // the surrogates; U+10FFFF the last.
+        {"OverlongNul", {.Title = "a\xC0\x80"}, "/Title <FEFF0061FFFDFFFD>\n"},
+        {"OverlongSlash", {.Title = "a\xC0\xAF"}, "/Title <FEFF0061FFFDFFFD>\n"},
+        {"OverlongTwoBytes", {.Author = "a\xC1\xBF"}, "/Author <FEFF0061FFFDFFFD>\n"},
+        {"ShortestTwoBytes", {.Author = "a\xC2\x80"}, "/Author <FEFF00610080>\n"},
+        {"OverlongThreeBytes", {.Subject = "\xE0\x81\x81"}, "/Subject <FEFFFFFDFFFDFFFD>\n"},
+        {"OverlongThreeBytesHighest", {.Subject = "\xE0\x9F\xBF"}, "/Subject <FEFFFFFDFFFDFFFD>\n"},
+        {"ShortestThreeBytes", {.Subject = "\xE0\xA0\x80"}, "/Subject <FEFF0800>\n"},
+        {"LastBeforeTheSurrogates", {.Keywords = "\xED\x9F\xBF"}, "/Keywords <FEFFD7FF>\n"},
+        {"Surrogate", {.Keywords = "\xED\xA0\x80"}, "/Keywords <FEFFFFFDFFFDFFFD>\n"},
+        {"LastSurrogate", {.Keywords = "\xED\xBF\xBF"}, "/Keywords <FEFFFFFDFFFDFFFD>\n"},
+        {"FirstAfterTheSurrogates", {.Keywords = "\xEE\x80\x80"}, "/Keywords <FEFFE000>\n"},
+        {"OverlongFourBytes", {.Title = "\xF0\x8F\xBF\xBF"}, "/Title <FEFFFFFDFFFDFFFDFFFD>\n"},
+        {"ShortestFourBytes", {.Title = "\xF0\x90\x80\x80"}, "/Title <FEFFD800DC00>\n"},
+        {"LastCharacter", {.Title = "\xF4\x8F\xBF\xBF"}, "/Title <FEFFDBFFDFFF>\n"},
+        {"AboveTheLastCharacter", {.Title = "\xF4\x90\x80\x80"}, "/Title <FEFFFFFDFFFDFFFDFFFD>\n"},
         {"InvalidDateLeftOut", {.Author = "A", .CreationDate = "yesterday"}, "/Author (A)\n"},
     };
     for (const auto& c : cases) {
@@ -1309,6 +1341,69 @@ TEST_F(PageOptions, DocumentInformationIsTheLastObject) {
         extras.info = c.info;
         EXPECT_EQ(ReadText(out), Model(images, frames, {plain, plain}, extras)) << c.name;
     }
+}
+
+// --creationdate=exif: the date with the offset from UTC that the picture records
+// (OffsetTimeOriginal), in the plain document and in PDF/A; without one (or one that is no
+// offset, such as EXIF's blanks for "unknown"), the plain document's date has no zone and
+// PDF/A's the local one (TZ, here UTC-05:00 in winter).
+TEST_F(PageOptions, ExifDateKeepsTheOffsetThePictureRecords) {
+    const TTimeZone newYork("EST5EDT,M3.2.0,M11.1.0");
+    const struct {
+        const char* name;
+        std::string offset;
+        const char* plain;   // the information dictionary's date
+        const char* archive; // PDF/A's, and its XMP form
+        const char* xmp;
+    } cases[] = {
+        {"EastOfUtc", "+02:00", "D:20210304050607+02'00'", "D:20210304050607+02'00'",
+         "2021-03-04T05:06:07+02:00"},
+        {"WestOfUtcWithMinutes", "-03:30", "D:20210304050607-03'30'", "D:20210304050607-03'30'",
+         "2021-03-04T05:06:07-03:30"},
+        {"Utc", "+00:00", "D:20210304050607+00'00'", "D:20210304050607+00'00'",
+         "2021-03-04T05:06:07+00:00"},
+        {"LargestOffset", "+23:59", "D:20210304050607+23'59'", "D:20210304050607+23'59'",
+         "2021-03-04T05:06:07+23:59"},
+        {"NoOffset", "", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"BlanksForUnknown", "   :  ", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"HoursOutOfRange", "+24:00", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"MinutesOutOfRange", "+01:60", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"NoSign", "002:00", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> images = {
+            Jpeg("a.jpg",
+                 Shot({{0xFFE1, ExifBody({.date = "2021:03:04 05:06:07", .offset = c.offset})}}))};
+        const std::string out = Path(std::string(c.name) + ".pdf");
+        ASSERT_TRUE(Convert(images, TDestination::File(out), {.DateFromExif = true}).Written());
+        const std::string plain = ReadText(out);
+        EXPECT_NE(plain.find("/CreationDate (" + std::string(c.plain) + ")\n"), std::string::npos)
+            << c.name << "\n"
+            << plain;
+        TPdfOptions archive;
+        archive.DateFromExif = true;
+        archive.PdfA = true;
+        ASSERT_TRUE(Convert(images, TDestination::File(out), archive).Written()) << c.name;
+        const std::string pdf = ReadText(out);
+        EXPECT_NE(pdf.find("/CreationDate (" + std::string(c.archive) + ")\n"), std::string::npos)
+            << c.name;
+        EXPECT_NE(pdf.find("<xmp:CreateDate>" + std::string(c.xmp) + "</xmp:CreateDate>"),
+                  std::string::npos)
+            << c.name;
+    }
+    // A date given on the command line keeps its own rule: no zone in the plain document.
+    const std::vector<std::string> images = {Jpeg(
+        "b.jpg", Shot({{0xFFE1, ExifBody({.date = "2021:03:04 05:06:07", .offset = "+02:00"})}}))};
+    const std::string out = Path("given.pdf");
+    ASSERT_TRUE(Convert(images, TDestination::File(out),
+                        {.CreationDate = "2000-01-01", .DateFromExif = true})
+                    .Written());
+    EXPECT_NE(ReadText(out).find("/CreationDate (D:20000101000000)\n"), std::string::npos);
 }
 
 // An EXIF date that is no calendar date is left out with a warning; EXIF's date of blanks

@@ -467,12 +467,14 @@ TEST_F(ReplacePolicy, FaultsOnANewTargetLeaveNothing) {
              c.Fail(TPhase::Rename, "doc.pdf", EIO, 1, 0);
          },
          PdfFailedWriting},
+        // Nothing is made at the name of a new target before its new file: no room for that
+        // file refuses the output before anything is written.
         {"no room for a new file, nor for a write",
          [](TFaultySystem& c, const std::string& f) {
              c.Fail(TPhase::Open, f, ENOSPC, 1, 0);
              c.Fail(TPhase::Write, "", ENOSPC, 1, 0);
          },
-         PdfFailedWriting},
+         PdfNoOutput},
     };
     fs::create_directory(dir / "out");
     const std::string out = Path("out/doc.pdf");

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include <iterator>
 #include <linux/fs.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -299,6 +302,29 @@ class TFifoCapture {
     std::string bytes;
     std::atomic<bool> stopping = false;
     std::thread reader;
+};
+
+// Sets the time zone for a test and puts the previous one back.
+class TTimeZone {
+  public:
+    explicit TTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ"); old != nullptr) {
+            previous = old;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TTimeZone() {
+        if (previous) {
+            ::setenv("TZ", previous->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+  private:
+    std::optional<std::string> previous;
 };
 
 // An observer that runs `action` once the writer reports `pages` pages done (0: right
