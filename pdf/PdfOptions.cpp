@@ -426,7 +426,8 @@ const char* RefusalText(TPdfRefusal refusal) {
     case TPdfRefusal::TooManyObjects:
         return "more than 8,388,607 objects are not allowed in PDF/A";
     case TPdfRefusal::TextTooLong:
-        return "a document information text or page label prefix above 32,767 bytes is not allowed in PDF/A";
+        return "a document information text or page label prefix above 32,767 bytes is not "
+               "allowed in PDF/A";
     }
     return "not allowed";
 }
