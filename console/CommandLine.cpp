@@ -23,6 +23,11 @@ enum : int {
     CreationDateOption,
     StripOption,
     PdfAOption,
+    BookmarksOption,
+    ShowBookmarksOption,
+    PageLabelsOption,
+    LabelPrefixOption,
+    LabelStartOption,
 };
 
 using enum TOptionGroup;
@@ -65,6 +70,19 @@ constexpr TOptionSpec Options[] = {
     {"pdfa", PdfAOption, "",
      "write PDF/A-2b for archiving (JPEGs unchanged; a CMYK\nJPEG needs its own colour profile)",
      Pages},
+    {"bookmarks", BookmarksOption, "KIND",
+     "file: a bookmark for each file, titled by its name;\nnone (the default)", Pages,
+     TValueKind::Words, "file none"},
+    {"show-bookmarks", ShowBookmarksOption, "", "open the document with its bookmarks shown",
+     Pages},
+    {"page-labels", PageLabelsOption, "STYLE",
+     "number the pages decimal (1, 2), roman (i, ii), Roman\n(I, II), letters (a, b), "
+     "Letters (A, B), or file:\neach page by its file's name",
+     Pages, TValueKind::Words, "decimal roman Roman letters Letters file"},
+    {"label-prefix", LabelPrefixOption, "TEXT", "put TEXT before each page number", Pages,
+     TValueKind::Text},
+    {"label-start", LabelStartOption, "N", "number the first page N (default 1)", Pages,
+     TValueKind::Text},
     {"title", TitleOption, "TEXT", "the document's title", Information, TValueKind::Text},
     {"author", AuthorOption, "TEXT", "its author", Information, TValueKind::Text},
     {"subject", SubjectOption, "TEXT", "its subject", Information, TValueKind::Text},
@@ -254,7 +272,27 @@ struct TPageOptionsSeen {
     std::optional<std::string> PageSize;  // --pagesize
     std::optional<std::string> ImageSize; // --imgsize
     std::optional<std::string> Border;
+    bool PageLabels = false;   // --page-labels
+    bool LabelNumbers = false; // --label-prefix or --label-start
 };
+
+// A page label's first number: digits only, read by their value, from 1 to MaxLabelStart.
+bool ParseLabelStart(std::string_view value, int64_t& start, std::string& why) {
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    const size_t digits = value.find_first_not_of('0');
+    const std::string_view number =
+        digits == std::string_view::npos ? std::string_view("0") : value.substr(digits);
+    // (Ten digits at most fit an int64_t whatever they are.)
+    const int64_t read = number.size() > 10 ? 0 : std::stoll(std::string(number));
+    if (read < 1 || read > MaxLabelStart) {
+        why = "the first page number must be from 1 to 2147483647";
+        return false;
+    }
+    start = read;
+    return true;
+}
 
 // Takes the value of one option into `line`; false (with line.Error, and line.ValidValues
 // for a value that is none of the option's) for a wrong one.
@@ -329,6 +367,28 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
         seen.Border = value;
         break;
     }
+    case BookmarksOption:
+        ok = isWord;
+        o.Bookmarks = word == "file" ? TBookmarks::File : TBookmarks::None;
+        break;
+    case PageLabelsOption:
+        ok = isWord;
+        o.PageLabels = word == "roman"     ? TPageLabels::Roman
+                       : word == "Roman"   ? TPageLabels::UpperRoman
+                       : word == "letters" ? TPageLabels::Letters
+                       : word == "Letters" ? TPageLabels::UpperLetters
+                       : word == "file"    ? TPageLabels::File
+                                           : TPageLabels::Decimal;
+        seen.PageLabels = true;
+        break;
+    case LabelPrefixOption:
+        o.LabelPrefix = value;
+        seen.LabelNumbers = true;
+        break;
+    case LabelStartOption:
+        ok = ParseLabelStart(value, o.LabelStart, why);
+        seen.LabelNumbers = true;
+        break;
     case TitleOption:
         o.Title = value;
         break;
@@ -392,6 +452,9 @@ std::string Conflict(const TCommandLine& line, const TPageOptionsSeen& seen) {
     }
     if (seen.Border && !seen.PageSize) {
         return "plkc: option '--border' needs '--pagesize'";
+    }
+    if (line.Options.ShowBookmarks && line.Options.Bookmarks == TBookmarks::None) {
+        return "plkc: option '--show-bookmarks' needs '--bookmarks=file'";
     }
     if (std::string rule = BrokenRule(line.Options, seen); !rule.empty()) {
         return rule;
@@ -489,6 +552,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         case PdfAOption:
             line.Options.PdfA = true;
             break;
+        case ShowBookmarksOption:
+            line.Options.ShowBookmarks = true;
+            break;
         case 'q':
             line.Quiet = true;
             break;
@@ -503,6 +569,10 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     // The names after "--".
     for (int i = optind; i < argc; ++i) {
         line.Names.emplace_back(argv[static_cast<size_t>(i)]);
+    }
+    // A prefix or a first number alone numbers the pages in decimal.
+    if (seen.LabelNumbers && !seen.PageLabels) {
+        line.Options.PageLabels = TPageLabels::Decimal;
     }
     line.Error = Conflict(line, seen);
     if (!line.Error.empty()) {

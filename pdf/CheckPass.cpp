@@ -135,6 +135,9 @@ bool TPlan::Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryW
             }
         }
     }
+    if (options.PageLabels != TPageLabels::None) {
+        version = std::max(version, static_cast<uint8_t>(3)); // page labels need PDF 1.3
+    }
     if (options.PdfA) {
         return FinishArchival(pageCount, date, offset, refusal);
     }
@@ -177,8 +180,9 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::strin
         refusal = TConversionReason::NoPages;
         return false;
     }
-    // Objects: 3 per page, catalog, page tree, profiles, information, XMP, sRGB.
-    if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) + 3 >
+    // Objects: 3 per page, catalog, page tree, profiles, information, XMP, sRGB, outline.
+    if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) + 3 +
+            OutlineObjectCount(options, static_cast<int64_t>(pageCount)) >
         MaxObject) {
         refusal = TConversionReason::TooManyObjects;
         return false;
@@ -209,6 +213,13 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::strin
             return false;
         }
         info += std::string(key) + text + "\n";
+    }
+    const std::string prefix = PdfString(options.LabelPrefix);
+    if (options.PageLabels != TPageLabels::None &&
+        (prefix.front() == '(' ? options.LabelPrefix.size() : (prefix.size() - 2) / 2) >
+            MaxStringBytes) {
+        refusal = TPdfRefusal::TextTooLong;
+        return false;
     }
     info = "<<\n" + info + ">>\nendobj\n";
     xmp = XmpPacket({.Title = title,
@@ -322,6 +333,15 @@ bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checke
         outcome.Status = TConversionStatus::OutputRefused;
         outcome.Reason = refusal;
         return false;
+    }
+    // The outline follows every other object.
+    const TPdfOptions& options = plan.Options();
+    if (options.Bookmarks != TBookmarks::None || options.PageLabels != TPageLabels::None) {
+        const auto pageCount = static_cast<int64_t>(checkable);
+        plan.SetOutline(
+            BuildOutline(images, options, pageCount,
+                         FirstOutlineObject(pageCount, static_cast<int64_t>(plan.Profiles().size()),
+                                            !plan.Info().empty(), options.PdfA)));
     }
     // No result code can name an entry beyond the last int32_t.
     if (checkable < count) {

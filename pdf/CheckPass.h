@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "JpegProbe.h"
 #include "JpegSegments.h"
+#include "Outline.h"
 #include "PageGeometry.h"
 
 #include <algorithm>
@@ -197,6 +198,14 @@ class TPlan {
         }
     }
 
+    // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
+    // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
+    static std::string PdfString(std::string_view text);
+
+    // The outline and page labels (Outline.h), once the check pass is done.
+    void SetOutline(TOutline made) { outline = std::move(made); }
+    const TOutline& Outline() const { return outline; }
+
   private:
     // Whether the embedded profile of a picture (complete, its header read) may stand in a
     // PDF/A document.
@@ -207,10 +216,6 @@ class TPlan {
     // says the same; the identifier.
     bool FinishArchival(size_t pageCount, const std::string& date, std::string_view offset,
                         TConversionReason& refusal);
-
-    // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
-    // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
-    static std::string PdfString(std::string_view text);
 
     // What a page needs beyond its frame (ten bytes and a profile index).
     struct TEntry {
@@ -239,6 +244,7 @@ class TPlan {
     std::vector<uint32_t> keptFirst;   // Strip: per entry, its first range in `kept`
     std::vector<int64_t> keptLengths;  // Strip: per entry, the length of its ranges
     std::vector<uint64_t> keptDigests; // Strip: per entry, the digest of its structure
+    TOutline outline;
 };
 
 // Checks entry k of `images` as the check pass does (below): probed once, its page noted in

@@ -221,7 +221,8 @@ std::string Describe(const TConversionOutcome& outcome) {
     case R::TooManyObjects:
         return "more than 8,388,607 objects are not allowed in PDF/A";
     case R::TextTooLong:
-        return "a document information text above 32,767 bytes is not allowed in PDF/A";
+        return "a document information text or page label prefix above 32,767 bytes is not "
+               "allowed in PDF/A";
     }
     return "failed";
 }

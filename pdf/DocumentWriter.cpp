@@ -161,6 +161,13 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
         }
         PutArchivalObjects(out, plan, MetadataObject(pageCount, plan), &offsets.extras);
     }
+    for (const std::string& object : plan.Outline().Objects) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        offsets.extras.push_back(out.Position());
+        out.Text(object);
+    }
     offsets.xref = out.Position();
     if (!ObjectStartFits(out)) {
         return PdfFailedWriting;
@@ -186,6 +193,10 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
     }
     for (const TPlan::TProfile& profile : plan.Profiles()) {
         bound += 128 + profile.length;
+    }
+    bound += static_cast<int64_t>(plan.Outline().Catalog.size());
+    for (const std::string& object : plan.Outline().Objects) {
+        bound += static_cast<int64_t>(object.size());
     }
     if (bound <= MaxXrefOffset) {
         return bound;
@@ -221,6 +232,9 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
     }
     if (plan.Options().PdfA) {
         PutArchivalObjects(out, plan, number, nullptr);
+    }
+    for (const std::string& object : plan.Outline().Objects) {
+        out.Text(object);
     }
     return out.Length();
 }

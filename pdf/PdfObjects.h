@@ -123,7 +123,8 @@ TPageSetup PageSetup(const TCheckedList& checked, const TPlan& plan, int64_t k);
 // The text of each object, written to a sink: TPdfWriter writes it, TLengthCounter
 // measures it. Object numbers, N pages, page index k and P profiles:
 //   1 catalog | 2 page tree | 3 + k page | N + 3 + k image | 2N + 3 + k content stream |
-//   3N + 3 + j profile j | 3N + 3 + P information dictionary (when there is one)
+//   3N + 3 + j profile j | 3N + 3 + P information dictionary (when there is one) |
+//   PDF/A's metadata and sRGB profile | the outline's root and items (Outline.h)
 
 template <class Sink>
 void PutPage(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page) {
@@ -213,6 +214,7 @@ int64_t PutCatalogAndPageTree(Sink& out, int64_t pageCount, const TPlan& plan) {
         out.Number(metadata + 1);
         out.Text(" 0 R >> ]\n");
     }
+    out.Text(plan.Outline().Catalog);
     out.Text(">>\nendobj\n");
     const int64_t pageTree = out.Position();
     out.Text("2 0 obj\n<<\n/Type /Pages\n/Kids [ ");
@@ -303,7 +305,7 @@ struct TOffsets {
     int64_t firstPage = 0;
     int64_t firstImage = 0;
     int64_t firstContents = 0;
-    std::vector<int64_t> extras; // profiles, then the information dictionary
+    std::vector<int64_t> extras; // profiles, information, archival objects, outline
     int64_t xref = 0;
 };
 

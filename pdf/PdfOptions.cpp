@@ -403,5 +403,8 @@ std::string CheckPdfOptions(const TPdfOptions& options) {
     if (options.PageSize == TPageSize::Dpi && !(options.Dpi >= MinDpi && options.Dpi <= MaxDpi)) {
         return "the resolution must be from 1 to 1000000 dots per inch";
     }
+    if (!(options.LabelStart >= 1 && options.LabelStart <= MaxLabelStart)) {
+        return "the first page number must be from 1 to 2147483647";
+    }
     return {};
 }

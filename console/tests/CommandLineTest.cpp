@@ -307,10 +307,15 @@ const std::vector<ParseCase> ParseCases = {
     // option are one possibility.
     {"Ambiguous",
      {"--s=x", "-o", "o", "x"},
-     Refused("plkc: option '--s' is ambiguous; possibilities: '--sort' '--strip' '--subject'")},
+     Refused("plkc: option '--s' is ambiguous; possibilities: '--sort' '--strip' "
+             "'--show-bookmarks' '--subject'")},
     {"AmbiguousBetweenTwo",
+     {"--page", "-o", "o", "x"},
+     Refused("plkc: option '--page' is ambiguous; possibilities: '--pagesize' '--page-labels'")},
+    {"AmbiguousBetweenThree",
      {"--p", "-o", "o", "x"},
-     Refused("plkc: option '--p' is ambiguous; possibilities: '--pagesize' '--pdfa'")},
+     Refused("plkc: option '--p' is ambiguous; possibilities: '--pagesize' '--pdfa' "
+             "'--page-labels'")},
     {"AmbiguousWithTwoNamesOfOneOption",
      {"--g", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",
@@ -324,7 +329,7 @@ const std::vector<ParseCase> ParseCases = {
      Gives(TCommandForm::Files, {"x"}, "o",
            [](const TCommandLine& l) { EXPECT_TRUE(l.Options.Strip); })},
     {"OneMoreLetterIsPagesize",
-     {"--pa=A4", "-o", "o", "x"},
+     {"--pages=A4", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",
            [](const TCommandLine& l) { EXPECT_EQ(l.Options.PageSize, TPageSize::Paper); })},
     {"MissingValueLong",
@@ -433,7 +438,7 @@ const std::vector<ParseCase> ParseCases = {
      Refused("plkc: invalid argument '0x10mm' for '--pagesize': the paper's sides must be at "
              "least 3 points")},
     {"PaperBelowAndAboveTellsTheLowerLimit",
-     {"--pag", "2x20000pt", "-o", "o", "x"},
+     {"--pagesize", "2x20000pt", "-o", "o", "x"},
      Refused("plkc: invalid argument '2x20000pt' for '--pagesize': the paper's sides must be "
              "at least 3 points")},
     {"PaperJustAbove200Inches",
@@ -677,6 +682,94 @@ const std::vector<ParseCase> ParseCases = {
     {"NullWithoutFromFile",
      {"-0", "-o", "o", "x"},
      Refused("plkc: option '--null' needs '--from-file'")},
+    {"NoBookmarksNorLabelsByDefault",
+     {"-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.Bookmarks, TBookmarks::None);
+               EXPECT_FALSE(l.Options.ShowBookmarks);
+               EXPECT_EQ(l.Options.PageLabels, TPageLabels::None);
+               EXPECT_EQ(l.Options.LabelPrefix, "");
+               EXPECT_EQ(l.Options.LabelStart, 1);
+           })},
+    {"BookmarksForEachFileShown",
+     {"--bookmarks=file", "--show-bookmarks", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.Bookmarks, TBookmarks::File);
+               EXPECT_TRUE(l.Options.ShowBookmarks);
+           })},
+    {"BookmarksNoneAfterFile",
+     {"--bookmarks=file", "--bookmarks=n", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.Bookmarks, TBookmarks::None); })},
+    {"BookmarksOfAnUnknownKind",
+     {"--bookmarks=folders", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'folders' for '--bookmarks'",
+             "Valid arguments are:\n  - 'file'\n  - 'none'\n")},
+    {"ShowBookmarksWithoutBookmarks",
+     {"--show-bookmarks", "-o", "o", "x"},
+     Refused("plkc: option '--show-bookmarks' needs '--bookmarks=file'")},
+    {"LabelsRomanByCase",
+     {"--page-labels=Roman", "--label-prefix=Scan ", "--label-start=0004", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PageLabels, TPageLabels::UpperRoman);
+               EXPECT_EQ(l.Options.LabelPrefix, "Scan ");
+               EXPECT_EQ(l.Options.LabelStart, 4);
+           })},
+    {"LabelsLowerLettersByBeginning",
+     {"--page-labels=l", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PageLabels, TPageLabels::Letters); })},
+    {"LabelsOfAnUnknownStyle",
+     {"--page-labels=arabic", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'arabic' for '--page-labels'",
+             "Valid arguments are:\n  - 'decimal'\n  - 'roman'\n  - 'Roman'\n  - 'letters'\n"
+             "  - 'Letters'\n  - 'file'\n")},
+    {"LabelsByFileName",
+     {"--page-labels=f", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PageLabels, TPageLabels::File); })},
+    {"LabelPrefixAloneNumbersInDecimal",
+     {"--label-prefix=A-", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PageLabels, TPageLabels::Decimal);
+               EXPECT_EQ(l.Options.LabelPrefix, "A-");
+           })},
+    {"LabelStartAloneNumbersInDecimal",
+     {"--label-start=2147483647", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PageLabels, TPageLabels::Decimal);
+               EXPECT_EQ(l.Options.LabelStart, 2147483647);
+           })},
+    {"LabelStartOfOne",
+     {"--label-start=1", "--page-labels=roman", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) {
+               EXPECT_EQ(l.Options.PageLabels, TPageLabels::Roman);
+               EXPECT_EQ(l.Options.LabelStart, 1);
+           })},
+    {"LabelStartAboveTheLimit",
+     {"--label-start=2147483648", "-o", "o", "x"},
+     Refused("plkc: invalid argument '2147483648' for '--label-start': the first page number "
+             "must be from 1 to 2147483647")},
+    {"LabelStartOfManyDigits",
+     {"--label-start=000000000000000000012", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.LabelStart, 12); })},
+    {"LabelStartZero",
+     {"--label-start=0", "-o", "o", "x"},
+     Refused("plkc: invalid argument '0' for '--label-start': the first page number must be "
+             "from 1 to 2147483647")},
+    {"LabelStartNotANumber",
+     {"--label-start=-3", "-o", "o", "x"},
+     Refused("plkc: invalid argument '-3' for '--label-start'")},
+    {"LabelStartEmpty",
+     {"--label-start=", "-o", "o", "x"},
+     Refused("plkc: invalid argument '' for '--label-start'")},
 };
 
 class ParseTable : public testing::TestWithParam<ParseCase> {};
@@ -830,6 +923,8 @@ TEST(PlkcOptions, EveryValueWordIsTakenByItsUniqueBeginnings) {
                         EXPECT_EQ(line.Options.PaperHeight, whole.Options.PaperHeight);
                         EXPECT_EQ(line.Options.Fit, whole.Options.Fit);
                         EXPECT_EQ(line.Options.DateFromExif, whole.Options.DateFromExif);
+                        EXPECT_EQ(line.Options.Bookmarks, whole.Options.Bookmarks);
+                        EXPECT_EQ(line.Options.PageLabels, whole.Options.PageLabels);
                     } else {
                         EXPECT_EQ(line.Error, "plkc: ambiguous argument '" + written + "' for '" +
                                                   longName + "'");

@@ -838,6 +838,29 @@ TEST_F(PlkcFileForm, StripAndPdfAReachTheDocumentAndSayWhyTheyRefuse) {
     EXPECT_TRUE(ReadText(Path("archive.pdf")).starts_with("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
 }
 
+// A folder's files become bookmarks titled by the names listed (a link by its own name), in
+// page order; the labels reach the catalog.
+TEST_F(PlkcFileForm, BookmarksAndLabelsReachTheDocument) {
+    const TRun run = Plkc({"--bookmarks=file", "--show-bookmarks", "--page-labels=Roman",
+                           "--label-prefix=P-", "-q", "-o", "out.pdf", "scans"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string pdf = ReadText(Path("out.pdf"));
+    // 4 pages: objects 3 to 14, the outline's root 15, its items 16 to 19.
+    EXPECT_NE(pdf.find("/Outlines 15 0 R\n/PageMode /UseOutlines\n/PageLabels << /Nums [ 0 << "
+                       "/S /R /P (P-) >> ] >>\n>>\nendobj\n"),
+              std::string::npos);
+    EXPECT_NE(pdf.find("15 0 obj\n<< /Type /Outlines /First 16 0 R /Last 19 0 R /Count 4 >>\n"
+                       "endobj\n16 0 obj\n<< /Title (link) /Parent 15 0 R /Next 17 0 R /Dest [ 3 "
+                       "0 R /XYZ null null null ] >>\nendobj\n17 0 obj\n<< /Title (page1) /Parent "
+                       "15 0 R /Prev 16 0 R /Next 18 0 R /Dest [ 4 0 R /XYZ null null null ] >>\n"
+                       "endobj\n18 0 obj\n<< /Title (page10) /Parent 15 0 R /Prev 17 0 R /Next 19 "
+                       "0 R /Dest [ 5 0 R /XYZ null null null ] >>\nendobj\n19 0 obj\n<< /Title "
+                       "(page2) /Parent 15 0 R /Prev 18 0 R /Dest [ 6 0 R /XYZ null null null ] "
+                       ">>\nendobj\nxref\n0 20\n"),
+              std::string::npos);
+}
+
 // Wrong options and values: the line naming it, "Try 'plkc --help'.", exit 2, nothing
 // written anywhere.
 TEST_F(PlkcFileForm, WrongOptionsAndValues) {
@@ -862,7 +885,8 @@ TEST_F(PlkcFileForm, WrongOptionsAndValues) {
          "  - 'natural'\n"
          "  - 'none'"},
         {{"--p", "-o", "out.pdf", "a.jpg"},
-         "plkc: option '--p' is ambiguous; possibilities: '--pagesize' '--pdfa'"},
+         "plkc: option '--p' is ambiguous; possibilities: '--pagesize' '--pdfa' "
+         "'--page-labels'"},
         {{"--creationdate=2023-02-29", "-o", "out.pdf", "a.jpg"},
          "plkc: invalid argument '2023-02-29' for '--creationdate': there is no 29 February in "
          "2023, which is no leap year"},

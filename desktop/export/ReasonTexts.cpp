@@ -147,7 +147,8 @@ QString ReasonText(const TConversionOutcome& outcome) {
     case R::TextTooLong:
         return QCoreApplication::translate(
             "TConversion",
-            "a document information text above 32,767 bytes is not allowed in PDF/A");
+            "a document information text or page label prefix above 32,767 bytes is not allowed "
+            "in PDF/A");
     }
     return CoreText(outcome);
 }

@@ -183,8 +183,8 @@
         <translation>mehr als 8.388.607 Objekte sind in PDF/A nicht erlaubt</translation>
     </message>
     <message>
-        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
-        <translation>ein Dokumentinformationstext über 32.767 Bytes ist in PDF/A nicht erlaubt</translation>
+        <source>a document information text or page label prefix above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>ein Dokumentinformationstext oder Seitenbeschriftungspräfix über 32.767 Bytes ist in PDF/A nicht erlaubt</translation>
     </message>
     <message>
         <source>no EXIF orientation; placed as stored</source>

@@ -183,8 +183,8 @@
         <translation>en PDF/A no se permiten más de 8.388.607 objetos</translation>
     </message>
     <message>
-        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
-        <translation>en PDF/A no se permite un texto de información del documento de más de 32.767 bytes</translation>
+        <source>a document information text or page label prefix above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>en PDF/A no se permite un texto de información del documento o un prefijo de etiqueta de página de más de 32.767 bytes</translation>
     </message>
     <message>
         <source>no EXIF orientation; placed as stored</source>

@@ -183,8 +183,8 @@
         <translation>plus de 8 388 607 objets ne sont pas autorisés en PDF/A</translation>
     </message>
     <message>
-        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
-        <translation>un texte d’information du document de plus de 32 767 octets n’est pas autorisé en PDF/A</translation>
+        <source>a document information text or page label prefix above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>un texte d’information du document ou un préfixe d’étiquette de page de plus de 32 767 octets n’est pas autorisé en PDF/A</translation>
     </message>
     <message>
         <source>no EXIF orientation; placed as stored</source>

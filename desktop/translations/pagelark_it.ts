@@ -183,8 +183,8 @@
         <translation>più di 8.388.607 oggetti non sono consentiti in PDF/A</translation>
     </message>
     <message>
-        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
-        <translation>un testo di informazioni del documento superiore a 32.767 byte non è consentito in PDF/A</translation>
+        <source>a document information text or page label prefix above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>un testo di informazioni del documento o un prefisso di etichetta di pagina superiore a 32.767 byte non è consentito in PDF/A</translation>
     </message>
     <message>
         <source>no EXIF orientation; placed as stored</source>

@@ -183,8 +183,8 @@
         <translation>mais de 8.388.607 objetos não são permitidos em PDF/A</translation>
     </message>
     <message>
-        <source>a document information text above 32,767 bytes is not allowed in PDF/A</source>
-        <translation>um texto de informação do documento acima de 32.767 bytes não é permitido em PDF/A</translation>
+        <source>a document information text or page label prefix above 32,767 bytes is not allowed in PDF/A</source>
+        <translation>um texto de informação do documento ou prefixo de rótulo de página acima de 32.767 bytes não é permitido em PDF/A</translation>
     </message>
     <message>
         <source>no EXIF orientation; placed as stored</source>

@@ -64,7 +64,7 @@ enum class TConversionReason : uint8_t {
     // A document that --pdfa cannot write, known before anything is written.
     NoPages,        // a PDF/A document without pages
     TooManyObjects, // more than 8,388,607 objects
-    TextTooLong,    // a document information text above 32,767 bytes
+    TextTooLong,    // a document information text or label prefix above 32,767 bytes
     NoSpace,        // no space left or quota exceeded (Error ENOSPC or EDQUOT)
     ReaderGone,     // the reader of a pipe or FIFO went away (EPIPE)
     CannotWrite,    // a write failed for another reason (Error)

@@ -22,6 +22,26 @@ enum class TFit : uint8_t {
     Fill,  // scaled to cover the area inside the margin, centred, cut by its edges
 };
 
+// Which outline (bookmarks) the document carries.
+enum class TBookmarks : uint8_t {
+    None, // no outline (the default)
+    File, // one item per entry, titled by its file's name without folder and extension
+};
+
+// How pages are numbered in a reader's page box (the document's page labels).
+enum class TPageLabels : uint8_t {
+    None,         // no labels: readers show 1, 2, 3 (the default)
+    Decimal,      // 1, 2, 3
+    Roman,        // i, ii, iii
+    UpperRoman,   // I, II, III
+    Letters,      // a to z, then aa to zz, ...
+    UpperLetters, // A to Z, then AA to ZZ, ...
+    File,         // each page labelled by its file's name without folder and extension
+};
+
+// The highest first number of page labels (a PDF integer).
+constexpr int64_t MaxLabelStart = 2'147'483'647;
+
 // The resolutions a front end offers for TPageSize::Dpi, in dots per inch: from one pixel an
 // inch to pages far smaller than any paper.
 constexpr double MinDpi = 1;
@@ -68,6 +88,15 @@ struct TPdfOptions {
     // profile. What PDF/A-2b does not allow is refused instead of written, with the outcome's
     // reason (Conversion.h).
     bool PdfA = false;
+    // An outline, and whether the reader shows it when the document opens.
+    TBookmarks Bookmarks = TBookmarks::None;
+    bool ShowBookmarks = false; // with Bookmarks only
+    // Page labels: the style, a text before each number (UTF-8) and the first page's number
+    // (1 to MaxLabelStart). A prefix alone, with PageLabels None, labels no page. With File,
+    // a page's label is the prefix and its file's name; the start is not used.
+    TPageLabels PageLabels = TPageLabels::None;
+    std::string LabelPrefix{};
+    int64_t LabelStart = 1;
 };
 
 // What the writer tells its observer about an entry that it places all the same.

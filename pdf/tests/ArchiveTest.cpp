@@ -573,7 +573,24 @@ TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
          PdfNoOutput,
          -1,
          R::TextTooLong,
-         "a document information text above 32,767 bytes is not allowed in PDF/A"},
+         "a document information text or page label prefix above 32,767 bytes is not allowed in "
+         "PDF/A"},
+        {"LabelPrefixTooLong",
+         {good},
+         {.PageLabels = TPageLabels::Decimal, .LabelPrefix = std::string(32768, 'p')},
+         PdfNoOutput,
+         -1,
+         R::TextTooLong,
+         "a document information text or page label prefix above 32,767 bytes is not allowed in "
+         "PDF/A"},
+        {"LabelPrefixTooLongInUtf16",
+         {good},
+         {.PageLabels = TPageLabels::Roman, .LabelPrefix = "\xC3\xA9" + std::string(16383, 'p')},
+         PdfNoOutput,
+         -1,
+         R::TextTooLong,
+         "a document information text or page label prefix above 32,767 bytes is not allowed in "
+         "PDF/A"},
     };
     for (const auto& c : cases) {
         TPdfOptions options = c.options;
@@ -594,6 +611,53 @@ TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
             EXPECT_EQ(CreatePdfFromImages(c.images, out, options), PdfWritten) << c.name;
         }
     }
+}
+
+// The outline and the page labels: text strings and destinations, nothing else; the
+// clauses still hold, and a prefix at the longest string allowed is written.
+TEST_F(ArchiveDocuments, BookmarksAndLabelsKeepTheClauses) {
+    const std::vector<std::string> images = {
+        Jpeg("Teil \xC3\xBC.jpg", testcodec::Encode({})),
+        Jpeg("grey (2).jpg", testcodec::Encode({.components = 1})),
+    };
+    TPdfOptions options;
+    options.PdfA = true;
+    options.AcceptGrey = true;
+    options.Bookmarks = TBookmarks::File;
+    options.ShowBookmarks = true;
+    options.PageLabels = TPageLabels::UpperRoman;
+    options.LabelPrefix = "Anhang \xC3\xBC-";
+    options.LabelStart = 2;
+    const std::string out = Path("archive.pdf");
+    ASSERT_EQ(CreatePdfFromImages(images, out, options), PdfWritten);
+    const std::string pdf = ReadText(out);
+    EXPECT_EQ(pdf.substr(0, 15), "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    CheckStreamsAndObjects(pdf);
+    EXPECT_EQ(std::system(("qpdf --check '" + out + "' >/dev/null 2>&1").c_str()), 0);
+
+    // Objects: 2 pages (3 to 8), information 9, XMP 10, sRGB 11, outline 12 to 14.
+    const std::string catalog = ObjectText(pdf, 1);
+    EXPECT_NE(catalog.find("/Metadata 10 0 R\n"), std::string::npos);
+    EXPECT_NE(catalog.find("/DestOutputProfile 11 0 R >> ]\n/Outlines 12 0 R\n"
+                           "/PageMode /UseOutlines\n/PageLabels << /Nums [ 0 << /S /R /P "
+                           "<FEFF0041006E00680061006E0067002000FC002D> /St 2 >> ] >>\n>>"),
+              std::string::npos)
+        << catalog;
+    EXPECT_EQ(ObjectText(pdf, 12), "<< /Type /Outlines /First 13 0 R /Last 14 0 R /Count 2 >>");
+    EXPECT_EQ(ObjectText(pdf, 13),
+              "<< /Title <FEFF005400650069006C002000FC> /Parent 12 0 R /Next 14 0 R /Dest [ 3 0 R "
+              "/XYZ null null null ] >>");
+    EXPECT_EQ(ObjectText(pdf, 14), "<< /Title (grey \\(2\\)) /Parent 12 0 R /Prev 13 0 R /Dest [ "
+                                   "4 0 R /XYZ null null null ] >>");
+    // No actions of any kind (destinations only), no transparency, fonts or encryption.
+    for (const char* key :
+         {"/A ", "/AA", "/S /GoTo", "/S /JavaScript", "/SMask", "/Font", "/Encrypt", "/Group"}) {
+        EXPECT_EQ(pdf.find(key), std::string::npos) << key;
+    }
+
+    // The longest prefix PDF/A allows, 32,767 bytes, is written.
+    options.LabelPrefix = std::string(32767, 'p');
+    ASSERT_EQ(CreatePdfFromImages(images, out, options), PdfWritten);
 }
 
 } // namespace
