@@ -218,7 +218,7 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::strin
     if (options.PageLabels != TPageLabels::None &&
         (prefix.front() == '(' ? options.LabelPrefix.size() : (prefix.size() - 2) / 2) >
             MaxStringBytes) {
-        refusal = TPdfRefusal::TextTooLong;
+        refusal = TConversionReason::TextTooLong;
         return false;
     }
     info = "<<\n" + info + ">>\nendobj\n";
