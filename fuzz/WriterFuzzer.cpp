@@ -186,7 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         calls.Fail(TPhase::Copy, "", EIO, run.n);
         break;
     case TFault::FailCreate:
+        // A new output is made unnamed, or under a hidden name, before it takes its name.
         calls.Fail(TPhase::Open, output, EACCES, 1, /*times=*/0);
+        calls.Fail(TPhase::Open, "(unnamed)", EACCES, 1, /*times=*/0);
+        calls.Fail(TPhase::Open, ".pagelark-", EACCES, 1, /*times=*/0);
         break;
     case TFault::FailOpen:
         calls.Fail(TPhase::Open, ".jpg", EACCES, run.n);
