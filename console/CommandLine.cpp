@@ -400,6 +400,8 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         line.Form = TCommandForm::Refused;
     } else {
         line.Form = line.Target.empty() ? TCommandForm::Folder : TCommandForm::Files;
+        // The file form takes PNG and GIF pictures too; the three-argument form JPEGs only.
+        line.Options.AnyFormat = line.Form == TCommandForm::Files;
     }
     return line;
 }

@@ -4,7 +4,8 @@
 #   --tests adds what the test suite uses, --bench what bench/run.sh uses
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libjpeg62-turbo-dev)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libjpeg62-turbo-dev
+          libpng-dev zlib1g-dev)
 for group in "$@"; do
     case "$group" in
     --tests)

@@ -66,6 +66,11 @@ struct TPdfOptions {
     // document information, an sRGB output intent, a CMYK picture under its own embedded
     // profile. What PDF/A-2b does not allow is refused (TPdfRefusal) instead of written.
     bool PdfA = false;
+    // Takes PNG pictures as well as JPEGs, each told apart by its first bytes (never its name):
+    // a PNG's pixel data is copied where a PDF can hold it as it is, else re-encoded without
+    // loss and told to the observer (TPdfWarning). Off: every entry is checked as a JPEG, and a
+    // PNG is "not a JPEG file".
+    bool AnyFormat = false;
 };
 
 // Why a run with Strip or PdfA refused an entry (its index is the result) or the whole
@@ -95,6 +100,11 @@ enum class TPdfWarning : uint8_t {
                         // MinPageSide; one pixel per point instead
     InvalidDate,        // DateFromExif: the first picture's EXIF date is no calendar date; the
                         // document gets no creation date
+    Interlaced,         // an interlaced PNG: de-interlaced and compressed again without loss
+    AlphaSplit,         // a PNG with an alpha channel: colour and alpha (a soft mask) compressed
+                        // again apart, without loss
+    NotSrgb,            // a PNG that declares a gamma or primaries other than sRGB and has no
+                        // profile: its samples are placed as device colour
 };
 
 // The smallest page side a reader accepts, and the smallest room a margin may leave for the
