@@ -200,8 +200,8 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
         return ExitBadArguments;
     }
     if (images.Count() == 0) {
-        console.Err << "plkc: no JPEG file was given or found (a folder gives its .jpg and .jpeg "
-                       "files); nothing written\n"
+        console.Err << "plkc: no picture file was given or found (a folder gives its .jpg, .jpeg "
+                       "and .png files); nothing written\n"
                     << std::flush;
         return ExitFailed;
     }

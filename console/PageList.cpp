@@ -21,11 +21,10 @@ char FoldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// True when `name` ends in ".jpg", ".jpeg", ".png" or ".gif", ASCII case ignored: the
-// pictures a folder of the file form gives (each is then told apart by its first bytes).
+// True when `name` ends in ".jpg", ".jpeg" or ".png", ASCII case ignored: the pictures a
+// folder of the file form gives (each is then told apart by its first bytes).
 bool HasPictureName(std::string_view name) {
-    return MatchesMask(name, "*.jpg") || MatchesMask(name, "*.jpeg") ||
-           MatchesMask(name, "*.png") || MatchesMask(name, "*.gif");
+    return MatchesMask(name, "*.jpg") || MatchesMask(name, "*.jpeg") || MatchesMask(name, "*.png");
 }
 
 bool (*Comparator(TSortOrder order))(std::string_view, std::string_view) noexcept {

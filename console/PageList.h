@@ -46,7 +46,7 @@ class TPageList final : public TImageList {
     [[nodiscard]] bool AddMatching(const std::string& folder, const std::string& mask,
                                    TSortOrder order);
 
-    // The .jpg, .jpeg, .png and .gif files of `folder` (ASCII case ignored) that are regular
+    // The .jpg, .jpeg and .png files of `folder` (ASCII case ignored) that are regular
     // files or links to them, each as folder + "/" + name (one "/" only), in `order`.
     // Sub-folders, FIFOs, devices and links to nothing are left out. False, with nothing
     // added, when the folder cannot be opened or read to its end.

@@ -359,7 +359,8 @@ bool CheckAnyFormat(TFileLayer& files, const TImageList& images, size_t k, const
         return true;
     }
     if (format != TPictureFormat::Png) {
-        return Reject(outcome, images, k, TConversionReason::NotPicture, 0, 0);
+        return Reject(outcome, images, k, TConversionReason::NotPicture, 0,
+                      static_cast<int32_t>(format));
     }
     TPicture picture;
     const TPictureFault fault = CheckPng(files, file.Fd(), status.Size, plan.WalkBuffer(),

@@ -178,7 +178,9 @@ std::string Describe(const TConversionOutcome& outcome) {
     case R::Changed:
         return "changed since it was checked";
     case R::NotPicture:
-        return "not a JPEG, PNG or GIF file";
+        return outcome.Detail == static_cast<int32_t>(TPictureFormat::Gif)
+                   ? "a GIF file; only JPEG and PNG files can be placed"
+                   : "not a JPEG or PNG file";
     case R::BadPicture:
     case R::PictureTooLarge:
         return PictureFaultText(static_cast<TPictureFault>(outcome.Detail));

@@ -264,20 +264,20 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
 // standard error.
 TEST_F(PlkcFileForm, EmptyResults) {
     fs::create_directories(Path("camera/100CANON"));
-    fs::create_directories(Path("pngs"));
-    WriteText(Path("pngs/scan.png"), "\x89PNG");
+    fs::create_directories(Path("notes"));
+    WriteText(Path("notes/scan.txt"), "\x89PNG");
     WriteText(Path("empty.txt"), "");
     WriteText(Path("blank.txt"), "\n\r\n\n");
     const std::string previous = Document({"a.jpg"});
-    const std::string noJpeg = "plkc: no JPEG file was given or found (a folder gives its .jpg "
-                               "and .jpeg files); nothing written\n";
+    const std::string noJpeg = "plkc: no picture file was given or found (a folder gives its "
+                               ".jpg, .jpeg and .png files); nothing written\n";
     const std::vector<std::string> fileForms[] = {
         {"camera"},
-        {"pngs", "camera/100CANON"},
+        {"notes", "camera/100CANON"},
         {"--from-file=empty.txt"},
         {"--from-file=blank.txt", "--from-file=-"},
         {"-q", "camera"},
-        {"--sort=natural", "pngs"},
+        {"--sort=natural", "notes"},
     };
     for (const std::vector<std::string>& names : fileForms) {
         SCOPED_TRACE(names.front());
@@ -656,6 +656,48 @@ TEST_F(PlkcFileForm, WarningsNameTheEntryUnlessQuiet) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Problem inserting the image !\nplkc: gone.jpg: cannot be opened: No such "
                        "file or directory\n");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+// PNG files (made by ImageMagick) in the file form, named or in a folder with JPEGs in page
+// order (its GIF left out): each re-encoded one gets a line on standard error unless -q; the
+// three-argument form takes JPEG files only.
+TEST_F(PlkcFileForm, PngFilesNamedAndInFoldersWithTheirLinesUnlessQuiet) {
+    fs::create_directories(Path("mixed"));
+    ASSERT_EQ(std::system(("convert -size 5x4 xc:'rgba(255,0,0,0.5)' PNG32:" + Path("mixed/b.PNG") +
+                           " && convert -size 6x3 xc:blue PNG8:" + Path("mixed/c.png") +
+                           " && convert -size 7x2 xc:white GIF:" + Path("mixed/d.gif"))
+                              .c_str()),
+              0);
+    fs::copy_file(Path("a.jpg"), Path("mixed/a.jpg"));
+    const std::string line = "plkc: mixed/b.PNG: PNG with an alpha channel; colour and "
+                             "transparency compressed again apart without loss\n";
+    TRun run = Plkc({"-o", "out.pdf", "mixed", "mixed/c.png"});
+    EXPECT_EQ(run.out, Listing({"mixed/a.jpg", "mixed/b.PNG", "mixed/c.png", "mixed/c.png"},
+                               "Done, PDF saved as: out.pdf"));
+    EXPECT_EQ(run.err, line);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(consoletest::RunCommand({.argv = {"pdfinfo", Path("out.pdf")}, .out = TSink::File})
+                      .out.find("Pages:           4\n") != std::string::npos,
+              true);
+    run = Plkc({"-q", "-o", "out.pdf", "mixed"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    // Its first bytes tell a file's format, never its name; a GIF is not placed yet.
+    fs::copy_file(Path("mixed/c.png"), Path("picture.jpg"));
+    run = Plkc({"-q", "-o", "out.pdf", "picture.jpg"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    WriteText(Path("notes.png"), "not a picture");
+    run = Plkc({"-o", "out.pdf", "notes.png"});
+    EXPECT_EQ(run.err, "plkc: notes.png: not a JPEG or PNG file\n");
+    EXPECT_EQ(run.exitCode, 1);
+    run = Plkc({"-o", "out.pdf", "mixed/d.gif"});
+    EXPECT_EQ(run.err, "plkc: mixed/d.gif: a GIF file; only JPEG and PNG files can be placed\n");
+    EXPECT_EQ(run.exitCode, 1);
+    run = Plkc({"mixed", "*.png", "out.pdf"});
+    EXPECT_EQ(run.err, "plkc: mixed/b.PNG: not a JPEG file (it does not begin with FF D8)\n");
     EXPECT_EQ(run.exitCode, 1);
 }
 

@@ -44,7 +44,8 @@ enum class TConversionReason : uint8_t {
     ZeroSize,        // the frame header gives a width or height of 0
     Changed,         // no longer the file that was checked (another file, size or time)
     // An entry of a list that takes every picture format (TPdfOptions::AnyFormat).
-    NotPicture,      // it begins with no JPEG, PNG or GIF signature
+    NotPicture,      // it begins with no JPEG or PNG signature (Detail: a GIF's, as
+                     // TPictureFormat, which is not placed)
     BadPicture,      // a damaged PNG or GIF (Detail: what is wrong, as TPictureFault)
     PictureTooLarge, // beyond what the run takes (Detail: which limit, as TPictureFault)
     // An entry that --strip or --pdfa cannot take (TPdfRefusal).

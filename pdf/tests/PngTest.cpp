@@ -672,8 +672,9 @@ std::vector<DamageRow> DamageRows() {
     const std::string stream = Compressed(rows4x3);
     const std::string bomb = Compressed(std::string(64 << 20, '\0'));
     return {
-        {"a text file", "hello, world\n", "not a JPEG, PNG or GIF file"},
-        {"empty", "", "not a JPEG, PNG or GIF file"},
+        {"a text file", "hello, world\n", "not a JPEG or PNG file"},
+        {"empty", "", "not a JPEG or PNG file"},
+        {"a GIF", "GIF89a\x01\x00\x01\x00", "a GIF file; only JPEG and PNG files can be placed"},
         {"signature only", Signature, "a damaged PNG file: it ends before its end chunk"},
         {"a chunk's CRC", badCrc, "a damaged PNG file: a chunk's checksum is wrong"},
         {"cut in IDAT", good.substr(0, good.size() - 20),
