@@ -12,7 +12,7 @@ for group in "$@"; do
         packages+=(libgtest-dev libgmock-dev qpdf poppler-utils libjpeg-turbo-progs imagemagick
                    mupdf-tools clang clang-format libclang-rt-14-dev e2fsprogs acl attr ghostscript
                    libgs-common desktop-file-utils appstream lintian dpkg-dev file man-db
-                   librsvg2-bin bash-completion dbus bindfs fuse3) ;;
+                   librsvg2-bin bash-completion dbus bindfs fuse3 golang-1.19-src) ;;
     --bench)
         packages+=(img2pdf imagemagick libjpeg-turbo-progs python3 time) ;;
     *)

@@ -754,4 +754,87 @@ TEST_F(PngPages, TheWidestSideIsTaken) {
     EXPECT_EQ(Describe(ConvertOne(Path("wide.png"))), "written");
 }
 
+// ---- The PNG test suite packaged in Debian (golang-1.19-src) ----
+
+const std::string SuiteFolder = "/usr/share/go-1.19/src/image/png/testdata/pngsuite/";
+
+struct SuiteRow {
+    const char* file;
+    bool copied;
+    const char* colourSpace;
+    const char* mask;
+    const char* header;
+};
+
+// Among them the cases that are easily got wrong: 16-bit pictures need PDF 1.5, a 1-bit grey
+// picture keeps its transparent colour, 16-bit pictures keep their alpha.
+const SuiteRow SuiteRows[] = {
+    {"basn0g01.png", true, "/DeviceGray", "", "%PDF-1.2"},
+    {"basn0g16.png", true, "/DeviceGray", "", "%PDF-1.5"},
+    {"basn2c16.png", true, "/DeviceRGB", "", "%PDF-1.5"},
+    {"basn3p08.png", true, "[/Indexed /DeviceRGB 255 <", "", "%PDF-1.2"},
+    {"basn3p08-trns.png", true, "[/Indexed /DeviceRGB", "/SMask ", "%PDF-1.4"},
+    {"basn4a16.png", false, "/DeviceGray", "/SMask ", "%PDF-1.5"},
+    {"basn6a16.png", false, "/DeviceRGB", "/SMask ", "%PDF-1.5"},
+    {"ftbbn0g01.png", true, "/DeviceGray", "/Mask [", "%PDF-1.3"},
+    {"ftbbn2c16.png", true, "/DeviceRGB", "/Mask [", "%PDF-1.5"},
+    {"ftbbn3p08.png", true, "[/Indexed /DeviceRGB", "/SMask ", "%PDF-1.4"},
+};
+
+class SuitePng : public PngPages, public testing::WithParamInterface<SuiteRow> {};
+
+TEST_P(SuitePng, IsPlacedAsItsKindNeeds) {
+    const SuiteRow& row = GetParam();
+    const std::string picture = SuiteFolder + row.file;
+    ASSERT_TRUE(fs::exists(picture)) << "scripts/setup.sh --tests installs golang-1.19-src";
+    ASSERT_EQ(Describe(ConvertOne(picture)), "written");
+    const std::string pdf = ReadText(Path("out.pdf"));
+    EXPECT_EQ(pdf.substr(0, 8), row.header);
+    const std::optional<ImageObject> image = FirstImage(pdf);
+    ASSERT_TRUE(image);
+    const std::string& d = image->dictionary;
+    EXPECT_NE(d.find("/ColorSpace " + std::string(row.colourSpace)), std::string::npos) << d;
+    EXPECT_EQ(d.find("/Mask [") != std::string::npos, std::string(row.mask) == "/Mask [") << d;
+    EXPECT_EQ(d.find("/SMask ") != std::string::npos, std::string(row.mask) == "/SMask ") << d;
+    EXPECT_EQ(image->stream == JoinedIdat(ReadText(picture)), row.copied);
+    EXPECT_EQ(RunCommand("qpdf --check " + Path("out.pdf") + " >/dev/null 2>&1; echo $?"), "0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(PngSuite, SuitePng, testing::ValuesIn(SuiteRows),
+                         [](const testing::TestParamInfo<SuiteRow>& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Every file of the suite becomes one page that both readers draw alike (to one level: they
+// reduce 16-bit samples differently).
+TEST_F(PngPages, EveryFileOfTheSuiteIsWrittenAndBothReadersDrawItAlike) {
+    ASSERT_TRUE(fs::exists(SuiteFolder)) << "scripts/setup.sh --tests installs golang-1.19-src";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(SuiteFolder)) {
+        if (entry.path().extension() != ".png") {
+            continue;
+        }
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        ASSERT_EQ(Describe(ConvertOne(entry.path().string())), "written");
+        int width[2] = {0, 0};
+        int height[2] = {0, 0};
+        const std::vector<uint8_t> poppler = Render("poppler", width[0], height[0]);
+        const std::vector<uint8_t> mupdf = Render("mupdf", width[1], height[1]);
+        // The width of its header (IHDR's first field, at offset 16).
+        const std::string file = ReadText(entry.path().string());
+        const auto* ihdr = reinterpret_cast<const uint8_t*>(file.data() + 16);
+        const int own = ihdr[0] << 24 | ihdr[1] << 16 | ihdr[2] << 8 | ihdr[3];
+        EXPECT_EQ(width[0], own);
+        EXPECT_EQ(width[1], own);
+        EXPECT_EQ(height[0], height[1]);
+        const int difference = LargestDifference(poppler, mupdf);
+        EXPECT_GE(difference, 0);
+        EXPECT_LE(difference, 1);
+    }
+    EXPECT_GT(files, 0);
+}
 } // namespace
