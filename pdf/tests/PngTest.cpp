@@ -608,6 +608,26 @@ TEST_F(PngPages, TheResolutionOfItsPhysChunkSizesThePage) {
     EXPECT_NE(ReadText(Path("out.pdf")).find("/MediaBox [ 0 0 6.2395 5.2796 ]"), std::string::npos);
 }
 
+// --strip leaves nothing more out: only pixel data is ever copied. --pdfa keeps the soft mask
+// (PDF/A-2 allows it) and writes no LZW.
+TEST_F(PngPages, StripChangesNothingAndArchivalDocumentsKeepTheSoftMask) {
+    MakePng({.colourType = 6, .depth = 8}, Path("a.png"));
+    ASSERT_EQ(Describe(ConvertOne(Path("a.png"))), "written");
+    const std::string plain = ReadText(Path("out.pdf"));
+    TPdfOptions strip;
+    strip.Strip = true;
+    ASSERT_EQ(Describe(ConvertOne(Path("a.png"), strip)), "written");
+    EXPECT_EQ(ReadText(Path("out.pdf")), plain);
+    TPdfOptions archival;
+    archival.PdfA = true;
+    ASSERT_EQ(Describe(ConvertOne(Path("a.png"), archival)), "written");
+    const std::string pdf = ReadText(Path("out.pdf"));
+    EXPECT_EQ(pdf.substr(0, 9), "%PDF-1.7\n");
+    EXPECT_NE(pdf.find("/SMask 6 0 R"), std::string::npos);
+    EXPECT_EQ(pdf.find("LZW"), std::string::npos);
+    EXPECT_EQ(RunCommand("qpdf --check " + Path("out.pdf") + " >/dev/null 2>&1; echo $?"), "0\n");
+}
+
 // ---- Damaged and hostile files ----
 
 // A chunk with its length and CRC.
