@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds with warnings as errors, and runs every test: the
 # normal build, then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the fuzzers for a bounded time. (`ctest -LE slow` in a build tree is the quick loop.)
+# then the fuzzers for a bounded time. (`ctest -LE 'slow|machine'` in a build tree is the
+# quick loop.)
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh --tests

@@ -19,6 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from dpkg-shlibdeps: the run-time packages of the libraries the two
 # programs are linked with (Qt 6, libjpeg, the C and C++ run times).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# plkw carries its own translations; Qt's dialogs (files, message boxes) speak the user's
+# language with Qt's, which it does without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 Pagelark turns an ordered list of JPEG files into one PDF document, one
 image per page. Each page is exactly as large as its image, and each JPEG

@@ -200,8 +200,24 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
         return ExitBadArguments;
     }
     if (images.Count() == 0) {
-        console.Err << "plkc: no picture file was given or found (a folder gives its .jpg, .jpeg "
-                       "and .png files); nothing written\n"
+        // Every name was a folder (any other name is an entry): say where we looked.
+        std::string where;
+        const std::vector<std::string>& folders = images.ListedFolders();
+        constexpr size_t NamedFolders = 3; // more would bury the line
+        for (size_t k = 0; k < folders.size() && k < NamedFolders; ++k) {
+            std::string shown;
+            where += (k == 0 ? " in '" : "', '");
+            where += ShownName(folders[k], console.ErrIsTerminal, shown);
+        }
+        if (!folders.empty()) {
+            where += "'";
+        }
+        if (const size_t more = folders.size() - std::min(folders.size(), NamedFolders); more > 0) {
+            where +=
+                " and " + std::to_string(more) + (more == 1 ? " more folder" : " more folders");
+        }
+        console.Err << "plkc: no picture file was given or found" << where
+                    << " (a folder gives its .jpg, .jpeg and .png files); nothing written\n"
                     << std::flush;
         return ExitFailed;
     }
@@ -210,8 +226,59 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
 
 // The document onto standard output: a descriptor of its own for the writer to close,
 // standard output itself staying open (and its flags as they are).
+// The terminal that the target path opens, if it opens one (`/dev/stdout`, `/dev/tty`, a
+// `/dev/pts/N`): a character device is opened to ask, without becoming the controlling
+// terminal and without waiting; nothing else is opened. -1: not a terminal; else its device
+// number.
+int64_t TerminalAt(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    const bool terminal = ::isatty(fd) != 0;
+    ::close(fd);
+    return terminal ? static_cast<int64_t>(st.st_rdev) : -1;
+}
+
+// A document is never written to a terminal: as for `-o -` while standard output is one.
+// False, with the line printed, when `target` opens a terminal.
+bool CheckTargetNotTerminal(const std::string& target, const TConsole& console) {
+    const int64_t terminal = TerminalAt(target);
+    if (terminal < 0) {
+        return true;
+    }
+    struct stat out {};
+    if (console.OutIsTerminal && ::fstat(console.OutFd, &out) == 0 &&
+        static_cast<int64_t>(out.st_rdev) == terminal) {
+        console.Err << "plkc: standard output is a terminal; redirect it or give -o FILE\n"
+                    << std::flush;
+    } else {
+        ReportOnName(console, target, "is a terminal; give -o FILE to write the document");
+    }
+    return false;
+}
+
+// The lists of names being read that are regular files (standard input too, when it is
+// one): the document never goes to one of them, by any name or link.
+std::vector<TFileIdentity> ListIdentities(const TOpenLists& lists) {
+    std::vector<TFileIdentity> identities;
+    for (const TOpenLists::TList& list : lists.Lists()) {
+        struct stat st {};
+        if (::fstat(list.Fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            identities.push_back(
+                {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+        }
+    }
+    return identities;
+}
+
 TConversionOutcome WriteToStandardOutput(const TPdfOptions& options, const TImageList& images,
-                                         const TConsole& console, TPdfProgress& observer) {
+                                         const TOpenLists& lists, const TConsole& console,
+                                         TPdfProgress& observer) {
     const int fd = ::fcntl(console.OutFd, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) {
         TConversionOutcome outcome;
@@ -220,7 +287,9 @@ TConversionOutcome WriteToStandardOutput(const TPdfOptions& options, const TImag
         outcome.Error = errno;
         return outcome;
     }
-    return Convert(images, TDestination::Descriptor(fd), options, &observer);
+    TDestination destination = TDestination::Descriptor(fd);
+    destination.ReadFiles = ListIdentities(lists);
+    return Convert(images, destination, options, &observer);
 }
 
 } // namespace
@@ -263,6 +332,11 @@ bool CheckArguments(std::span<const std::string> names, std::ostream& out,
         error = FolderUnreadable;
         named = names[0];
         why = std::strerror(listing);
+    } else if (names[2].empty()) {
+        // An empty target names no file in any directory: refused before the listing.
+        error = "Error, Output directory does not exists";
+        named = "''";
+        why = "the target is an empty name";
     } else {
         // A bare file name lies in the current directory, which exists.
         const std::string directory = DirectoryPart(names[2]);
@@ -358,6 +432,9 @@ int CheckFileForm(const TCommandLine& line, TOpenLists& lists, const TConsole& c
             ReportOnName(console, directory, WhyNoDirectory(directory));
             return ExitBadArguments;
         }
+        if (!CheckTargetNotTerminal(line.Target, console)) {
+            return ExitBadArguments;
+        }
     }
     for (const std::string& list : line.FromFiles) {
         if (!lists.Open(list)) {
@@ -404,17 +481,23 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
         PrintList(images, report.Stream, report.IsTerminal);
     }
     TRunObserver observer(console, images, line.Quiet);
+    TDestination destination = TDestination::File(target);
+    destination.ReadFiles = ListIdentities(lists);
     const TConversionOutcome outcome =
-        toStandardOutput ? WriteToStandardOutput(line.Options, images, console, observer)
-                         : Convert(images, TDestination::File(target), line.Options, &observer);
+        toStandardOutput ? WriteToStandardOutput(line.Options, images, lists, console, observer)
+                         : Convert(images, destination, line.Options, &observer);
     observer.Finish();
-    const int32_t result = outcome.Code();
-    if (result != PdfWritten || !line.Quiet) {
+    // The document could not be written to standard output: one line, as for any other
+    // failed write to standard output.
+    if (toStandardOutput && outcome.Status == TConversionStatus::WriteFailed && outcome.Entry < 0 &&
+        outcome.Error != 0) {
+        console.Err << "plkc: write error: " << std::strerror(outcome.Error) << '\n' << std::flush;
+        return ExitFailed;
+    }
+    if (!outcome.Written() || !line.Quiet) {
         std::string shownTarget;
-        report.Stream << ResultMessage(
-                             result, std::string(ShownName(target, report.IsTerminal, shownTarget)))
-                      << '\n'
-                      << std::flush;
+        const std::string_view shown = ShownName(target, report.IsTerminal, shownTarget);
+        report.Stream << ResultMessage(outcome.Status, std::string(shown)) << '\n' << std::flush;
     }
     // Then why, on standard error, naming the entry or the output that it is about; the
     // core's verdict, so nothing is opened again to explain it.
@@ -430,7 +513,7 @@ int RunConversion(const TCommandLine& line, const TOpenLists& lists, TConsole& c
                                         : target,
                      why);
     }
-    return result == PdfWritten ? ExitDone : ExitFailed;
+    return outcome.Written() ? ExitDone : ExitFailed;
 }
 
 int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
@@ -443,7 +526,7 @@ int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
     case TCommandForm::Refused: {
         std::string shown;
         console.Err << ShownName(line.Error, console.ErrIsTerminal, shown) << '\n'
-                    << TryHelpLine << '\n'
+                    << line.ValidValues << TryHelpLine << '\n'
                     << std::flush;
         return ExitBadArguments;
     }
@@ -468,7 +551,8 @@ int RunPlkc(std::span<const std::string> arguments, TConsole& console) {
         report.Stream << "Error, Not enough parameters\n" << std::flush;
         return ExitBadArguments;
     }
-    if (!CheckArguments(line.Names, report.Stream, console)) {
+    if (!CheckArguments(line.Names, report.Stream, console) ||
+        !CheckTargetNotTerminal(line.Names[2], console)) {
         return ExitBadArguments;
     }
     return RunConversion(line, TOpenLists(), console);

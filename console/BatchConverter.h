@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "ExitStatus.h"
 #include "PageOrder.h"
 #include "PdfOptions.h"
 
@@ -12,11 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Exit codes of plkc.
-constexpr int ExitDone = 0;         // PDF written, or the usage banner shown
-constexpr int ExitFailed = 1;       // the writer failed or rejected an entry; unhandled error
-constexpr int ExitBadArguments = 2; // an argument error line was printed
 
 // The lists of --from-file, open for reading in the order given. Each list plkc opened is
 // closed when this ends; standard input stays open.
@@ -64,8 +60,10 @@ struct TConsole {
 // entry and no list ("Error, Not enough parameters", and "Try 'plkc --help'." on
 // console.Err), the target's directory missing ("Error, Output directory does not exists",
 // and "plkc: DIRECTORY: why" on console.Err); on console.Err, TARGET "-" while standard
-// output is a terminal ("plkc: standard output is a terminal; ..."), a LIST that cannot be
-// opened ("plkc: LIST: why"). Returns ExitDone when the run may go on.
+// output is a terminal ("plkc: standard output is a terminal; ..."), and the same for a
+// TARGET path that opens that terminal (`/dev/stdout`; another terminal: "plkc: TARGET: is
+// a terminal; ..."), a LIST that cannot be opened ("plkc: LIST: why"). Returns ExitDone when
+// the run may go on.
 int CheckFileForm(const TCommandLine& line, TOpenLists& lists, const TConsole& console,
                   std::ostream& report);
 

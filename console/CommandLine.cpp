@@ -4,6 +4,7 @@
 #include "PagelarkVersion.h"
 
 #include <algorithm>
+#include <cctype>
 #include <getopt.h>
 #include <optional>
 #include <string_view>
@@ -43,10 +44,12 @@ constexpr TOptionSpec Options[] = {
     {"pagesize", 'S', "PAPER",
      "A3, A4, A5, Letter, Legal, or WxH with a unit of mm,\ncm, in or pt (210x297mm); the "
      "picture is centred",
-     Pages, TValueKind::Words, "A3 A4 A5 Letter Legal"},
+     Pages, TValueKind::Words, "A3 A4 A5 Letter Legal",
+     "WxH with a unit of mm, cm, in or pt ('210x297mm')", /*WordsInAnyCase=*/true},
     {"imgsize", 's', "SIZE",
      "pixels (one pixel per point, the default),\nresolution (the JPEG's own), or Ndpi (300dpi)",
-     Pages, TValueKind::Words, "pixels resolution 72dpi 150dpi 300dpi 600dpi"},
+     Pages, TValueKind::Words, "pixels resolution 72dpi 150dpi 300dpi 600dpi",
+     "a resolution from 1 to 1000000 dots per inch ('300dpi')"},
     {"fit", 'f', "FIT",
      "on a paper: into (whole picture, the default) or fill\n(the paper covered, the picture cut)",
      Pages, TValueKind::Words, "into fill"},
@@ -68,7 +71,7 @@ constexpr TOptionSpec Options[] = {
     {"keywords", KeywordsOption, "TEXT", "its keywords", Information, TValueKind::Text},
     {"creationdate", CreationDateOption, "DATE",
      "YYYY-MM-DD[ HH:MM[:SS]], or exif: the first\npicture's EXIF date", Information,
-     TValueKind::Words, "exif"},
+     TValueKind::Words, "exif", "a date YYYY-MM-DD[ HH:MM[:SS]] ('2024-05-06 07:08')"},
     {"help", 'h', "", "display this help and exit", Program},
     {"version", 'V', "", "output version information and exit", Program},
 };
@@ -136,24 +139,32 @@ std::string WrittenName(std::string_view argument) {
     return std::string(argument.substr(0, argument.find('=')));
 }
 
-// True when more than one long option begins with what `argument` names and they are not
-// the same option under two names (as --grey and --gray are).
-bool Ambiguous(std::string_view argument) {
-    const std::string_view name = std::string_view(argument).substr(2, argument.find('=') - 2);
-    int first = -1;
+// The options that `argument` ("--p=x") may mean when it is the beginning of more than one,
+// as getopt_long names them: the first that begins with it, then each other that is not the
+// same option as that first (--grey and --gray are one), in the table's order. Empty when it
+// names one option exactly, or only one.
+std::vector<std::string_view> Candidates(std::string_view argument) {
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    const option* first = nullptr;
+    std::vector<std::string_view> candidates;
     for (const option& o : LongOptions()) {
         if (o.name == nullptr || !std::string_view(o.name).starts_with(name)) {
             continue;
         }
         if (std::string_view(o.name) == name) {
-            return false;
+            return {};
         }
-        if (first >= 0 && o.val != first) {
-            return true;
+        if (first == nullptr) {
+            first = &o;
+            candidates.emplace_back(o.name);
+        } else if (o.val != first->val || o.has_arg != first->has_arg) {
+            candidates.emplace_back(o.name);
         }
-        first = o.val;
     }
-    return false;
+    if (candidates.size() < 2) {
+        candidates.clear();
+    }
+    return candidates;
 }
 
 bool KnownOption(int value) {
@@ -165,6 +176,78 @@ bool KnownOption(int value) {
     return false;
 }
 
+// The words that an option's value may be, and the other form it takes besides them.
+struct TValueWords {
+    std::vector<std::string_view> Words;
+    bool AnyCase = false;   // the words are read in any case (paper names)
+    std::string_view Other; // the other form, as the list of valid values tells it; or none
+};
+
+// The words of an option whose value is one of them (or of another form), from the table;
+// no words for the other options.
+TValueWords WordsOf(int option) {
+    TValueWords words;
+    for (const TOptionSpec& row : Options) {
+        if (row.Value != option || row.Kind != TValueKind::Words) {
+            continue;
+        }
+        for (size_t at = 0; at < row.Words.size();) {
+            const size_t end = std::min(row.Words.find(' ', at), row.Words.size());
+            const std::string_view word = row.Words.substr(at, end - at);
+            if (std::isalpha(static_cast<unsigned char>(word.front())) != 0) {
+                words.Words.push_back(word);
+            }
+            at = end + 1;
+        }
+        words.AnyCase = row.WordsInAnyCase;
+        words.Other = row.OtherForm;
+    }
+    return words;
+}
+
+enum class TWordMatch { One, Several, None };
+
+// The word that `value` names, exactly or by a unique beginning, as coreutils' argmatch
+// takes it: an exact word wins over the longer words it begins ("none" is not ambiguous with
+// a longer "nonexistent"); an empty value is the beginning of every word.
+TWordMatch MatchWord(std::string_view value, const TValueWords& words, std::string_view& word) {
+    const auto fold = [&words](char c) {
+        return words.AnyCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+    };
+    const auto begins = [&](std::string_view candidate) {
+        return value.size() <= candidate.size() &&
+               std::equal(value.begin(), value.end(), candidate.begin(),
+                          [&](char a, char b) { return fold(a) == fold(b); });
+    };
+    size_t found = 0;
+    for (const std::string_view candidate : words.Words) {
+        if (begins(candidate)) {
+            if (candidate.size() == value.size()) {
+                word = candidate;
+                return TWordMatch::One;
+            }
+            word = candidate;
+            ++found;
+        }
+    }
+    if (found == 1 && !value.empty()) {
+        return TWordMatch::One;
+    }
+    return found > 1 ? TWordMatch::Several : TWordMatch::None;
+}
+
+// The lines that list an option's valid values, as coreutils' argmatch lists them.
+std::string ValidValuesText(const TValueWords& words) {
+    std::string text = "Valid arguments are:\n";
+    for (const std::string_view word : words.Words) {
+        text.append("  - '").append(word).append("'\n");
+    }
+    if (!words.Other.empty()) {
+        text.append("  - ").append(words.Other).append("\n");
+    }
+    return text;
+}
+
 // The page options given, as written (the last of each).
 struct TPageOptionsSeen {
     bool Fit = false;
@@ -173,9 +256,21 @@ struct TPageOptionsSeen {
     std::optional<std::string> Border;
 };
 
-// Takes the value of one option into `line`; false (with line.Error) for a wrong one.
+// Takes the value of one option into `line`; false (with line.Error, and line.ValidValues
+// for a value that is none of the option's) for a wrong one.
 bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOptionsSeen& seen) {
     TPdfOptions& o = line.Options;
+    // A value word, given whole or by a unique beginning; the other forms are read below.
+    const TValueWords words = WordsOf(option);
+    std::string_view word;
+    const TWordMatch match = MatchWord(value, words, word);
+    if (match == TWordMatch::Several) {
+        line.Error =
+            "plkc: ambiguous argument '" + std::string(value) + "' for '" + LongName(option) + "'";
+        line.ValidValues = ValidValuesText(words);
+        return false;
+    }
+    const bool isWord = match == TWordMatch::One;
     bool ok = true;
     std::string why; // why a well-formed value is out of range
     switch (option) {
@@ -188,26 +283,30 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
         line.FromFiles.emplace_back(value);
         break;
     case SortOption:
-        if (value == "name") {
-            line.Sort = TSortOrder::Name;
-        } else if (value == "natural") {
-            line.Sort = TSortOrder::Natural;
-        } else if (value == "none") {
-            line.Sort = TSortOrder::None;
-        } else {
-            ok = false;
-        }
+        ok = isWord;
+        line.Sort = word == "natural" ? TSortOrder::Natural
+                    : word == "none"  ? TSortOrder::None
+                                      : TSortOrder::Name;
         break;
-    case 'S':
-        ok = ParsePaper(value, o.PaperWidth, o.PaperHeight, &why);
+    case 'S': {
+        ok = ParsePaper(isWord ? word : value, o.PaperWidth, o.PaperHeight, &why);
+        double width = 0;
+        double height = 0;
+        std::string unitWhy;
+        // Sides written without their unit: the same text read in points would be a paper.
+        if (!ok && why.empty() &&
+            (ParsePaper(std::string(value) + "pt", width, height, &unitWhy) || !unitWhy.empty())) {
+            why = "the paper's sides need a unit of mm, cm, in or pt, as in 8.5x11in";
+        }
         o.PageSize = TPageSize::Paper;
         seen.PageSize = value;
         break;
+    }
     case 's':
         seen.ImageSize = value;
-        if (value == "pixels") {
+        if (word == "pixels") {
             o.PageSize = TPageSize::Pixels;
-        } else if (value == "resolution") {
+        } else if (word == "resolution") {
             o.PageSize = TPageSize::Resolution;
         } else {
             ok = ParseDpi(value, o.Dpi, &why);
@@ -216,18 +315,20 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
         break;
     case 'f':
         seen.Fit = true;
-        if (value == "into") {
-            o.Fit = TFit::Whole;
-        } else if (value == "fill") {
-            o.Fit = TFit::Fill;
-        } else {
-            ok = false;
-        }
+        ok = isWord;
+        o.Fit = word == "fill" ? TFit::Fill : TFit::Whole;
         break;
-    case 'b':
+    case 'b': {
         ok = ParseLength(value, o.Margin);
+        double points = 0;
+        // A length written without its unit: the same text read in points would be one.
+        if (!ok && ParseLength(std::string(value) + "pt", points)) {
+            why = "the border needs a unit of mm, cm, in or pt, as in 10mm (only 0 goes "
+                  "without)";
+        }
         seen.Border = value;
         break;
+    }
     case TitleOption:
         o.Title = value;
         break;
@@ -242,9 +343,9 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
         break;
     case CreationDateOption: {
         std::string pdfDate;
-        o.DateFromExif = value == "exif";
-        o.CreationDate = o.DateFromExif ? std::string() : std::string(value);
-        ok = o.DateFromExif || ParseDate(value, pdfDate);
+        o.DateFromExif = isWord;
+        o.CreationDate = isWord ? std::string() : std::string(value);
+        ok = isWord || ParseDate(value, pdfDate, &why);
         break;
     }
     default:
@@ -252,6 +353,10 @@ bool TakeValue(int option, std::string_view value, TCommandLine& line, TPageOpti
     }
     if (!ok) {
         line.Error = InvalidValue(value, option, why);
+        // A value that is no form of the option's at all: what it takes.
+        if (why.empty() && !words.Words.empty()) {
+            line.ValidValues = ValidValuesText(words);
+        }
     }
     return ok;
 }
@@ -341,8 +446,12 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
             } else if (optopt != 0) {
                 line.Error =
                     std::string("plkc: invalid option -- '") + static_cast<char>(optopt) + "'";
-            } else if (Ambiguous(written)) {
-                line.Error = "plkc: option '" + WrittenName(written) + "' is ambiguous";
+            } else if (const auto candidates = Candidates(written); !candidates.empty()) {
+                line.Error =
+                    "plkc: option '" + WrittenName(written) + "' is ambiguous; possibilities:";
+                for (const std::string_view candidate : candidates) {
+                    line.Error.append(" '--").append(candidate).append("'");
+                }
             } else {
                 line.Error = "plkc: unrecognized option '" + std::string(written) + "'";
             }

@@ -31,6 +31,10 @@ struct TCommandLine {
     std::vector<std::string> FromFiles; // each --from-file=LIST in the order given; "-" is stdin
     bool NullSeparated = false;         // --null: the names of a LIST end with a NUL byte
     std::string Error;                  // Refused: the one line that names what is wrong
+    // Refused for a value that is none of those an option takes, or the beginning of more
+    // than one: the lines that list them after Error, as coreutils lists them
+    // ("Valid arguments are:", then "  - 'name'" a line), each ending with "\n".
+    std::string ValidValues;
 };
 
 // Where an option's values come from, for the completion.
@@ -61,6 +65,12 @@ struct TOptionSpec {
     TOptionGroup Group;
     TValueKind Kind = TValueKind::None;
     std::string_view Words = {}; // TValueKind::Words: what the completion offers, blank-separated
+    // TValueKind::Words: the value's words are those of Words that begin with a letter (the
+    // others are examples of OtherForm), each taken whole or by any unique beginning, in any
+    // case when WordsInAnyCase. OtherForm is what else the value may be, as a refused value's
+    // list of valid ones tells it ("WxH with a unit of ..."); empty when the words are all.
+    std::string_view OtherForm = {};
+    bool WordsInAnyCase = false;
 };
 
 // plkc's options, in the order of --help.
@@ -69,12 +79,20 @@ std::span<const TOptionSpec> PlkcOptions();
 // Parses the arguments (without the program's name) with getopt_long, options and names in
 // any order, "--" ending the options. Without -o the names are the three-argument form's
 // (with no argument at all too: the banner); with -o they are entries. Never prints.
-// Errors, each refusing the whole line: an unknown or ambiguous option, a missing or
-// unexpected value, a value out of range (a paper side or a resolution beyond its limits
-// with the reason the parser gives: "...for '--pagesize': the paper's sides must be at least
-// 3 points"), --imgsize with --pagesize, --fit or --border without --pagesize, page options
-// that break a rule of CheckPdfOptions (named by the option to blame and the rule's reason: a
-// border leaving less than 1 point for the picture), --from-file without -o, --null without
+// A value word (--sort's name, natural, none; --fit's into, fill; --imgsize's pixels,
+// resolution; --pagesize's paper names, in any case; --creationdate's exif) may be shortened
+// to any unique beginning, as coreutils takes them: --sort=nat is natural.
+// Errors, each refusing the whole line: an unknown option, an ambiguous one (naming the
+// options it may be: "plkc: option '--p' is ambiguous; possibilities: '--pagesize'
+// '--pdfa'"), a missing or unexpected value, a value that is none of those the option takes
+// or the beginning of several ("plkc: invalid argument 'date' for '--sort'", "plkc: ambiguous
+// argument 'n' for '--sort'", with ValidValues listing them), a value out of range with the
+// reason the parser gives (a paper side or a resolution beyond its limits: "...for
+// '--pagesize': the paper's sides must be at least 3 points"; a paper or border without its
+// unit; a date that the calendar does not have: "...: there is no 29 February in 2023"),
+// --imgsize with --pagesize, --fit or --border without --pagesize, page options that break a
+// rule of CheckPdfOptions (named by the option to blame and the rule's reason: a border
+// leaving less than 1 point for the picture), --from-file without -o, --null without
 // --from-file, an empty name in the file form.
 [[nodiscard]] TCommandLine ParseCommandLine(std::span<const std::string> arguments);
 

@@ -237,9 +237,11 @@ bool TPageList::AddJpegFiles(const std::string& folder, TSortOrder order) {
                          if (type != DT_LNK && type != DT_UNKNOWN) {
                              return false;
                          }
-                         // A link, or a file system that does not tell: what it names.
+                         // A link, or a file system that does not tell: what it names. One
+                         // that names nothing that can be looked at (a dangling link, a loop)
+                         // stays an entry, for the writer to name with its reason.
                          struct stat st {};
-                         return ::fstatat(directory, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+                         return ::fstatat(directory, name, &st, 0) != 0 || S_ISREG(st.st_mode);
                      });
 }
 
@@ -257,6 +259,7 @@ TAddResult TPageList::AddNamed(const std::string& name, TSortOrder order) {
             failedName = name;
             return TAddResult::FolderUnreadable;
         }
+        listedFolders.push_back(name);
         return TAddResult::Added;
     }
     StartRun(NoPrefix);

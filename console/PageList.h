@@ -48,8 +48,9 @@ class TPageList final : public TImageList {
 
     // The .jpg, .jpeg and .png files of `folder` (ASCII case ignored) that are regular
     // files or links to them, each as folder + "/" + name (one "/" only), in `order`.
-    // Sub-folders, FIFOs, devices and links to nothing are left out. False, with nothing
-    // added, when the folder cannot be opened or read to its end.
+    // Sub-folders, FIFOs and devices are left out; a link to nothing (or a loop of links) is
+    // kept, so that the writer names it with its reason. False, with nothing added, when the
+    // folder cannot be opened or read to its end.
     [[nodiscard]] bool AddJpegFiles(const std::string& folder, TSortOrder order);
 
     // A name of the file form: a folder (or a link to one) gives its picture files
@@ -69,6 +70,8 @@ class TPageList final : public TImageList {
     // for a list that could not be read).
     const std::string& FailedName() const { return failedName; }
     int FailedError() const { return failedError; }
+    // The folders that AddNamed listed, as named, in the order listed.
+    const std::vector<std::string>& ListedFolders() const { return listedFolders; }
 
     size_t Count() const override { return starts.size(); }
     // The entry as a path; valid until the next call.
@@ -104,5 +107,6 @@ class TPageList final : public TImageList {
     std::vector<TRun> runs;
     std::string failedName;
     int failedError = 0;
+    std::vector<std::string> listedFolders;
     mutable std::string path; // what At() gave last
 };

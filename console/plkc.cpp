@@ -1,9 +1,11 @@
 // plkc.cpp - console batch converter: a folder's matching JPEG files into one PDF.
 #include "BatchConverter.h"
 #include "ConsoleProgress.h"
+#include "DescriptorBuffer.h"
 #include "PendingFiles.h"
 
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <sys/ioctl.h>
@@ -24,17 +26,40 @@ void OnStopSignal(int signal) {
     if (signal == SIGINT) {
         ::_exit(130);
     }
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-    ::raise(signal);
+    RaiseAsUncaught(signal);
 }
 
 // Width of the terminal on standard error, or 0.
 int ErrorTerminalColumns() {
     winsize size{};
     return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// The program, with what escapes it reported on standard error: a failed write to standard
+// output as coreutils tells it ("plkc: write error: No space left on device"), anything else
+// by its text. Returns the exit code.
+int Run(int argc, char** argv, const TDescriptorBuffer& outBuffer) {
+    try {
+        // A line that cannot be written ends the run as an error, like any other.
+        std::cout.exceptions(std::ios::badbit | std::ios::failbit);
+        std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+        TConsole console{std::cout, std::cerr, ::isatty(STDOUT_FILENO) != 0,
+                         ::isatty(STDERR_FILENO) != 0, ErrorTerminalColumns};
+        const int exitCode = RunPlkc(arguments, console);
+        std::cout.flush();
+        return exitCode;
+    } catch (const std::ios_base::failure&) {
+        std::cerr << "plkc: write error";
+        if (outBuffer.Error() != 0) {
+            std::cerr << ": " << std::strerror(outBuffer.Error());
+        }
+        std::cerr << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "plkc: " << error.what() << '\n';
+    } catch (...) {
+        std::cerr << "plkc: unexpected error\n";
+    }
+    return ExitFailed;
 }
 
 } // namespace
@@ -54,21 +79,12 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     std::cerr.tie(nullptr); // the report must not wait on a standard output that fails
-    try {
-        // A line that cannot be written ends the run as an error, like any other.
-        std::cout.exceptions(std::ios::badbit | std::ios::failbit);
-        std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-        TConsole console{std::cout, std::cerr, ::isatty(STDOUT_FILENO) != 0,
-                         ::isatty(STDERR_FILENO) != 0, ErrorTerminalColumns};
-        return RunPlkc(arguments, console);
-    } catch (const std::ios_base::failure&) {
-        std::cerr << "plkc: cannot write to standard output\n";
-    } catch (const std::exception& error) {
-        std::cerr << "plkc: " << error.what() << '\n';
-    } catch (...) {
-        std::cerr << "plkc: unexpected error\n";
-    }
-    // Nothing more is written, and the flush at exit must not throw again.
+    // Standard output through a buffer of ours, which keeps the reason of a failed write.
+    TDescriptorBuffer outBuffer(STDOUT_FILENO);
+    std::streambuf* const standardBuffer = std::cout.rdbuf(&outBuffer);
+    const int exitCode = Run(argc, argv, outBuffer);
+    // Nothing more is written, and the flush at exit must not throw, nor use our buffer.
     std::cout.exceptions(std::ios::goodbit);
-    return ExitFailed;
+    std::cout.rdbuf(standardBuffer);
+    return exitCode;
 }

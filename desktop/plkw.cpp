@@ -2,6 +2,8 @@
 #include "PendingFiles.h"
 #include "app/Application.h"
 #include "app/StartUp.h"
+#include "app/Translations.h"
+#include "app/UsersBus.h"
 #include "app/WindowHandOver.h"
 #include "export/ExportCommand.h"
 #include "export/ExportOptions.h"
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
     const TCommandLine early = ReadCommandLine(argc, argv);
     if (early.Action == TCommandLine::TAction::Help ||
         early.Action == TCommandLine::TAction::Version) {
+        // An application object without a display, for the help's translation.
+        QCoreApplication textsOnly(argc, argv);
+        InstallTranslations();
         const std::string text =
             early.Action == TCommandLine::TAction::Help ? HelpText() : VersionText();
         const bool printed = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
@@ -27,12 +32,13 @@ int main(int argc, char** argv) {
     RemovePendingFilesOnSignals();
     std::atexit([] { RemovePendingFiles(); });
     TApplication application(argc, argv); // takes Qt's own options out of argv
+    InstallTranslations();
     const TCommandLine line = ReadCommandLine(argc, argv);
     if (line.Action == TCommandLine::TAction::Refused) {
         std::fputs(line.Message.c_str(), stderr);
         return 2;
     }
-    application.SetTitle(QString::fromLatin1(ApplicationTitle));
+    application.SetTitle(TApplication::tr(ApplicationTitle));
     // --export: the Save dialog and the export, never a main window and never a hand-over.
     if (line.Export) {
         return RunExportCommand(line.Names);
@@ -45,7 +51,7 @@ int main(int argc, char** argv) {
     if (line.NewWindow) {
         qCDebug(HandOverLog) << "--new-window: a window of its own";
     } else {
-        switch (StartOrHandOver(service, QDBusConnection::sessionBus(),
+        switch (StartOrHandOver(service, QDBusConnection::sessionBus(), SessionBusAddress(),
                                 {entries.Entries, entries.LeftOut})) {
         case TWindowStart::HandedOver:
             return 0;

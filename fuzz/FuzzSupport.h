@@ -44,15 +44,20 @@ struct TModelFrame {
     int32_t width = 0;
     int32_t height = 0;
     bool cmyk = false;
+    int kind = 0;      // the walk ended at a frame of another kind: its marker's second byte
+    int precision = 0; // and that frame's P
 };
 
 // The marker rules, walked over the whole file in memory:
 //   FF D8 at 0, then from position 2 a sequence of
-//     M(2) L(2) body(L-2)                        for any M but the four below
+//     FF (as the first byte of FFFF)             fill: the walk moves on by one byte
+//     M(2) L(2) body(L-2)                        for any M but the ones below
 //     FFC0/FFC2(2) Lf(2) P(1) Y(2) X(2) Nf(1)    ends the walk: P 8, Nf 3 or 4, X and Y
 //                                                not 0 accepted
-//     FFD9 or FFFF                               ends the walk: not accepted
-// A two-byte value that does not lie wholly inside the file ends the walk: not accepted.
+//     FFC1, FFC3, FFC5-7, FFC9-B, FFCD-F, FFDE   ends the walk: not accepted, the kind and
+//       (2) Lf(2) P(1)                           P told
+//     FFD9                                       ends the walk: not accepted
+// A value that does not lie wholly inside the file ends the walk: not accepted.
 inline TModelFrame WalkMarkers(std::span<const uint8_t> file) {
     const auto size = static_cast<int64_t>(file.size());
     auto inside = [&](int64_t at, int64_t count) { return at >= 0 && at + count <= size; };
@@ -80,7 +85,22 @@ inline TModelFrame WalkMarkers(std::span<const uint8_t> file) {
             frame.cmyk = components == 4;
             return frame;
         }
-        if (marker == 0xFFD9 || marker == 0xFFFF) {
+        const bool otherFrame = marker == 0xFFC1 || marker == 0xFFC3 ||
+                                (marker >= 0xFFC5 && marker <= 0xFFC7) ||
+                                (marker >= 0xFFC9 && marker <= 0xFFCB) ||
+                                (marker >= 0xFFCD && marker <= 0xFFCF) || marker == 0xFFDE;
+        if (otherFrame) {
+            if (inside(at + 4, 1)) {
+                frame.kind = marker & 0xFF;
+                frame.precision = file[at + 4];
+            }
+            return frame;
+        }
+        if (marker == 0xFFFF) {
+            at += 1;
+            continue;
+        }
+        if (marker == 0xFFD9) {
             return frame;
         }
         if (!inside(at + 2, 2)) {

@@ -236,6 +236,27 @@ std::vector<TBytes> StripSeeds() {
     // A byte that is no marker after the frame header.
     seeds.push_back(
         TMarkers().Soi().Body(0xFFE1, xmp).Frame(0xC0, 8, 8, 3).Raw({0x12, 0x34, 0x56}).bytes);
+    // JFIF with an 8 x 8 thumbnail (192 bytes), and with bytes after its fields but no
+    // thumbnail: both kept as 16 bytes with a thumbnail of 0 x 0.
+    TBytes thumbnail = jfif;
+    thumbnail[12] = 8;
+    thumbnail[13] = 8;
+    thumbnail.resize(thumbnail.size() + 192, 0x7E);
+    TMarkers withThumbnail =
+        TMarkers().Soi().Body(0xFFE0, thumbnail).Segment(0xFFDB, 67).Frame(0xC0, 8, 8, 3);
+    seeds.push_back(scan(withThumbnail, 3).Eoi().bytes);
+    TBytes padded = jfif;
+    padded.insert(padded.end(), {'j', 'u', 'n', 'k'});
+    TMarkers withPadding = TMarkers().Soi().Body(0xFFE0, padded).Frame(0xC2, 8, 8, 3);
+    seeds.push_back(scan(withPadding, 3).Eoi().bytes);
+    // Fill bytes before markers, and restart markers RST0..RST7 after fill in the scan data.
+    TMarkers filled = TMarkers().Soi().Raw({0xFF, 0xFF}).Body(0xFFE0, jfif).Raw({0xFF});
+    filled.Frame(0xC0, 8, 8, 3);
+    scan(filled, 3);
+    for (uint8_t n = 0; n < 8; ++n) {
+        filled.Raw({0x11, 0xFF, 0xFF, static_cast<uint8_t>(0xD0 + n)});
+    }
+    seeds.push_back(filled.Raw({0xFF, 0xFF, 0xFF}).Eoi().bytes);
     return seeds;
 }
 
@@ -277,6 +298,31 @@ std::vector<TBytes> MarkerSeeds() {
     TMarkers empty = TMarkers().Soi();
     empty.bytes.resize(200000, 0);
     add(empty);
+    // Frames of the kinds that are told by name, each before a baseline frame that is not
+    // looked for; DHP before the frames of a hierarchical picture.
+    for (const unsigned code :
+         {0xC1, 0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF, 0xDE}) {
+        add(TMarkers().Soi().Segment(0xFFDB, 67).Frame(code, 20, 30, 3).Frame(0xC0, 20, 30, 3));
+    }
+    // Tables that share the frames' range: DHT (C4), JPG (C8), DAC (CC).
+    add(TMarkers()
+            .Soi()
+            .Segment(0xFFC4, 20)
+            .Segment(0xFFC8, 4)
+            .Segment(0xFFCC, 6)
+            .Frame(0xC2, 9, 9, 3));
+    // Fill bytes: before the frame, before every marker, before EOI, to the end.
+    add(TMarkers().Soi().Raw({0xFF, 0xFF, 0xFF}).Frame(0xC0, 8, 8, 3));
+    add(TMarkers()
+            .Soi()
+            .Raw({0xFF})
+            .Segment(0xFFE0, 16)
+            .Raw({0xFF, 0xFF})
+            .Segment(0xFFDB, 67)
+            .Raw({0xFF})
+            .Frame(0xC2, 5, 7, 4));
+    add(TMarkers().Soi().Segment(0xFFE0, 16).Raw({0xFF, 0xFF}).Eoi());
+    add(TMarkers().Soi().Segment(0xFFE0, 16).Raw({0xFF, 0xFF, 0xFF}));
     return seeds;
 }
 

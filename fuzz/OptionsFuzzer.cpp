@@ -95,7 +95,8 @@ void CheckPageSides(const std::string& doc, const TModelFrame& frame) {
 
 // Strip: the image (object 4) still carries the frame header that the marker walk finds in
 // the picture, is no longer than the picture, and keeps no metadata segment before that
-// header: an APPn or COM segment there is APP0 "JFIF", APP2 "ICC_PROFILE" or APP14 "Adobe".
+// header: an APPn or COM segment there is APP0 "JFIF" (16 bytes long or less, with no
+// thumbnail), APP2 "ICC_PROFILE" or APP14 "Adobe".
 void CheckStripped(const std::string& doc, std::span<const uint8_t> picture,
                    const TModelFrame& frame) {
     const size_t image = ObjectOffset(doc, 4);
@@ -113,7 +114,11 @@ void CheckStripped(const std::string& doc, std::span<const uint8_t> picture,
           "the stripped picture lost its frame header");
     for (size_t at = 2; at + 4 <= stream.size();) {
         const int marker = stream[at] << 8 | stream[at + 1];
-        if (marker == 0xFFC0 || marker == 0xFFC2 || marker == 0xFFD9 || marker == 0xFFFF) {
+        if (marker == 0xFFFF) {
+            ++at; // fill
+            continue;
+        }
+        if (marker == 0xFFC0 || marker == 0xFFC2 || marker == 0xFFD9) {
             break;
         }
         const size_t segment = static_cast<size_t>(stream[at + 2] << 8 | stream[at + 3]);
@@ -127,6 +132,10 @@ void CheckStripped(const std::string& doc, std::span<const uint8_t> picture,
                               (marker == 0xFFEE && body.starts_with("Adobe"sv));
             Check(kept, "a stripped picture keeps a metadata segment",
                   "marker " + std::to_string(marker) + " at " + std::to_string(at));
+            // JFIF's fields without a thumbnail: 16 bytes, thumbnail 0 x 0.
+            Check(marker != 0xFFE0 || segment < 16 ||
+                      (segment == 16 && body.size() == 14 && body[12] == 0 && body[13] == 0),
+                  "a stripped picture keeps a JFIF thumbnail", std::to_string(at));
         }
         at += 2 + segment;
     }

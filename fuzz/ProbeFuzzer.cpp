@@ -3,6 +3,7 @@
 // must be closed again.
 #include "FuzzDirectory.h"
 #include "FuzzSupport.h"
+#include "JpegProbe.h"
 
 using namespace fuzzsupport;
 
@@ -37,6 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               std::to_string(width) + "x" + std::to_string(height) + " vs " +
                   std::to_string(expected.width) + "x" + std::to_string(expected.height));
     }
+
+    // A frame of another kind is told by its marker and precision.
+    TJpegFacts facts;
+    TFileStatus status;
+    int error = 0;
+    const TProbeOutcome outcome =
+        ProbeJpeg(files, path, /*knownRegular=*/false, TProbeWants{}, facts, status, error);
+    Check((outcome == TProbeOutcome::FrameKind) == (expected.kind != 0),
+          "probe and marker walk disagree on a frame of another kind",
+          std::to_string(expected.kind));
+    if (expected.kind != 0) {
+        Check(facts.FrameCode == expected.kind && facts.Precision == expected.precision,
+              "the probe tells another frame kind or precision",
+              std::to_string(facts.FrameCode) + " vs " + std::to_string(expected.kind));
+    }
+    Check(calls.OpenDescriptors() == 0, "the probe left a file open");
 
     // The public entry point over the real layer answers the same.
     int32_t publicWidth = -1;

@@ -11,7 +11,7 @@
 
 bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
                  TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
-                 TPdfRefusal& refusal) {
+                 TConversionReason& refusal) {
     const auto warn = [&](TPdfWarning warning) {
         warnings.push_back({static_cast<int32_t>(k), warning});
         if (progress != nullptr) {
@@ -20,6 +20,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
     };
     if (k == 0) {
         firstDate = facts.DateTimeOriginal;
+        firstOffset = facts.OffsetTimeOriginal;
     }
     TPageFacts page{facts.Width, facts.Height, 1, 0, 0};
     if (keepsFacts) {
@@ -51,7 +52,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
         // another picture's profile only when it is one that PDF/A allows.
         const bool ownProfile = options.PdfA && facts.Components == 4;
         if (ownProfile && !ArchivableProfile(facts, extras)) {
-            refusal = TPdfRefusal::CmykWithoutProfile;
+            refusal = TConversionReason::CmykWithoutProfile;
             return false;
         }
         if ((options.ColourProfiles || ownProfile) && !facts.IccPieces.empty()) {
@@ -85,7 +86,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
     int64_t streamLength = size;
     if (options.Strip) {
         if (extras.RangesUnfollowable) {
-            refusal = TPdfRefusal::SegmentsUnfollowable;
+            refusal = TConversionReason::SegmentsUnfollowable;
             return false;
         }
         streamLength = 0;
@@ -95,20 +96,21 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
             streamLength += range.Length;
         }
         keptLengths.push_back(streamLength);
+        keptDigests.push_back(extras.KeptDigest);
     }
     if (options.PdfA) {
         constexpr double MinSide = 3;
         constexpr int64_t MaxInteger = 2'147'483'647;
         if (geometry.UserUnit > 1) {
-            refusal = TPdfRefusal::PageTooLarge;
+            refusal = TConversionReason::PageTooLarge;
             return false;
         }
         if (geometry.BoxWidth < MinSide || geometry.BoxHeight < MinSide) {
-            refusal = TPdfRefusal::PageTooSmall;
+            refusal = TConversionReason::PageTooSmall;
             return false;
         }
         if (streamLength > MaxInteger) {
-            refusal = TPdfRefusal::StreamTooLong;
+            refusal = TConversionReason::StreamTooLong;
             return false;
         }
         idSeed += std::to_string(streamLength) + ' ';
@@ -117,7 +119,7 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
 }
 
 bool TPlan::NotePicture(size_t k, TPicture&& picture, TPdfProgress* progress,
-                        std::vector<TEntryWarning>& warnings, TPdfRefusal& refusal,
+                        std::vector<TEntryWarning>& warnings, TConversionReason& refusal,
                         TPictureFault& fault) {
     const auto warn = [&](TPdfWarning warning) {
         warnings.push_back({static_cast<int32_t>(k), warning});
@@ -143,7 +145,7 @@ bool TPlan::NotePicture(size_t k, TPicture&& picture, TPdfProgress* progress,
     }
     constexpr int64_t MaxInteger = 2'147'483'647;
     if (options.PdfA && streamLength > MaxInteger) {
-        refusal = TPdfRefusal::StreamTooLong;
+        refusal = TConversionReason::StreamTooLong;
         return false;
     }
     if (picture.Rewrite == TRewrite::Interlaced) {
@@ -189,26 +191,36 @@ bool TPlan::NotePicture(size_t k, TPicture&& picture, TPdfProgress* progress,
 }
 
 bool TPlan::Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
-                   TPdfRefusal& refusal) {
+                   TConversionReason& refusal) {
     std::string date;
+    std::string_view offset; // the picture's own offset from UTC, "+02:00"; empty: none
     if (!options.CreationDate.empty()) {
         (void)ParseDate(options.CreationDate, date);
     } else if (options.DateFromExif && !firstDate.empty() &&
-               firstDate.find_first_not_of(" :") != std::string::npos &&
-               !ParseDate(firstDate, date)) {
+               firstDate.find_first_not_of(" :") != std::string::npos) {
         // (A date of blanks is EXIF's own "unknown", no date at all.)
-        warnings.push_back({0, TPdfWarning::InvalidDate});
-        if (progress != nullptr) {
-            progress->EntryWarning(0, TPdfWarning::InvalidDate);
+        if (ParseDate(firstDate, date)) {
+            offset = firstOffset;
+        } else {
+            warnings.push_back({0, TPdfWarning::InvalidDate});
+            if (progress != nullptr) {
+                progress->EntryWarning(0, TPdfWarning::InvalidDate);
+            }
         }
     }
     if (options.PdfA) {
-        return FinishArchival(pageCount, date, refusal);
+        return FinishArchival(pageCount, date, offset, refusal);
+    }
+    std::string pdfDate = date;
+    if (!offset.empty()) {
+        // The time the picture was taken, with the offset it recorded: "D:...+02'00'".
+        std::string xmpDate;
+        (void)ZonedDates(date, pdfDate, xmpDate, offset);
     }
     const std::pair<std::string_view, std::string_view> fields[] = {
         {"/Title ", options.Title},     {"/Author ", options.Author},
         {"/Subject ", options.Subject}, {"/Keywords ", options.Keywords},
-        {"/CreationDate ", date},
+        {"/CreationDate ", pdfDate},
     };
     for (const auto& [key, value] : fields) {
         if (!value.empty()) {
@@ -230,18 +242,19 @@ bool TPlan::ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extra
     return !ordered.empty() && ProfileFitsArchive(extras.ProfileHeader, facts.Components, length);
 }
 
-bool TPlan::FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal) {
+bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::string_view offset,
+                           TConversionReason& refusal) {
     constexpr int64_t MaxObject = 8'388'607;
     constexpr size_t MaxStringBytes = 32767;
     if (pageCount == 0) {
-        refusal = TPdfRefusal::NoPages;
+        refusal = TConversionReason::NoPages;
         return false;
     }
     // Objects: 3 per page, catalog, page tree, profiles, soft masks, information, XMP, sRGB.
     if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) +
             static_cast<int64_t>(softMaskEntries.size()) + 3 >
         MaxObject) {
-        refusal = TPdfRefusal::TooManyObjects;
+        refusal = TConversionReason::TooManyObjects;
         return false;
     }
     const std::string title = ArchivableText(options.Title);
@@ -251,7 +264,7 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, TPdfRefusa
     std::string pdfDate;
     std::string xmpDate;
     if (!date.empty()) {
-        (void)ZonedDates(date, pdfDate, xmpDate);
+        (void)ZonedDates(date, pdfDate, xmpDate, offset);
     }
     constexpr std::string_view Producer = "Pagelark";
     const std::pair<std::string_view, std::string_view> fields[] = {
@@ -266,7 +279,7 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, TPdfRefusa
         // A literal string holds its characters; a hexadecimal one two digits a byte.
         const size_t bytes = text.front() == '(' ? value.size() : (text.size() - 2) / 2;
         if (bytes > MaxStringBytes) {
-            refusal = TPdfRefusal::TextTooLong;
+            refusal = TConversionReason::TextTooLong;
             return false;
         }
         info += std::string(key) + text + "\n";
@@ -380,16 +393,13 @@ bool CheckAnyFormat(TFileLayer& files, const TImageList& images, size_t k, const
         return refuse(fault);
     }
     checked.Append({picture.Width, picture.Height, picture.Colours}, status);
-    TPdfRefusal refusal{};
+    TConversionReason refusal = TConversionReason::None;
     TPictureFault held = TPictureFault::None;
     if (!plan.NotePicture(k, std::move(picture), progress, outcome.Warnings, refusal, held)) {
         if (held != TPictureFault::None) {
             return refuse(held);
         }
-        if (progress != nullptr) {
-            progress->Refused(static_cast<int32_t>(k), refusal);
-        }
-        return Reject(outcome, images, k, RefusalReason(refusal), 0, 0);
+        return Reject(outcome, images, k, refusal, 0, 0);
     }
     return true;
 }
@@ -430,17 +440,17 @@ bool CheckEntry(TFileLayer& files, const TImageList& images, size_t k, TCheckedL
             : ProbeJpegAt(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k), facts,
                           status, error);
     if (probed != TProbeOutcome::Accepted) {
+        const int32_t detail = probed == TProbeOutcome::Precision ? facts.Precision
+                               : probed == TProbeOutcome::FrameKind
+                                   ? facts.FrameCode << 8 | facts.Precision
+                                   : facts.Components;
         return Reject(outcome, images, k, ProbeReason(probed, error, entry.KnownRegular, facts),
-                      error,
-                      probed == TProbeOutcome::Precision ? facts.Precision : facts.Components);
+                      error, detail);
     }
     checked.Append({facts.Width, facts.Height, facts.Components}, status);
-    TPdfRefusal refusal{};
+    TConversionReason refusal = TConversionReason::None;
     if (!plan.Note(k, facts, status.Size, extras, progress, outcome.Warnings, refusal)) {
-        if (progress != nullptr) {
-            progress->Refused(static_cast<int32_t>(k), refusal);
-        }
-        return Reject(outcome, images, k, RefusalReason(refusal), 0, 0);
+        return Reject(outcome, images, k, refusal, 0, 0);
     }
     return true;
 }
@@ -457,14 +467,11 @@ bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checke
             return false;
         }
     }
-    TPdfRefusal refusal{};
+    TConversionReason refusal = TConversionReason::None;
     if (!plan.Finish(checkable, progress, outcome.Warnings, refusal)) {
         // The whole document: refused before the output is opened.
-        if (progress != nullptr) {
-            progress->Refused(-1, refusal);
-        }
         outcome.Status = TConversionStatus::OutputRefused;
-        outcome.Reason = RefusalReason(refusal);
+        outcome.Reason = refusal;
         return false;
     }
     // No result code can name an entry beyond the last int32_t.

@@ -142,7 +142,8 @@ class TPlan {
     // needs; warns of what it leaves out, in `warnings` and to the observer. False, with
     // `refusal` set, when Strip or PdfA cannot take the entry.
     bool Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
-              TPdfProgress* progress, std::vector<TEntryWarning>& warnings, TPdfRefusal& refusal);
+              TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
+              TConversionReason& refusal);
 
     // Notes entry k, a picture other than a JPEG that its module accepted, as Note does (its
     // page, the options' refusals), and keeps how it goes in: its profile, soft mask and made
@@ -150,7 +151,7 @@ class TPlan {
     // colours declared other than sRGB without a profile. False with `refusal` set as Note
     // does, or with `fault` set when the run's made streams would pass MaxHeldBytes.
     bool NotePicture(size_t k, TPicture&& picture, TPdfProgress* progress,
-                     std::vector<TEntryWarning>& warnings, TPdfRefusal& refusal,
+                     std::vector<TEntryWarning>& warnings, TConversionReason& refusal,
                      TPictureFault& fault);
 
     // The picture of entry k when it is no JPEG; null for a JPEG.
@@ -175,7 +176,7 @@ class TPlan {
     // once the check pass is done; an EXIF date that is no date is left out, with a warning.
     // False, with `refusal` set, when PDF/A cannot hold the document.
     bool Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
-                TPdfRefusal& refusal);
+                TConversionReason& refusal);
 
     // The header: PDF 1.2, or the version that the document's features need (user units
     // 1.6, an ICC-based colour space 1.3 or more, see Note). For PDF/A, PDF 1.7 (ISO
@@ -216,6 +217,8 @@ class TPlan {
         return std::span(kept).subspan(keptFirst[k], end - keptFirst[k]);
     }
     int64_t KeptLength(size_t k) const { return keptLengths[k]; }
+    // Strip: the digest of entry k's kept markers and lengths (TKeptStructure::Digest).
+    uint64_t KeptDigest(size_t k) const { return keptDigests[k]; }
     const TPdfOptions& Options() const { return options; }
     void Reserve(size_t count) {
         if (keepsFacts) {
@@ -229,8 +232,10 @@ class TPlan {
     static bool ArchivableProfile(const TJpegFacts& facts, const TEntryExtras& extras);
 
     // The PDF/A information dictionary: the texts as XML can hold them too, the date with
-    // the local time zone, the producer; the XMP packet that says the same; the identifier.
-    bool FinishArchival(size_t pageCount, const std::string& date, TPdfRefusal& refusal);
+    // `offset` ("+02:00") or else the local time zone, the producer; the XMP packet that
+    // says the same; the identifier.
+    bool FinishArchival(size_t pageCount, const std::string& date, std::string_view offset,
+                        TConversionReason& refusal);
 
     // A PDF text string: printable ASCII as a literal string, anything else as UTF-16BE
     // with its byte order mark, in hexadecimal (bytes that are no UTF-8 become U+FFFD).
@@ -252,8 +257,9 @@ class TPlan {
     std::vector<TProfile> profiles;
     std::vector<TIccPiece> pieces;
     std::string firstDate;
-    std::string info;    // the information dictionary after its "obj" line; empty: none
-    uint8_t version = 2; // the header's minor version, 2 to 7
+    std::string firstOffset; // the first picture's OffsetTimeOriginal
+    std::string info;        // the information dictionary after its "obj" line; empty: none
+    uint8_t version = 2;     // the header's minor version, 2 to 7
     std::string xmp;
     std::string id;
     std::string idSeed; // PDF/A: the stream lengths, for the identifier
@@ -261,6 +267,7 @@ class TPlan {
     std::vector<TByteRange> kept;        // Strip: every entry's ranges, in order
     std::vector<uint32_t> keptFirst;     // Strip: per entry, its first range in `kept`
     std::vector<int64_t> keptLengths;    // Strip: per entry, the length of its ranges
+    std::vector<uint64_t> keptDigests;   // Strip: per entry, the digest of its structure
     std::vector<TPicture> pictures;      // pictures other than JPEG, in entry order
     std::vector<int32_t> pictureOf;      // per entry up to the last such picture; -1: a JPEG
     std::vector<size_t> softMaskEntries; // entries whose picture has a soft mask

@@ -9,6 +9,7 @@
 #include "FileIo.h"
 #include "PdfWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -59,10 +60,16 @@ void WriteList(TFileLayer& files, const TImageList& images, const TDestination& 
     }
     // An output that is one of the entries (by any name or link) would destroy it: the
     // file that the kernel opens at the output path is refused before anything is written.
+    // The same for a list of names that the run reads.
     bool isEntry = false;
-    const auto refuse = [&checked, &isEntry](const TFileStatus& target) {
+    bool isList = false;
+    const auto refuse = [&checked, &isEntry, &isList, &destination](const TFileStatus& target) {
         isEntry = checked.Holds(target);
-        return isEntry;
+        isList = std::any_of(destination.ReadFiles.begin(), destination.ReadFiles.end(),
+                             [&target](const TFileIdentity& file) {
+                                 return file.Device == target.Device && file.Inode == target.Inode;
+                             });
+        return isEntry || isList;
     };
     if (destination.Fd >= 0 ? !out.Adopt(adopted.Release(), refuse)
                             : !out.Create(destination.Path, refuse)) {
@@ -72,9 +79,10 @@ void WriteList(TFileLayer& files, const TImageList& images, const TDestination& 
         }
         outcome.Status = TConversionStatus::OutputRefused;
         outcome.Reason = isEntry               ? TConversionReason::TargetIsEntry
+                         : isList              ? TConversionReason::TargetIsList
                          : destination.Fd >= 0 ? TConversionReason::CannotWrite
                                                : CreateReason(out.Failure().error);
-        outcome.Error = isEntry ? 0 : out.Failure().error;
+        outcome.Error = isEntry || isList ? 0 : out.Failure().error;
         return;
     }
     created = true;

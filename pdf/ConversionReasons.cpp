@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 int32_t TConversionOutcome::Code() const {
     switch (Status) {
@@ -51,6 +52,8 @@ TConversionReason ProbeReason(TProbeOutcome outcome, int error, bool knownRegula
         return TConversionReason::NotJpeg;
     case TProbeOutcome::NoFrame:
         return TConversionReason::NoFrameHeader;
+    case TProbeOutcome::FrameKind:
+        return TConversionReason::FrameKind;
     case TProbeOutcome::EndsEarly:
         return error != 0 ? TConversionReason::Unreadable : TConversionReason::EndsEarly;
     case TProbeOutcome::Precision:
@@ -140,6 +143,38 @@ std::string PictureFaultText(TPictureFault fault) {
     return "a damaged picture";
 }
 
+// What a frame header of marker FF `code` is, for the frames that cannot be placed.
+std::string_view FrameKindName(int code) {
+    switch (code) {
+    case 0xC1:
+        return "extended sequential frame";
+    case 0xC3:
+        return "lossless frame";
+    case 0xC5:
+        return "hierarchical frame (differential sequential)";
+    case 0xC6:
+        return "hierarchical frame (differential progressive)";
+    case 0xC7:
+        return "hierarchical frame (differential lossless)";
+    case 0xC9:
+        return "arithmetic-coded extended sequential frame";
+    case 0xCA:
+        return "arithmetic-coded progressive frame";
+    case 0xCB:
+        return "arithmetic-coded lossless frame";
+    case 0xCD:
+        return "arithmetic-coded hierarchical frame (differential sequential)";
+    case 0xCE:
+        return "arithmetic-coded hierarchical frame (differential progressive)";
+    case 0xCF:
+        return "arithmetic-coded hierarchical frame (differential lossless)";
+    case 0xDE:
+        return "hierarchical frames";
+    default:
+        return "frame of an unknown kind";
+    }
+}
+
 } // namespace
 
 // Every text, by reason. An entry's texts read after its name ("plkc: a.jpg: locked by
@@ -162,6 +197,10 @@ std::string Describe(const TConversionOutcome& outcome) {
         return "not a JPEG file (it does not begin with FF D8)";
     case R::NoFrameHeader:
         return "no baseline or progressive frame header";
+    case R::FrameKind:
+        return std::string(FrameKindName(outcome.Detail >> 8)) + ", " +
+               std::to_string(outcome.Detail & 0xFF) +
+               "-bit samples; only baseline and progressive JPEGs can be placed";
     case R::EndsEarly:
         return "ends before its frame header";
     case R::Unreadable:
@@ -188,6 +227,8 @@ std::string Describe(const TConversionOutcome& outcome) {
         return "no output file given";
     case R::TargetIsEntry:
         return "is one of the pictures";
+    case R::TargetIsList:
+        return "is a list of names being read";
     case R::TargetIsFolder:
         return "is a folder";
     case R::TargetReplaced:
@@ -205,48 +246,29 @@ std::string Describe(const TConversionOutcome& outcome) {
         return WithError("a write failed", outcome.Error);
     case R::CannotFinish:
         return WithError("could not be completed", outcome.Error);
+    case R::TargetTaken:
+        return "was moved or replaced by another file while the document was written; what "
+               "is at its name now was left as it is";
     case R::NoMemory:
         return "not enough memory";
     case R::SegmentsUnfollowable:
-        return RefusalText(TPdfRefusal::SegmentsUnfollowable);
+        return "its segments cannot be followed to its end, so its metadata cannot be left out";
     case R::CmykWithoutProfile:
-        return RefusalText(TPdfRefusal::CmykWithoutProfile);
+        return "a CMYK picture needs its own usable colour profile in PDF/A";
     case R::PageTooSmall:
-        return RefusalText(TPdfRefusal::PageTooSmall);
+        return "a page side below 3 units is not allowed in PDF/A";
     case R::PageTooLarge:
-        return RefusalText(TPdfRefusal::PageTooLarge);
+        return "a page side above 14,400 units is not allowed in PDF/A";
     case R::StreamTooLong:
-        return RefusalText(TPdfRefusal::StreamTooLong);
+        return "a picture of 2 GiB or more is not allowed in PDF/A";
     case R::NoPages:
-        return RefusalText(TPdfRefusal::NoPages);
+        return "a PDF/A document needs at least one page";
     case R::TooManyObjects:
-        return RefusalText(TPdfRefusal::TooManyObjects);
+        return "more than 8,388,607 objects are not allowed in PDF/A";
     case R::TextTooLong:
-        return RefusalText(TPdfRefusal::TextTooLong);
+        return "a document information text above 32,767 bytes is not allowed in PDF/A";
     }
     return "failed";
-}
-
-TConversionReason RefusalReason(TPdfRefusal refusal) {
-    switch (refusal) {
-    case TPdfRefusal::SegmentsUnfollowable:
-        return TConversionReason::SegmentsUnfollowable;
-    case TPdfRefusal::CmykWithoutProfile:
-        return TConversionReason::CmykWithoutProfile;
-    case TPdfRefusal::PageTooSmall:
-        return TConversionReason::PageTooSmall;
-    case TPdfRefusal::PageTooLarge:
-        return TConversionReason::PageTooLarge;
-    case TPdfRefusal::StreamTooLong:
-        return TConversionReason::StreamTooLong;
-    case TPdfRefusal::NoPages:
-        return TConversionReason::NoPages;
-    case TPdfRefusal::TooManyObjects:
-        return TConversionReason::TooManyObjects;
-    case TPdfRefusal::TextTooLong:
-        return TConversionReason::TextTooLong;
-    }
-    return TConversionReason::None;
 }
 
 std::string Describe(TPdfWarning warning) {

@@ -19,6 +19,3 @@
 
 // Why a write or copy to the output failed, from its errno.
 [[nodiscard]] TConversionReason WriteReason(int error);
-
-// The reason of a refusal of TPdfOptions::Strip or PdfA.
-[[nodiscard]] TConversionReason RefusalReason(TPdfRefusal refusal);

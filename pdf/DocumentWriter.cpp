@@ -55,8 +55,9 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
         }
     } else {
         PutStreamStart(out, page.kept.empty() ? status.Size : page.keptLength);
-        if (page.kept.empty() ? !out.Copy(jpeg.Fd(), status.Size, frame)
-                              : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame)) {
+        if (page.kept.empty()
+                ? !out.Copy(jpeg.Fd(), status.Size, frame)
+                : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame, page.keptDigest)) {
             return false;
         }
     }

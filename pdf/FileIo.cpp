@@ -31,6 +31,7 @@ struct TOutputState {
     int FolderFd = -1;              // the folder of the target's final name, O_PATH
     int TargetFd = -1;              // Replace: the target, held locked until the rename
     std::string TargetName;         // the target's final name in that folder
+    std::string Path;               // InPlace: the path given, asked again once complete
     std::string NewName;            // Replace: the new file's name, once it has one
     TFileStatus NewFile;            // Replace: the file made at NewName
     int PendingNew = -1;            // slots in the pending-file table (PendingFiles.h)
@@ -366,14 +367,15 @@ int MakeHiddenFile(TSystemCalls& calls, TOutput& output, mode_t mode) {
 
 // True when `path`, followed as the kernel follows it, still leads to the file `st` tells
 // of: not renamed over, moved away or removed since it was opened.
-bool StillAtItsName(TSystemCalls& calls, const std::string& path, const struct stat& st) {
+bool StillAtItsName(TSystemCalls& calls, const std::string& path, uint64_t device, uint64_t inode) {
     struct stat now {};
-    return calls.StatusAt(AT_FDCWD, path.c_str(), now, 0) == 0 && now.st_dev == st.st_dev &&
-           now.st_ino == st.st_ino;
+    return calls.StatusAt(AT_FDCWD, path.c_str(), now, 0) == 0 &&
+           static_cast<uint64_t>(now.st_dev) == device &&
+           static_cast<uint64_t>(now.st_ino) == inode;
 }
 
 // How one attempt to open the target ended.
-enum class TTargetOpen { Opened, Failed, NoReader };
+enum class TTargetOpen { Opened, Failed, NoReader, NewName };
 
 // The target, opened once by the kernel as a plain writer would open it, with O_CREAT: its
 // link, FIFO and regular-file protections in sticky folders apply; nothing is emptied yet.
@@ -381,6 +383,10 @@ enum class TTargetOpen { Opened, Failed, NoReader };
 // only if the name was a link to nothing. A file made here is listed for removal on a
 // signal at once (the caller holds the signals back meanwhile). NoReader: a FIFO that no
 // reader has opened yet.
+// NewName (only with `allowNew`): nothing at all is at the path, not even a link, and its
+// folder exists: nothing is opened or made at the name; Folder is that folder (O_PATH) and
+// Name the last part of the path. The new file is then made in the folder, where the
+// kernel judges the folder's permissions as it would for the creating open.
 struct TOpenedTarget {
     int Fd = -1;
     bool Created = false;
@@ -392,8 +398,27 @@ struct TOpenedTarget {
     int Pending = -1;
 };
 
-TTargetOpen OpenTarget(TSystemCalls& calls, const std::string& path, TOpenedTarget& opened) {
+TTargetOpen OpenTarget(TSystemCalls& calls, const std::string& path, TOpenedTarget& opened,
+                       bool allowNew) {
     constexpr int WriteFlags = O_WRONLY | O_CREAT | O_NONBLOCK;
+    struct stat named {};
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (allowNew && !name.empty() && name != "." && name != ".." &&
+        calls.StatusAt(AT_FDCWD, path.c_str(), named, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT) {
+        // A dangling link is not absent: the creating open below follows it as a shell's
+        // `>` would, under the kernel's link protections.
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+        opened.Folder = OpenAtRetrying(calls, AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY);
+        if (opened.Folder < 0) {
+            return TTargetOpen::Failed;
+        }
+        opened.Name = name;
+        return TTargetOpen::NewName;
+    }
     TOwnedFd target(calls,
                     OpenAtRetrying(calls, AT_FDCWD, path.c_str(), WriteFlags | O_EXCL, 0666));
     bool created = static_cast<bool>(target);
@@ -424,6 +449,48 @@ TTargetOpen OpenTarget(TSystemCalls& calls, const std::string& path, TOpenedTarg
     }
     opened.Fd = target.Release();
     return TTargetOpen::Opened;
+}
+
+enum class TNewTarget { Started, Failed, InPlace };
+
+// A new target (OpenTarget said NewName): the document is written to an unnamed file in the
+// target's folder and linked at the target's name once complete, so no partial or empty
+// file is ever found under the name, whatever ends the process. Where the file system makes
+// no unnamed files, it is written under a hidden name (removed on a stop by signal) and
+// moved to the name at the end, never over a file that appeared there meanwhile. InPlace:
+// neither can be made because the folder keeps its names (append-only); nothing was made.
+// Failed: the folder refused the new file (errno as the creating open would give it).
+TNewTarget StartNewTarget(TSystemCalls& calls, TOutput& output, TOpenedTarget& opened) {
+    output.State->FolderFd = std::exchange(opened.Folder, -1);
+    output.State->TargetName = opened.Name;
+    TOwnedFd fresh(calls,
+                   OpenAtRetrying(calls, output.State->FolderFd, ".", O_TMPFILE | O_WRONLY, 0666));
+    const bool unnamed = static_cast<bool>(fresh);
+    if (!fresh && UnnamedRefused(errno)) {
+        if (FolderKeepsItsNames(calls, output.State->FolderFd)) {
+            std::function<bool()> stopCheck = std::move(output.StopCheck);
+            ReleaseOutput(calls, output);
+            output.StopCheck = std::move(stopCheck);
+            return TNewTarget::InPlace;
+        }
+        fresh.Reset(MakeHiddenFile(calls, output, 0666));
+    }
+    struct stat st {};
+    if (!fresh || calls.Status(fresh.Get(), st) != 0) {
+        const int error = errno;
+        fresh.Reset(-1);
+        RemoveMade(calls, output);
+        ReleaseOutput(calls, output);
+        errno = error;
+        return TNewTarget::Failed;
+    }
+    output.Target = StatusFrom(st);
+    output.Mode = TOutputMode::Replace;
+    output.Fd = fresh.Release();
+    output.State->Unnamed = unnamed;
+    output.State->LinkAtTarget = true;
+    output.State->Regular = true;
+    return TNewTarget::Started;
 }
 
 } // namespace
@@ -501,12 +568,24 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
         return false;
     }
     TOpenedTarget opened;
+    bool allowNew = true;
     for (;;) {
         TTargetOpen outcome;
         {
             // A signal waits until a file this open makes is listed for removal.
             const TStopSignalsHeld held;
-            outcome = OpenTarget(calls, path, opened);
+            outcome = OpenTarget(calls, path, opened, allowNew);
+        }
+        if (outcome == TTargetOpen::NewName) {
+            const TNewTarget made = StartNewTarget(calls, output, opened);
+            if (made != TNewTarget::InPlace) {
+                return made == TNewTarget::Started;
+            }
+            // A folder that keeps its names and makes no unnamed files: the target is made
+            // at its name by the creating open and written in place.
+            opened = TOpenedTarget{};
+            allowNew = false;
+            continue;
         }
         if (outcome == TTargetOpen::Opened) {
             break;
@@ -543,7 +622,8 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     // What the run reports must be true of the name given: a regular file that is no
     // longer at that name (renamed over, moved or removed while it was being opened) is
     // not written.
-    if (S_ISREG(st.st_mode) && !StillAtItsName(calls, path, st)) {
+    if (S_ISREG(st.st_mode) && !StillAtItsName(calls, path, static_cast<uint64_t>(st.st_dev),
+                                               static_cast<uint64_t>(st.st_ino))) {
         removeCreated();
         errno = TargetReplacedError;
         return false;
@@ -658,6 +738,7 @@ bool TFileLayer::CreateOutput(const std::string& path, TOutput& output,
     output.Mode = TOutputMode::InPlace;
     output.Fd = target.Release();
     output.State->Regular = true;
+    output.State->Path = path;
     return true;
 }
 
@@ -744,15 +825,11 @@ bool RenameFlagsRefused(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// Moves the finished new target from its hidden name to the target's name, never over a
-// file that appeared at that name meanwhile (EEXIST then): renameat2 with
-// RENAME_NOREPLACE, else a link (which refuses a name that is there) and the hidden name
-// removed, else, where the file system makes no links either, a rename once the name was
-// seen free.
-bool MoveToTarget(TSystemCalls& calls, TOutput& output) {
-    const int folder = output.State->FolderFd;
-    const char* from = output.State->NewName.c_str();
-    const char* to = output.State->TargetName.c_str();
+// Moves `from` to `to` in `folder`, never over a file that appeared at `to` meanwhile
+// (EEXIST then): renameat2 with RENAME_NOREPLACE, else a link (which refuses a name that is
+// there) and `from` removed, else, where the file system makes no links either, a rename
+// once the name was seen free.
+bool MoveWithoutReplacing(TSystemCalls& calls, int folder, const char* from, const char* to) {
     if (calls.RenameNoReplace(folder, from, to) == 0) {
         return true;
     }
@@ -774,6 +851,89 @@ bool MoveToTarget(TSystemCalls& calls, TOutput& output) {
     return errno == ENOENT && calls.RenameAt(folder, from, to) == 0;
 }
 
+// True when `name` in `folder` is the target that was opened and checked: the same device
+// and inode as both the status taken at the open and the descriptor still held on it (held
+// open, its inode number cannot have been given to another file since).
+bool IsCheckedTarget(TSystemCalls& calls, const TOutput& output, const char* name) {
+    struct stat named {};
+    struct stat held {};
+    return calls.StatusAt(output.State->FolderFd, name, named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           StatusFrom(named).SameFile(output.Target) && output.State->TargetFd >= 0 &&
+           calls.Status(output.State->TargetFd, held) == 0 &&
+           StatusFrom(held).SameFile(output.Target);
+}
+
+// Puts the complete new file (at its hidden name) in the place of the target it replaces,
+// never losing a file that another program moved onto the target's name meanwhile: the two
+// names are exchanged, and what came out of the target's name is checked to be the target
+// that was opened. If it is, it is removed; if not, the names are exchanged back, so the
+// moved-in file is at the name again, untouched, and the run fails (TargetTakenError).
+//
+// Where the file system cannot exchange names (FUSE, some network file systems), whatever is
+// at the name is first moved aside to a fresh hidden name (a rename over nothing), checked,
+// and moved back without replacing anything if it is not the target; the new file is then
+// moved to the free name without replacing anything either. This never overwrites or
+// removes a file it has not checked. What it cannot give: for a moment the name holds no
+// file (a reader opening it just then finds none).
+// Either way, a stop by signal waits until the names are settled: its handler removes only
+// files this run made, and in between the hidden name holds the user's previous document.
+// A kill in that moment leaves the previous document under the hidden name.
+bool ExchangeIntoPlace(TSystemCalls& calls, TOutput& output) {
+    const TStopSignalsHeld held;
+    const int folder = output.State->FolderFd;
+    const char* fresh = output.State->NewName.c_str();
+    const char* to = output.State->TargetName.c_str();
+    if (calls.RenameExchange(folder, fresh, to) == 0) {
+        // The new file is at the name; the hidden name holds what was there.
+        if (IsCheckedTarget(calls, output, fresh)) {
+            (void)calls.UnlinkAt(folder, fresh);
+            return true;
+        }
+        if (calls.RenameExchange(folder, fresh, to) != 0) {
+            return false; // errno of the exchange back
+        }
+        errno = TargetTakenError;
+        return false;
+    }
+    if (!RenameFlagsRefused(errno)) {
+        return false;
+    }
+    std::string aside;
+    struct stat seen {};
+    for (int attempt = 0; attempt < MaxNameTries && aside.empty(); ++attempt) {
+        std::string name = NewFileName(output.State->TargetName, attempt);
+        if (calls.StatusAt(folder, name.c_str(), seen, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
+            aside = std::move(name);
+        }
+    }
+    if (aside.empty()) {
+        errno = EEXIST;
+        return false;
+    }
+    if (calls.RenameAt(folder, to, aside.c_str()) != 0) {
+        // Nothing at the name any more: the target was moved away or removed meanwhile.
+        errno = errno == ENOENT ? TargetTakenError : errno;
+        return false;
+    }
+    if (!IsCheckedTarget(calls, output, aside.c_str())) {
+        (void)MoveWithoutReplacing(calls, folder, aside.c_str(), to);
+        errno = TargetTakenError;
+        return false;
+    }
+    if (!MoveWithoutReplacing(calls, folder, fresh, to)) {
+        const int error = errno;
+        // Another file took the free name: it stays. The target would have given way to it
+        // all the same; put it back only where that replaces nothing.
+        (void)MoveWithoutReplacing(calls, folder, aside.c_str(), to);
+        RemoveIfSame(calls, folder, aside, output.Target);
+        errno = error == EEXIST ? TargetTakenError : error;
+        return false;
+    }
+    RemoveIfSame(calls, folder, aside, output.Target);
+    return true;
+}
+
 } // namespace
 
 bool TFileLayer::FinishOutput(TOutput& output) {
@@ -790,11 +950,18 @@ bool TFileLayer::FinishOutput(TOutput& output) {
     // The close is checked before the rename: a close that fails may have lost data.
     done = calls.Close(std::exchange(output.Fd, -1)) == 0 && done;
     if (done && rename) {
-        done = calls.RenameAt(output.State->FolderFd, output.State->NewName.c_str(),
-                              output.State->TargetName.c_str()) == 0;
+        done = ExchangeIntoPlace(calls, output);
     }
     if (done && move) {
-        done = MoveToTarget(calls, output);
+        done = MoveWithoutReplacing(calls, output.State->FolderFd, output.State->NewName.c_str(),
+                                    output.State->TargetName.c_str());
+    }
+    if (done && !replace && !output.State->Path.empty() &&
+        !StillAtItsName(calls, output.State->Path, output.Target.Device, output.Target.Inode)) {
+        // Written in place, and another file has taken the name (or the file was moved away):
+        // what the name holds is not the document.
+        errno = TargetTakenError;
+        done = false;
     }
     if (done) {
         output.State->NewName.clear();

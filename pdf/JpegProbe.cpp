@@ -117,10 +117,19 @@ class TTiffReader {
     bool little = false;
 };
 
+// "+HH:MM" or "-HH:MM", an offset from UTC of hours 00 to 23 and minutes 00 to 59.
+bool UtcOffset(std::string_view text) {
+    const auto digit = [&text](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+    return text.size() == 6 && (text[0] == '+' || text[0] == '-') && digit(1) && digit(2) &&
+           text[3] == ':' && digit(4) && digit(5) && (text[1] - '0') * 10 + (text[2] - '0') <= 23 &&
+           text[4] <= '5';
+}
+
 // EXIF APP1 body: "Exif\0\0" then a TIFF structure. IFD0 carries Orientation (0x0112,
 // SHORT), XResolution (0x011A) and YResolution (0x011B, RATIONAL), ResolutionUnit (0x0128,
 // SHORT: 2 inch (the default), 3 cm) and the Exif IFD's offset (0x8769, LONG), which
-// carries DateTimeOriginal (0x9003, ASCII "YYYY:MM:DD HH:MM:SS\0").
+// carries DateTimeOriginal (0x9003, ASCII "YYYY:MM:DD HH:MM:SS\0") and its offset from UTC,
+// OffsetTimeOriginal (0x9011, ASCII "+HH:MM\0").
 void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
     if (!StartsWith(body, std::string_view("Exif\0\0", 6))) {
         return;
@@ -181,6 +190,15 @@ void ReadExif(std::span<const uint8_t> body, TJpegFacts& facts) {
                     at + DateLength <= tiff.Bytes().size()) {
                     facts.DateTimeOriginal.assign(
                         reinterpret_cast<const char*>(tiff.Bytes().data()) + at, DateLength);
+                }
+                constexpr size_t OffsetLength = 6;
+                if (tag == 0x9011 && type == 2 && count >= OffsetLength + 1 &&
+                    tiff.U32(entry + 8, at) && at + OffsetLength <= tiff.Bytes().size()) {
+                    const std::string_view offset(
+                        reinterpret_cast<const char*>(tiff.Bytes().data()) + at, OffsetLength);
+                    if (UtcOffset(offset)) {
+                        facts.OffsetTimeOriginal = offset;
+                    }
                 }
             });
     }
@@ -417,16 +435,35 @@ std::vector<TIccPiece> TJpegFacts::ProfilePieces() const {
     return ordered;
 }
 
+namespace {
+
+// True for the markers of frame headers that are neither baseline (C0) nor progressive (C2):
+// extended sequential C1, lossless C3, the hierarchical process's differential frames C5..C7,
+// the arithmetic-coded C9..CB and CD..CF (C4 DHT, C8 JPG and CC DAC are no frames), and DHP
+// (DE), which stands before the frames of a hierarchical picture.
+bool OtherFrame(uint32_t marker) {
+    if (marker == 0xFFDE) {
+        return true;
+    }
+    return marker >= 0xFFC1 && marker <= 0xFFCF && marker != 0xFFC2 && marker != 0xFFC4 &&
+           marker != 0xFFC8 && marker != 0xFFCC;
+}
+
+} // namespace
+
 // Each pass reads a marker M at `position`:
 //
+//   FF FF ...                            fill: each FF before the marker is passed over
 //   M (2) | L (2) | body (L - 2)         any marker but the ones below: skipped (an APPn
 //                                        body is read when a wanted fact may be in it)
 //   FFC0/FFC2 (2) | Lf (2) | P (1) | Y (2) | X (2) | Nf (1)
+//   FFC1, FFC3, FFC5..7, FFC9..B, FFCD..F, FFDE (2) | Lf (2) | P (1): a frame of another
+//                                        kind, told by its marker and precision
 //
-// Deliberate: whatever two bytes stand at the position are the marker (no check for
-// FF, no fill-byte skipping, FF FF ends the search), SOS and RSTn are skipped by a
-// length like any segment, and L is used without a lower bound. The next position is
-// position + 2 + L, so every pass still moves on by at least 2 bytes.
+// Deliberate: whatever two bytes stand at the position are the marker (no check for FF),
+// SOS and RSTn are skipped by a length like any segment, and L is used without a lower
+// bound. The next position is position + 2 + L, so every pass still moves on by at least
+// 2 bytes (1 for a fill byte).
 TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts& facts) {
     uint32_t value = 0;
     if (!Read16(reader, 0, value)) {
@@ -446,6 +483,7 @@ TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts
             if (!reader.Read(position + 4, fields)) {
                 return TProbeOutcome::EndsEarly;
             }
+            facts.FrameCode = static_cast<uint8_t>(marker & 0xFF);
             facts.Precision = fields[0];
             facts.Height = fields[1] * 256 + fields[2];
             facts.Width = fields[3] * 256 + fields[4];
@@ -467,7 +505,20 @@ TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants, TJpegFacts
             }
             return TProbeOutcome::Accepted;
         }
-        if (marker == 0xFFFF || marker == 0xFFD9) {
+        if (OtherFrame(marker)) {
+            std::array<uint8_t, 1> precision; // P after the length
+            if (!reader.Read(position + 4, precision)) {
+                return TProbeOutcome::EndsEarly;
+            }
+            facts.FrameCode = static_cast<uint8_t>(marker & 0xFF);
+            facts.Precision = precision[0];
+            return TProbeOutcome::FrameKind;
+        }
+        if (marker == 0xFFFF) {
+            ++position; // a fill byte
+            continue;
+        }
+        if (marker == 0xFFD9) {
             return TProbeOutcome::NoFrame;
         }
         uint32_t length = 0;

@@ -86,6 +86,10 @@ struct TJpegFacts {
     int32_t Height = 0;
     uint8_t Precision = 0;
     uint8_t Components = 0;
+    // The marker (its second byte) of the frame header the walk ended at: C0 or C2 when
+    // accepted, the kind found (C1, C3, C5..C7, C9..CB, CD..CF, or DE for the hierarchical
+    // process's DHP segment) when FrameKind; 0 when the walk found none.
+    uint8_t FrameCode = 0;
     // EXIF: from the first EXIF block only
     bool ExifSeen = false;
     TOrientationState OrientationState = TOrientationState::None;
@@ -93,6 +97,9 @@ struct TJpegFacts {
     double ExifXDpi = 0; // 0: not given (or no absolute unit)
     double ExifYDpi = 0;
     std::string DateTimeOriginal; // as written, "YYYY:MM:DD HH:MM:SS"; empty: none
+    // OffsetTimeOriginal, the offset from UTC of that date, "+HH:MM" or "-HH:MM" (HH up to
+    // 23, MM up to 59); empty: none, or not of that form (blanks: unknown)
+    std::string OffsetTimeOriginal;
     // JFIF
     double JfifXDpi = 0; // 0: not given, or only an aspect ratio
     double JfifYDpi = 0;
@@ -124,14 +131,17 @@ enum class TProbeOutcome : uint8_t {
     Accepted,
     Unopened,   // ProbeJpeg: the file could not be opened (see its `error`)
     NotJpeg,    // no FF D8 at the start
-    NoFrame,    // FF D9 or FF FF where a marker stands, before an accepted frame header
+    NoFrame,    // FF D9 where a marker stands, before any frame header
+    FrameKind,  // a frame header of another kind than baseline or progressive (FrameCode),
+                // or the hierarchical process's DHP segment; Precision is its P field
     EndsEarly,  // the file ends (or a read fails) before the frame header's fields
     Precision,  // the frame header's sample precision is not 8
     Components, // the frame header's component count is not accepted
     ZeroSize,   // the frame header's width or height is 0: no page can be drawn from it
 };
 
-// The walk: from the start of the file to the first baseline or progressive frame header.
+// The walk: from the start of the file to the first frame header, of whatever kind; only a
+// baseline or progressive one is accepted.
 [[nodiscard]] TProbeOutcome WalkJpeg(TByteReader& reader, const TProbeWants& wants,
                                      TJpegFacts& facts);
 

@@ -169,12 +169,43 @@ void Keep(std::vector<TByteRange>& kept, int64_t offset, int64_t length) {
     if (length <= 0) {
         return;
     }
-    if (!kept.empty() && kept.back().Offset + kept.back().Length == offset) {
+    if (!kept.empty() && !kept.back().IsLiteral() &&
+        kept.back().Offset + kept.back().Length == offset) {
         kept.back().Length += length;
     } else {
         kept.push_back({offset, length});
     }
 }
+
+void KeepWord(std::vector<TByteRange>& kept, uint16_t word) {
+    kept.push_back(TByteRange::Literal(word));
+}
+
+// One byte into a digest (FNV-1a, 64 bits).
+void Mix(uint64_t& digest, int byte) {
+    digest ^= static_cast<uint8_t>(byte);
+    digest *= 0x100000001B3ull;
+}
+
+constexpr uint64_t DigestBasis = 0xCBF29CE484222325ull;
+
+// A segment's marker and length into a digest.
+void MixSegment(uint64_t& digest, int code, int64_t length) {
+    Mix(digest, code);
+    Mix(digest, static_cast<int>(length >> 8));
+    Mix(digest, static_cast<int>(length & 0xFF));
+}
+
+// Frame headers (SOF0..SOF15): C0..CF but DHT (C4), JPG (C8) and DAC (CC).
+bool IsFrame(int code) {
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// The JFIF APP0 body's fields, after "JFIF\0":
+//   version (2) | units (1) | Xdensity (2) | Ydensity (2) | Xthumbnail (1) | Ythumbnail (1) |
+//   thumbnail (3 x Xthumbnail x Ythumbnail)
+constexpr int64_t JfifFields = 14; // the body up to the thumbnail's pixels
+constexpr int64_t JfifKept = 12;   // the body up to the thumbnail's size
 
 // True when the body at `body` (length bytes) begins with `tag`.
 bool BodyStartsWith(TBlocks& blocks, int64_t body, int64_t length, std::string_view tag) {
@@ -222,19 +253,28 @@ bool IsMetadata(TBlocks& blocks, int code, int64_t body, int64_t length) {
 //   after SOS's segment: compressed data up to the first FF that is not followed (after
 //   fill FFs) by 00 or D0..D7; the marker there goes on with the walk.
 bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buffer,
-                    std::vector<TByteRange>& kept) {
+                    std::vector<TByteRange>& kept, TKeptStructure* structure) {
     TBlocks blocks(read, size, buffer);
     if (blocks.Byte(0) != 0xFF || blocks.Byte(1) != 0xD8) {
         return false;
     }
+    TKeptStructure found;
+    found.Digest = DigestBasis;
+    const auto done = [&](bool followed) {
+        if (followed && structure != nullptr) {
+            *structure = found;
+        }
+        return followed;
+    };
     Keep(kept, 0, 2);
+    Mix(found.Digest, 0xD8);
     bool scanned = false; // a file that ends after its first scan is only cut short
     int64_t position = 2;
     for (;;) {
         const int64_t markerAt = position;
         int first = blocks.Byte(position);
         if (first < 0) {
-            return scanned && !blocks.Failed();
+            return done(scanned && !blocks.Failed());
         }
         if (first != 0xFF) {
             return false;
@@ -245,7 +285,7 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
             code = blocks.Byte(++at);
         }
         if (code < 0) {
-            return scanned && !blocks.Failed();
+            return done(scanned && !blocks.Failed());
         }
         if (code == 0x00) {
             return false;
@@ -253,10 +293,12 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
         const int64_t markerEnd = at + 1;
         if (code == 0xD9) {
             Keep(kept, markerAt, markerEnd - markerAt);
-            return true;
+            Mix(found.Digest, code);
+            return done(true);
         }
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
             Keep(kept, markerAt, markerEnd - markerAt);
+            Mix(found.Digest, code);
             position = markerEnd;
             continue;
         }
@@ -270,8 +312,31 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
         if (length < 2 || segmentEnd > size) {
             return false;
         }
-        if (!IsMetadata(blocks, code, markerEnd + 2, length - 2)) {
+        const int64_t body = markerEnd + 2;
+        if (IsFrame(code) && found.FrameCode == 0) {
+            found.FrameCode = static_cast<uint8_t>(code);
+            if (length - 2 >= 6) {
+                found.Precision = static_cast<uint8_t>(blocks.Byte(body));
+                found.Height = blocks.Byte(body + 1) * 256 + blocks.Byte(body + 2);
+                found.Width = blocks.Byte(body + 3) * 256 + blocks.Byte(body + 4);
+                found.Components = static_cast<uint8_t>(blocks.Byte(body + 5));
+            }
+        }
+        const bool thumbnail = code == 0xE0 && length - 2 >= JfifFields &&
+                               (length - 2 != JfifFields || blocks.Byte(body + JfifKept) != 0 ||
+                                blocks.Byte(body + JfifKept + 1) != 0);
+        if (IsMetadata(blocks, code, body, length - 2)) {
+            // Left out: neither its bytes nor its marker go into the copy.
+        } else if (thumbnail) {
+            // JFIF with a thumbnail (or more than its fields): the fields without it.
+            Keep(kept, markerAt, markerEnd - markerAt);
+            KeepWord(kept, static_cast<uint16_t>(2 + JfifFields));
+            Keep(kept, body, JfifKept);
+            KeepWord(kept, 0);
+            MixSegment(found.Digest, code, 2 + JfifFields);
+        } else {
             Keep(kept, markerAt, segmentEnd - markerAt);
+            MixSegment(found.Digest, code, length);
         }
         if (blocks.Failed()) {
             return false;
@@ -289,7 +354,7 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
                 return false;
             }
             Keep(kept, position, size - position); // cut short: no EOI
-            return true;
+            return done(true);
         }
         Keep(kept, position, end - position);
         position = end;
@@ -316,7 +381,16 @@ TProbeOutcome ProbeJpegWhole(TFileLayer& files, int folder, const char* name, bo
         return files.ReadAt(file.Fd(), out, offset);
     };
     if (ranges) {
-        extras.RangesUnfollowable = !FindKeptRanges(read, status.Size, buffer, extras.Kept);
+        // The copy checks its first frame header against the probe's: a file whose
+        // segments lead elsewhere than the probe's walk (a stray marker without a length
+        // before the frame) cannot be followed.
+        TKeptStructure structure;
+        extras.RangesUnfollowable =
+            !FindKeptRanges(read, status.Size, buffer, extras.Kept, &structure) ||
+            structure.FrameCode != facts.FrameCode || structure.Precision != facts.Precision ||
+            structure.Width != facts.Width || structure.Height != facts.Height ||
+            structure.Components != facts.Components;
+        extras.KeptDigest = structure.Digest;
     }
     if (profileHeader) {
         constexpr size_t HeaderSize = 128;
@@ -340,4 +414,210 @@ TProbeOutcome ProbeJpegWhole(TFileLayer& files, int folder, const char* name, bo
         }
     }
     return outcome;
+}
+
+void TStripCheck::Digest(int byte) {
+    Mix(digest, byte);
+}
+
+// The code after a marker's FF (and fill): as FindKeptRanges reads it.
+bool TStripCheck::Code(int value) {
+    code = value;
+    if (code == 0x00) {
+        return false;
+    }
+    if (code == 0xD9) {
+        Digest(code);
+        state = TState::Done;
+        pending = false;
+        return true;
+    }
+    if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
+        Digest(code);
+        state = TState::Marker;
+        pending = false;
+        return true;
+    }
+    state = TState::Length;
+    length = 0;
+    lengthBytes = 0;
+    return true;
+}
+
+// Whether the segment whose marker, length and first bytes are known is one the copy keeps;
+// from here on its bytes are settled.
+bool TStripCheck::Decide() {
+    const auto starts = [this](std::string_view tag) {
+        return headHave >= tag.size() && std::memcmp(head.data(), tag.data(), tag.size()) == 0;
+    };
+    if (code == 0xFE) {
+        return false;
+    }
+    if (code >= 0xE0 && code <= 0xEF) {
+        if (code == 0xE0) {
+            if (!starts(std::string_view("JFIF\0", 5))) {
+                return false;
+            }
+            if (length - 2 >= JfifFields &&
+                (length - 2 != JfifFields || head[JfifKept] != 0 || head[JfifKept + 1] != 0)) {
+                return false; // a thumbnail
+            }
+        } else if (code == 0xE2) {
+            if (!starts(std::string_view("ICC_PROFILE\0", 12))) {
+                return false;
+            }
+        } else if (code != 0xEE || !starts("Adobe")) {
+            return false;
+        }
+    }
+    if (IsFrame(code) && !frameSeen) {
+        frameSeen = true;
+        if ((code != 0xC0 && code != 0xC2) || headHave < 6 || head[0] != 8 ||
+            head[1] * 256 + head[2] != height || head[3] * 256 + head[4] != width ||
+            head[5] != components) {
+            return false;
+        }
+    }
+    MixSegment(digest, code, length);
+    pending = false;
+    bodyLeft = length - 2 - static_cast<int64_t>(headHave);
+    state = TState::Body;
+    if (bodyLeft == 0) {
+        BodyDone();
+    }
+    return true;
+}
+
+void TStripCheck::BodyDone() {
+    if (code == 0xDA) {
+        scanned = true;
+        state = TState::Scan;
+    } else {
+        state = TState::Marker;
+    }
+}
+
+bool TStripCheck::Feed(std::span<const std::byte> bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const int64_t at = fed + static_cast<int64_t>(i);
+        switch (state) {
+        case TState::Start:
+            if (data[i++] != 0xFF) {
+                return false;
+            }
+            state = TState::Soi;
+            break;
+        case TState::Soi:
+            if (data[i++] != 0xD8) {
+                return false;
+            }
+            Digest(0xD8);
+            state = TState::Marker;
+            break;
+        case TState::Marker:
+            if (data[i++] != 0xFF) {
+                return false; // no marker where one must stand
+            }
+            state = TState::Fill;
+            pending = true;
+            headerStart = at;
+            break;
+        case TState::Fill:
+            if (data[i] == 0xFF) {
+                headerStart = at; // the FFs before are fill, settled
+                ++i;
+                break;
+            }
+            if (!Code(data[i++])) {
+                return false;
+            }
+            break;
+        case TState::Length:
+            length = length * 256 + data[i++];
+            if (++lengthBytes == 2) {
+                if (length < 2) {
+                    return false;
+                }
+                // The bytes that decide whether the segment is kept, and its frame fields.
+                const int64_t body = length - 2;
+                int64_t need = 0;
+                if (code == 0xE0) {
+                    need = JfifFields;
+                } else if (code == 0xE2) {
+                    need = 12;
+                } else if (code == 0xEE) {
+                    need = 5;
+                } else if (IsFrame(code) && !frameSeen) {
+                    need = 6;
+                }
+                headNeeded = static_cast<size_t>(std::min(need, body));
+                headHave = 0;
+                state = TState::Head;
+                if (headNeeded == 0 && !Decide()) {
+                    return false;
+                }
+            }
+            break;
+        case TState::Head:
+            head[headHave++] = data[i++];
+            if (headHave == headNeeded && !Decide()) {
+                return false;
+            }
+            break;
+        case TState::Body: {
+            const auto skip = static_cast<size_t>(std::min<int64_t>(bodyLeft, n - i));
+            i += skip;
+            bodyLeft -= static_cast<int64_t>(skip);
+            if (bodyLeft == 0) {
+                BodyDone();
+            }
+            break;
+        }
+        case TState::Scan: {
+            const void* ff = std::memchr(data + i, 0xFF, n - i);
+            if (ff == nullptr) {
+                i = n;
+                break;
+            }
+            i = static_cast<size_t>(static_cast<const uint8_t*>(ff) - data);
+            state = TState::ScanFF;
+            pending = true;
+            headerStart = fed + static_cast<int64_t>(i);
+            ++i;
+            break;
+        }
+        case TState::ScanFF: {
+            const uint8_t next = data[i];
+            if (next == 0xFF) {
+                headerStart = at; // fill
+                ++i;
+                break;
+            }
+            ++i;
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                state = TState::Scan; // stuffed, or a restart marker: data
+                pending = false;
+                break;
+            }
+            if (!Code(next)) {
+                return false;
+            }
+            break;
+        }
+        case TState::Done:
+            return false; // nothing after EOI
+        }
+    }
+    fed += static_cast<int64_t>(n);
+    return true;
+}
+
+bool TStripCheck::Finish() const {
+    const bool ended =
+        state == TState::Done ||
+        (scanned && (state == TState::Marker || state == TState::Scan || state == TState::ScanFF));
+    return ended && digest == expected;
 }

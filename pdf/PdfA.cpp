@@ -288,10 +288,17 @@ uint32_t NextCharacter(std::string_view text, size_t& i) {
         valid = next >> 6 == 2;
         code = code << 6 | (next & 0x3F);
     }
-    if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = 0xFFFD;
+    // The shortest form only: an overlong sequence (C0 80 for U+0000, E0 81 81 for "A")
+    // would let a character through in a disguise that no check on the text sees.
+    constexpr uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (code < Least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
+        valid = false;
     }
-    i += valid ? length : 1;
+    if (!valid) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += length;
     return code;
 }
 
@@ -313,40 +320,52 @@ std::string ArchivableText(std::string_view text) {
     return out;
 }
 
-bool ZonedDates(std::string_view pdfDate, std::string& pdf, std::string& xmp) {
+bool ZonedDates(std::string_view pdfDate, std::string& pdf, std::string& xmp,
+                std::string_view offset) {
     // "D:YYYYMMDDHHmmSS"
     if (pdfDate.size() != 16 || !pdfDate.starts_with("D:")) {
         return false;
     }
-    const auto field = [&](size_t at, size_t count) {
-        int value = 0;
-        for (size_t i = at; i < at + count; ++i) {
-            value = value * 10 + (pdfDate[i] - '0');
+    std::string hours;
+    std::string mins;
+    char sign = '+';
+    if (offset.size() == 6) {
+        // "+HH:MM" as recorded (the caller has checked its form).
+        sign = offset[0];
+        hours = offset.substr(1, 2);
+        mins = offset.substr(4, 2);
+    } else {
+        const auto field = [&](size_t at, size_t count) {
+            int value = 0;
+            for (size_t i = at; i < at + count; ++i) {
+                value = value * 10 + (pdfDate[i] - '0');
+            }
+            return value;
+        };
+        std::tm local{};
+        local.tm_year = field(2, 4) - 1900;
+        local.tm_mon = field(6, 2) - 1;
+        local.tm_mday = field(8, 2);
+        local.tm_hour = field(10, 2);
+        local.tm_min = field(12, 2);
+        local.tm_sec = field(14, 2);
+        local.tm_isdst = -1;
+        std::tm copy = local;
+        const std::time_t when = std::mktime(&copy);
+        std::tm zoned{};
+        long east = 0; // seconds east of UTC
+        if (when != static_cast<std::time_t>(-1) && ::localtime_r(&when, &zoned) != nullptr) {
+            east = zoned.tm_gmtoff;
         }
-        return value;
-    };
-    std::tm local{};
-    local.tm_year = field(2, 4) - 1900;
-    local.tm_mon = field(6, 2) - 1;
-    local.tm_mday = field(8, 2);
-    local.tm_hour = field(10, 2);
-    local.tm_min = field(12, 2);
-    local.tm_sec = field(14, 2);
-    local.tm_isdst = -1;
-    std::tm copy = local;
-    const std::time_t when = std::mktime(&copy);
-    std::tm zoned{};
-    long offset = 0; // seconds east of UTC
-    if (when != static_cast<std::time_t>(-1) && ::localtime_r(&when, &zoned) != nullptr) {
-        offset = zoned.tm_gmtoff;
+        sign = east < 0 ? '-' : '+';
+        const long minutes = std::labs(east) / 60;
+        const auto two = [](long v) {
+            return std::string{static_cast<char>('0' + v / 10 % 10),
+                               static_cast<char>('0' + v % 10)};
+        };
+        hours = two(minutes / 60);
+        mins = two(minutes % 60);
     }
-    const char sign = offset < 0 ? '-' : '+';
-    const long minutes = std::labs(offset) / 60;
-    const auto two = [](long v) {
-        return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-    };
-    const std::string hours = two(minutes / 60);
-    const std::string mins = two(minutes % 60);
     const std::string_view d = pdfDate.substr(2);
     pdf = std::string(pdfDate) + sign + hours + "'" + mins + "'";
     xmp = std::string(d.substr(0, 4)) + "-" + std::string(d.substr(4, 2)) + "-" +

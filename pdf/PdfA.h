@@ -21,7 +21,8 @@ constexpr std::string_view SrgbName = "sRGB IEC61966-2.1";
 
 // Decodes the UTF-8 character at text[i] and moves i past it, as the document's texts are
 // read (the information dictionary and the XMP packet alike): a byte that starts no valid
-// sequence, a surrogate or a value above U+10FFFF is U+FFFD, one byte long.
+// sequence (an overlong form, a surrogate or a value above U+10FFFF included) is U+FFFD,
+// one byte long, so each byte of such a sequence becomes one U+FFFD.
 [[nodiscard]] uint32_t NextCharacter(std::string_view text, size_t& i);
 
 // `text` as valid UTF-8 with every character that XML 1.0 cannot hold (controls other than
@@ -30,10 +31,12 @@ constexpr std::string_view SrgbName = "sRGB IEC61966-2.1";
 // information dictionary and the XMP packet say the same.
 [[nodiscard]] std::string ArchivableText(std::string_view text);
 
-// A PDF date "D:YYYYMMDDHHmmSS" with the local time zone's offset at that time (TZ), as the
-// information dictionary writes it ("D:20240506070809+02'00'") and as XMP writes it
-// ("2024-05-06T07:08:09+02:00"). False for a date not of that form.
-[[nodiscard]] bool ZonedDates(std::string_view pdfDate, std::string& pdf, std::string& xmp);
+// A PDF date "D:YYYYMMDDHHmmSS" with its offset from UTC, as the information dictionary
+// writes it ("D:20240506070809+02'00'") and as XMP writes it ("2024-05-06T07:08:09+02:00"):
+// `offset` ("+02:00", as EXIF records it) when given, else the local time zone's offset at
+// that time (TZ). False for a date not of that form.
+[[nodiscard]] bool ZonedDates(std::string_view pdfDate, std::string& pdf, std::string& xmp,
+                              std::string_view offset = {});
 
 // The texts the XMP packet mirrors from the information dictionary; empty: left out.
 struct TXmpTexts {

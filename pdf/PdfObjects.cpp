@@ -43,6 +43,7 @@ TPageSetup PageSetup(const TCheckedList& checked, const TPlan& plan, int64_t k) 
     if (plan.Options().Strip) {
         setup.kept = plan.KeptOf(index);
         setup.keptLength = plan.KeptLength(index);
+        setup.keptDigest = plan.KeptDigest(index);
     }
     setup.streamEol = plan.Options().PdfA;
     setup.picture = plan.PictureOf(index);

@@ -113,7 +113,8 @@ struct TPageSetup {
     // Strip: the ranges of the file its image keeps (none: the whole file), their length.
     std::span<const TByteRange> kept;
     int64_t keptLength = 0;
-    bool streamEol = false; // PdfA: a line feed between each stream's data and "endstream"
+    uint64_t keptDigest = 0; // what the copy of those ranges is checked against
+    bool streamEol = false;  // PdfA: a line feed between each stream's data and "endstream"
     const TPicture* picture = nullptr; // a picture other than a JPEG; null: a JPEG
     int64_t softMaskObject = 0;        // object number of its soft mask; 0: none
 };

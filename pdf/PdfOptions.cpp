@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -48,17 +52,53 @@ void SkipSpaces(std::string_view& text) {
 
 __extension__ typedef unsigned __int128 TWide;
 
-// A number as written: Digits / 10^Scale, exactly.
+// A number as written: Digits / 10^Scale, exactly, however many digits it was written with.
+// Digits holds the significant digits only: no leading zeros (none at all for zero) and no
+// zeros after the last digit of a fraction, so "0010.50" is "105" with Scale 1.
 struct TDecimal {
-    uint64_t Digits = 0;
+    std::string Digits;
     uint32_t Scale = 0;
 
-    double Value() const { return static_cast<double>(Digits) / Power(Scale); }
+    bool IsZero() const { return Digits.empty(); }
     // Digits * numerator compared with limit * denominator * 10^Scale, in whole numbers.
     bool AtMost(uint64_t limit, uint64_t numerator = 1, uint64_t denominator = 1) const {
-        return TWide{Digits} * numerator <= TWide{limit} * denominator * WidePower(Scale);
+        return Compare(numerator, limit * denominator) <= 0;
     }
-    bool AtLeast(uint64_t limit) const { return TWide{Digits} >= TWide{limit} * WidePower(Scale); }
+    bool AtLeast(uint64_t limit, uint64_t numerator = 1, uint64_t denominator = 1) const {
+        return Compare(numerator, limit * denominator) >= 0;
+    }
+    // Digits * numerator / 10^Scale as the nearest double (the largest finite one for a
+    // number beyond it).
+    double Times(uint64_t numerator, uint64_t denominator) const {
+        if (IsZero()) {
+            return 0;
+        }
+        double value = 0;
+        if (Digits.size() <= 18 && Scale <= 18) {
+            // Few digits: one rounding of an exact product, as the limits were chosen for.
+            value = static_cast<double>(TWide{Small()} * numerator) /
+                    (static_cast<double>(denominator) * Power(Scale));
+        } else {
+            const std::string text = Digits + "e-" + std::to_string(Scale);
+            double read = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+            if (error == std::errc::result_out_of_range) {
+                read = Digits.size() > Scale ? std::numeric_limits<double>::max() : 0;
+            }
+            value = read * static_cast<double>(numerator) / static_cast<double>(denominator);
+        }
+        return std::isfinite(value) ? value : std::numeric_limits<double>::max();
+    }
+    double Value() const { return Times(1, 1); }
+
+  private:
+    uint64_t Small() const {
+        uint64_t value = 0;
+        for (const char c : Digits) {
+            value = value * 10 + static_cast<uint64_t>(c - '0');
+        }
+        return value;
+    }
     static double Power(uint32_t n) {
         double p = 1;
         while (n-- > 0) {
@@ -66,35 +106,62 @@ struct TDecimal {
         }
         return p;
     }
-    static TWide WidePower(uint32_t n) {
-        TWide p = 1;
-        while (n-- > 0) {
-            p *= 10;
+    // Digits * numerator against right * 10^Scale: below 0, 0 or above 0. Both sides are
+    // written out as decimal digits, so any length compares exactly.
+    int Compare(uint64_t numerator, uint64_t right) const {
+        std::string left = Digits;
+        uint64_t carry = 0;
+        for (auto c = left.rbegin(); c != left.rend(); ++c) {
+            const TWide product = TWide{static_cast<uint64_t>(*c - '0')} * numerator + carry;
+            *c = static_cast<char>('0' + static_cast<int>(product % 10));
+            carry = static_cast<uint64_t>(product / 10);
         }
-        return p;
+        if (carry != 0) {
+            left.insert(0, std::to_string(carry));
+        }
+        left.erase(0, std::min(left.find_first_not_of('0'), left.size()));
+        std::string rightDigits = right == 0 ? std::string() : std::to_string(right);
+        if (!rightDigits.empty()) {
+            rightDigits.append(Scale, '0');
+        }
+        if (left.size() != rightDigits.size()) {
+            return left.size() < rightDigits.size() ? -1 : 1;
+        }
+        return left.compare(rightDigits);
     }
 };
 
-// The longest number taken: more digits than any paper, margin or resolution needs, and few
-// enough that every comparison above stays exact.
-constexpr size_t MaxDigits = 18;
-
 // A number at the start of `text`, consumed with the spaces around it: digits with one "."
-// or "," as the decimal mark ("12", "8.5", "8,5", ".5"); no sign, no exponent.
+// or "," as the decimal mark ("12", "8.5", "8,5", ".5"); no sign, no exponent. Any count of
+// digits is read by its value: leading zeros and zeros that end a fraction count for nothing.
 bool TakeNumber(std::string_view& text, TDecimal& number) {
     SkipSpaces(text);
     TDecimal value;
     size_t digits = 0;
     size_t at = 0;
+    size_t fractionZeros = 0; // zeros of the fraction not yet followed by another digit
     bool mark = false;
     for (; at < text.size(); ++at) {
         const char c = text[at];
         if (c >= '0' && c <= '9') {
-            if (++digits > MaxDigits) {
-                return false;
+            ++digits;
+            if (mark && c == '0') {
+                ++fractionZeros;
+                continue;
             }
-            value.Digits = value.Digits * 10 + static_cast<uint64_t>(c - '0');
-            value.Scale += mark ? 1 : 0;
+            if (mark) {
+                value.Scale += static_cast<uint32_t>(fractionZeros) + 1;
+                if (value.Scale > UINT32_MAX / 2) {
+                    return false; // no command line holds that many digits
+                }
+            }
+            if (!value.Digits.empty()) {
+                value.Digits.append(fractionZeros, '0');
+            }
+            if (!value.Digits.empty() || c != '0') {
+                value.Digits.push_back(c);
+            }
+            fractionZeros = 0;
         } else if ((c == '.' || c == ',') && !mark) {
             mark = true;
         } else {
@@ -106,7 +173,7 @@ bool TakeNumber(std::string_view& text, TDecimal& number) {
     }
     text.remove_prefix(at);
     SkipSpaces(text);
-    number = value;
+    number = std::move(value);
     return true;
 }
 
@@ -114,10 +181,7 @@ bool TakeNumber(std::string_view& text, TDecimal& number) {
 struct TUnit {
     uint64_t Numerator = 1;
     uint64_t Denominator = 1;
-    double Points(const TDecimal& number) const {
-        return static_cast<double>(TWide{number.Digits} * Numerator) /
-               (static_cast<double>(Denominator) * TDecimal::Power(number.Scale));
-    }
+    double Points(const TDecimal& number) const { return number.Times(Numerator, Denominator); }
 };
 
 // The rest of the text without the spaces that end it, in lower case.
@@ -193,9 +257,7 @@ bool ParsePaper(std::string_view text, double& width, double& height, std::strin
     refused.PageSize = TPageSize::Paper;
     // No side below 3 points, the smallest page a reader accepts, compared exactly.
     const auto belowMinimum = [&unit](const TDecimal& side) {
-        return TWide{side.Digits} * unit.Numerator < TWide{static_cast<uint64_t>(MinPageSide)} *
-                                                         unit.Denominator *
-                                                         TDecimal::WidePower(side.Scale);
+        return !side.AtLeast(static_cast<uint64_t>(MinPageSide), unit.Numerator, unit.Denominator);
     };
     if (belowMinimum(w) || belowMinimum(h)) {
         refused.PaperWidth = 0;
@@ -207,8 +269,9 @@ bool ParsePaper(std::string_view text, double& width, double& height, std::strin
         refused.PaperWidth = 2.0 * MaxPaperSide;
         refused.PaperHeight = 2.0 * MaxPaperSide;
     } else {
-        width = unit.Points(w);
-        height = unit.Points(h);
+        // A long decimal may round past a limit that it lies within.
+        width = std::clamp(unit.Points(w), MinPageSide, static_cast<double>(MaxPaperSide));
+        height = std::clamp(unit.Points(h), MinPageSide, static_cast<double>(MaxPaperSide));
         return true;
     }
     if (why != nullptr) {
@@ -236,7 +299,7 @@ bool ParseDpi(std::string_view text, double& dpi, std::string* why) {
         }
         return false;
     }
-    dpi = value.Value();
+    dpi = std::clamp(value.Value(), MinDpi, MaxDpi);
     return true;
 }
 
@@ -246,7 +309,7 @@ bool ParseLength(std::string_view text, double& points) {
     if (!TakeNumber(text, value)) {
         return false;
     }
-    if (text.empty() && value.Digits == 0) {
+    if (text.empty() && value.IsZero()) {
         points = 0;
         return true;
     }
@@ -257,7 +320,7 @@ bool ParseLength(std::string_view text, double& points) {
     return true;
 }
 
-bool ParseDate(std::string_view text, std::string& pdfDate) {
+bool ParseDate(std::string_view text, std::string& pdfDate, std::string* why) {
     // Positions:  0123456789012345678
     //             YYYY-MM-DD HH:MM:SS   (or YYYY:MM:DD, or T for the space)
     int year = 0;
@@ -283,12 +346,35 @@ bool ParseDate(std::string_view text, std::string& pdfDate) {
             return false;
         }
     }
-    // A day that the month has (29 February only in a leap year of the Gregorian calendar).
+    // A day that the month has (29 February only in a leap year of the Gregorian calendar),
+    // and a time of the day; the first field out of range is told.
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     constexpr std::array<int, 12> MonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 ||
-        day > MonthDays[static_cast<size_t>(month - 1)] + (month == 2 && leap ? 1 : 0) ||
-        hour > 23 || minute > 59 || second > 59) {
+    constexpr std::array<const char*, 12> MonthNames = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    std::string wrong;
+    if (month < 1 || month > 12) {
+        wrong = "there is no month " + std::to_string(month);
+    } else if (day < 1) {
+        wrong = "there is no day 0";
+    } else if (day > MonthDays[static_cast<size_t>(month - 1)] + (month == 2 && leap ? 1 : 0)) {
+        wrong =
+            "there is no " + std::to_string(day) + " " + MonthNames[static_cast<size_t>(month - 1)];
+        if (month == 2 && day == 29) {
+            wrong += " in " + std::to_string(year) + ", which is no leap year";
+        }
+    } else if (hour > 23) {
+        wrong = "there is no hour " + std::to_string(hour) + " (00 to 23)";
+    } else if (minute > 59) {
+        wrong = "there is no minute " + std::to_string(minute) + " (00 to 59)";
+    } else if (second > 59) {
+        wrong = "there is no second " + std::to_string(second) + " (00 to 59)";
+    }
+    if (!wrong.empty()) {
+        if (why != nullptr) {
+            *why = std::move(wrong);
+        }
         return false;
     }
     char digits[15];
@@ -318,26 +404,4 @@ std::string CheckPdfOptions(const TPdfOptions& options) {
         return "the resolution must be from 1 to 1000000 dots per inch";
     }
     return {};
-}
-
-const char* RefusalText(TPdfRefusal refusal) {
-    switch (refusal) {
-    case TPdfRefusal::SegmentsUnfollowable:
-        return "its segments cannot be followed to its end, so its metadata cannot be left out";
-    case TPdfRefusal::CmykWithoutProfile:
-        return "a CMYK picture needs its own usable colour profile in PDF/A";
-    case TPdfRefusal::PageTooSmall:
-        return "a page side below 3 units is not allowed in PDF/A";
-    case TPdfRefusal::PageTooLarge:
-        return "a page side above 14,400 units is not allowed in PDF/A";
-    case TPdfRefusal::StreamTooLong:
-        return "a picture of 2 GiB or more is not allowed in PDF/A";
-    case TPdfRefusal::NoPages:
-        return "a PDF/A document needs at least one page";
-    case TPdfRefusal::TooManyObjects:
-        return "more than 8,388,607 objects are not allowed in PDF/A";
-    case TPdfRefusal::TextTooLong:
-        return "a document information text above 32,767 bytes is not allowed in PDF/A";
-    }
-    return "not allowed";
 }

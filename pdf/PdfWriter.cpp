@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace {
@@ -14,6 +15,9 @@ namespace {
 // With an observer, a large file is copied in pieces of this size, so a request to stop
 // is heard within one piece.
 constexpr int64_t ObservedCopyPiece = 4 << 20;
+
+// A stripped copy reads no piece smaller than this into the buffer (but at a range's end).
+constexpr size_t MinCheckedPiece = 64 * 1024;
 
 // True when the bytes the reader gives still carry the frame header the check pass saw.
 bool SameFrame(TByteReader& reader, const TFrame& checked) {
@@ -57,8 +61,9 @@ bool TPdfWriter::Finish() {
     if (!files.FinishOutput(output)) {
         const int error = errno;
         Note(error == ENOSPC || error == EDQUOT ? TConversionReason::NoSpace
+             : error == TargetTakenError        ? TConversionReason::TargetTaken
                                                 : TConversionReason::CannotFinish,
-             error);
+             error == TargetTakenError ? 0 : error);
         return false;
     }
     return true;
@@ -107,11 +112,27 @@ bool TPdfWriter::Copy(int in, int64_t count, const TFrame& frame) {
 }
 
 bool TPdfWriter::CopyRanges(int in, std::span<const TByteRange> ranges, int64_t total,
-                            const TFrame& frame) {
+                            const TFrame& frame, uint64_t digest) {
     if (failed) {
         return false;
     }
+    TStripCheck check(digest, frame.Width, frame.Height, frame.Components);
+    // The bytes of a range, read into `to`: a literal word, or the file's.
+    const auto take = [&](const TByteRange& range, int64_t from, std::span<std::byte> to) {
+        if (range.IsLiteral()) {
+            const std::array<std::byte, 2> word = {static_cast<std::byte>(range.Word() >> 8),
+                                                   static_cast<std::byte>(range.Word() & 0xFF)};
+            std::memcpy(to.data(), word.data() + from, to.size());
+            return true;
+        }
+        const int64_t got = files.ReadAt(in, to, range.Offset + from);
+        if (got != static_cast<int64_t>(to.size())) {
+            return Fail(got < 0 ? errno : 0);
+        }
+        return true;
+    };
     if (total <= files.SmallCopyLimit() && static_cast<size_t>(total) <= OutputBufferSize) {
+        // Gathered into the buffer, checked there, and taken only when all of it holds.
         if (!Room(static_cast<size_t>(total))) {
             return false;
         }
@@ -120,43 +141,61 @@ bool TPdfWriter::CopyRanges(int in, std::span<const TByteRange> ranges, int64_t 
         size_t at = 0;
         for (const TByteRange& range : ranges) {
             const auto length = static_cast<size_t>(range.Length);
-            const int64_t got = files.ReadAt(in, bytes.subspan(at, length), range.Offset);
-            if (got != range.Length) {
-                return Fail(got < 0 ? errno : 0);
+            if (!take(range, 0, bytes.subspan(at, length))) {
+                return false;
             }
             at += length;
         }
-        TMemoryReader reader(bytes);
-        if (!SameFrame(reader, frame)) {
+        if (!check.Feed(bytes) || !check.Finish()) {
             return Fail(0);
         }
         Advance(static_cast<size_t>(total));
         copied += total;
         return true;
     }
-    TProbeReader reader(files, in, ranges.back().Offset + ranges.back().Length);
-    if (!SameFrame(reader, frame)) {
-        return Fail(reader.Error());
-    }
-    if (!Flush()) {
-        return false;
-    }
+    // Piece by piece through the buffer: each piece is read in after what is buffered and
+    // checked there; what the check has settled is taken, the few bytes of a marker not yet
+    // decided wait after it (`held`) for the next piece. No kernel copy: the bytes written
+    // are the bytes checked.
+    size_t held = 0;
+    int64_t taken = 0;
+    int64_t sinceAsked = 0;
     for (const TByteRange& range : ranges) {
-        const int64_t piece = progress != nullptr ? ObservedCopyPiece : range.Length;
-        for (int64_t done = 0; done < range.Length; done += piece) {
-            if (StopRequested()) {
+        for (int64_t done = 0; done < range.Length;) {
+            if (progress != nullptr && sinceAsked >= ObservedCopyPiece) {
+                sinceAsked = 0;
+                if (StopRequested()) {
+                    return false;
+                }
+            }
+            if (OutputBufferSize - used - held < MinCheckedPiece) {
+                const size_t from = used;
+                if (!Flush()) {
+                    return false;
+                }
+                std::memmove(buffer.get(), buffer.get() + from, held);
+            }
+            const auto piece = static_cast<size_t>(std::min<int64_t>(
+                static_cast<int64_t>(OutputBufferSize - used - held), range.Length - done));
+            const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used + held), piece);
+            if (!take(range, done, bytes)) {
                 return false;
             }
-            errno = 0;
-            if (!files.CopyAll(in, range.Offset + done, std::min(piece, range.Length - done),
-                               output)) {
-                Note(WriteReason(errno), errno);
-                failed = true;
-                return false;
+            if (!check.Feed(bytes)) {
+                return Fail(0);
             }
+            done += static_cast<int64_t>(piece);
+            sinceAsked += static_cast<int64_t>(piece);
+            const auto settled = static_cast<size_t>(check.Settled() - taken);
+            Advance(settled);
+            taken += static_cast<int64_t>(settled);
+            held = held + piece - settled;
         }
     }
-    position += total;
+    if (!check.Finish()) {
+        return Fail(0);
+    }
+    Advance(held); // a picture cut short may end in a marker's first byte
     copied += total;
     return true;
 }

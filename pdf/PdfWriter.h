@@ -121,11 +121,15 @@ class TPdfWriter {
     // read of the file's first bytes and copied from file to file.
     bool Copy(int in, int64_t count, const TFrame& frame);
 
-    // Appends the `ranges` of `in` (`total` bytes in all, the first range from its start), as
-    // Copy does: gathered into the buffer when they are small enough (the frame header then
-    // checked in the bytes gathered), else checked at the file's start and copied range by
-    // range from file to file.
-    bool CopyRanges(int in, std::span<const TByteRange> ranges, int64_t total, const TFrame& frame);
+    // Appends the `ranges` of `in` (`total` bytes in all, the first range from its start; a
+    // literal range's word as it is) as a stripped copy, checked as it is made (TStripCheck
+    // with the walk's `digest` and the checked `frame`) on the very bytes that go out: read
+    // through the buffer, never from file to file. Ends the run as Changed when the bytes no
+    // longer hold what the check pass found (a marker, a length, metadata, a marker in scan
+    // data, another frame, something after the end marker); no byte of the copy from the
+    // first one that breaks the rules (and of the marker it belongs to) reaches the output.
+    bool CopyRanges(int in, std::span<const TByteRange> ranges, int64_t total, const TFrame& frame,
+                    uint64_t digest);
 
     // Appends bytes held in memory, of any length: through the buffer when they fit it, else
     // written as they are once the buffer is written.

@@ -33,11 +33,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slot
 
 void RemoveAndRaise(int signal) {
     RemovePendingFiles();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(signal, &fallback, nullptr);
-    ::raise(signal);
+    RaiseAsUncaught(signal);
 }
 
 sigset_t StopSignals() {
@@ -98,6 +94,14 @@ void RemovePendingFiles() noexcept {
             }
         }
     }
+}
+
+void RaiseAsUncaught(int signal) noexcept {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
 }
 
 void RemovePendingFilesOnSignals() {

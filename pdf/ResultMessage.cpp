@@ -1,20 +1,18 @@
-// ResultMessage.cpp - what both front ends say of a writer's result: the result line.
+// ResultMessage.cpp - what both front ends say of a conversion's outcome: the result line.
 #include "ResultMessage.h"
 
-#include "jpeg2pdf.h"
-
-std::string ResultMessage(int32_t result, const std::string& outputPath) {
-    if (result == PdfFailedWriting) {
-        return "Unexpected error !";
-    }
-    if (result == PdfWritten) {
+std::string ResultMessage(TConversionStatus status, const std::string& outputPath) {
+    switch (status) {
+    case TConversionStatus::Written:
         return "Done, PDF saved as: " + outputPath;
-    }
-    if (result == PdfNoOutput) {
+    case TConversionStatus::OutputRefused:
         return "Can not write to output file !";
-    }
-    if (result == PdfCancelled) {
+    case TConversionStatus::WriteFailed:
+        return "Unexpected error !";
+    case TConversionStatus::Cancelled:
         return "Export cancelled";
+    case TConversionStatus::EntryRejected:
+        break;
     }
     return "Problem inserting the image !";
 }

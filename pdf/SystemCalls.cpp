@@ -131,6 +131,10 @@ int TSystemCalls::RenameNoReplace(int folder, const char* from, const char* to) 
     return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
 }
 
+int TSystemCalls::RenameExchange(int folder, const char* from, const char* to) {
+    return ::renameat2(folder, from, folder, to, RENAME_EXCHANGE);
+}
+
 int TSystemCalls::UnlinkAt(int folder, const char* name) {
     return ::unlinkat(folder, name, 0);
 }

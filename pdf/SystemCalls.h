@@ -59,6 +59,9 @@ class TSystemCalls {
     virtual int RenameAt(int folder, const char* from, const char* to);
     // renameat2(2) with RENAME_NOREPLACE: EEXIST when `to` is there.
     virtual int RenameNoReplace(int folder, const char* from, const char* to);
+    // renameat2(2) with RENAME_EXCHANGE: the two names swap their files; EINVAL (or ENOSYS,
+    // EOPNOTSUPP) where the file system cannot.
+    virtual int RenameExchange(int folder, const char* from, const char* to);
     virtual int UnlinkAt(int folder, const char* name);
 
     // Who this process is, for the rules that predict what the kernel will allow.

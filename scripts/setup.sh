@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libjpeg62-turbo-dev
-          libpng-dev zlib1g-dev)
+          libpng-dev zlib1g-dev qt6-l10n-tools qt6-translations-l10n)
 for group in "$@"; do
     case "$group" in
     --tests)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -46,12 +47,80 @@ std::function<void(const TCommandLine&)> Gives(TCommandForm form, std::vector<st
     };
 }
 
-std::function<void(const TCommandLine&)> Refused(std::string error) {
+// Refused with one line, and no list of valid values after it (unless `valid` gives it).
+std::function<void(const TCommandLine&)> Refused(std::string error, std::string valid = "") {
     return [=](const TCommandLine& line) {
         EXPECT_EQ(line.Form, TCommandForm::Refused);
         EXPECT_EQ(line.Error, error);
+        EXPECT_EQ(line.ValidValues, valid);
     };
 }
+
+// The lists of valid values, as coreutils prints them.
+const std::string SortValues = "Valid arguments are:\n"
+                               "  - 'name'\n"
+                               "  - 'natural'\n"
+                               "  - 'none'\n";
+const std::string FitValues = "Valid arguments are:\n"
+                              "  - 'into'\n"
+                              "  - 'fill'\n";
+const std::string ImageSizeValues = "Valid arguments are:\n"
+                                    "  - 'pixels'\n"
+                                    "  - 'resolution'\n"
+                                    "  - a resolution from 1 to 1000000 dots per inch ('300dpi')\n";
+const std::string PaperValues = "Valid arguments are:\n"
+                                "  - 'A3'\n"
+                                "  - 'A4'\n"
+                                "  - 'A5'\n"
+                                "  - 'Letter'\n"
+                                "  - 'Legal'\n"
+                                "  - WxH with a unit of mm, cm, in or pt ('210x297mm')\n";
+const std::string DateValues = "Valid arguments are:\n"
+                               "  - 'exif'\n"
+                               "  - a date YYYY-MM-DD[ HH:MM[:SS]] ('2024-05-06 07:08')\n";
+
+// The sort order, fit, page size or creation date a value gives.
+std::function<void(const TCommandLine&)> Sorted(TSortOrder order) {
+    return Gives(TCommandForm::Files, {"x"}, "o",
+                 [=](const TCommandLine& l) { EXPECT_EQ(l.Sort, order); });
+}
+std::function<void(const TCommandLine&)> Fitted(TFit fit) {
+    return Gives(TCommandForm::Files, {"x"}, "o",
+                 [=](const TCommandLine& l) { EXPECT_EQ(l.Options.Fit, fit); });
+}
+std::function<void(const TCommandLine&)> Sized(TPageSize size, double dpi = 0) {
+    return Gives(TCommandForm::Files, {"x"}, "o", [=](const TCommandLine& l) {
+        EXPECT_EQ(l.Options.PageSize, size);
+        EXPECT_EQ(l.Options.Dpi, dpi);
+    });
+}
+std::function<void(const TCommandLine&)> OnPaper(double width, double height, double margin = 0) {
+    return Gives(TCommandForm::Files, {"x"}, "o", [=](const TCommandLine& l) {
+        EXPECT_EQ(l.Options.PageSize, TPageSize::Paper);
+        EXPECT_NEAR(l.Options.PaperWidth, width, 1e-9);
+        EXPECT_NEAR(l.Options.PaperHeight, height, 1e-9);
+        EXPECT_NEAR(l.Options.Margin, margin, 1e-9);
+    });
+}
+std::function<void(const TCommandLine&)> Dated(std::string date, bool exif = false) {
+    return Gives(TCommandForm::Files, {"x"}, "o", [=](const TCommandLine& l) {
+        EXPECT_EQ(l.Options.CreationDate, date);
+        EXPECT_EQ(l.Options.DateFromExif, exif);
+    });
+}
+
+std::string Invalid(const std::string& value, const std::string& option,
+                    const std::string& why = "") {
+    return "plkc: invalid argument '" + value + "' for '" + option + "'" +
+           (why.empty() ? "" : ": " + why);
+}
+
+constexpr char Small[] = "the paper's sides must be at least 3 points";
+constexpr char Large[] = "the paper's sides must be at most 200 inches";
+constexpr char DpiRange[] = "the resolution must be from 1 to 1000000 dots per inch";
+constexpr char PaperUnit[] = "the paper's sides need a unit of mm, cm, in or pt, as in 8.5x11in";
+constexpr char BorderUnit[] =
+    "the border needs a unit of mm, cm, in or pt, as in 10mm (only 0 goes without)";
 
 const std::vector<ParseCase> ParseCases = {
     // The three-argument form, untouched by the parser.
@@ -233,8 +302,31 @@ const std::vector<ParseCase> ParseCases = {
     {"UnknownShortInAGroup", {"-qz", "a"}, Refused("plkc: invalid option -- 'z'")},
     {"NameBeginningWithDashIsAnOption",
      {"-scans", "*.jpg", "out.pdf"},
-     Refused("plkc: invalid argument 'cans' for '--imgsize'")},
-    {"Ambiguous", {"--s=x", "-o", "o", "x"}, Refused("plkc: option '--s' is ambiguous")},
+     Refused("plkc: invalid argument 'cans' for '--imgsize'", ImageSizeValues)},
+    // An ambiguous option names the options it may be, as getopt_long does; two names of one
+    // option are one possibility.
+    {"Ambiguous",
+     {"--s=x", "-o", "o", "x"},
+     Refused("plkc: option '--s' is ambiguous; possibilities: '--sort' '--strip' '--subject'")},
+    {"AmbiguousBetweenTwo",
+     {"--p", "-o", "o", "x"},
+     Refused("plkc: option '--p' is ambiguous; possibilities: '--pagesize' '--pdfa'")},
+    {"AmbiguousWithTwoNamesOfOneOption",
+     {"--g", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_TRUE(l.Options.AcceptGrey); })},
+    {"OneMoreLetterIsSubject",
+     {"--su=x", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.Subject, "x"); })},
+    {"OneMoreLetterIsStrip",
+     {"--st", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_TRUE(l.Options.Strip); })},
+    {"OneMoreLetterIsPagesize",
+     {"--pa=A4", "-o", "o", "x"},
+     Gives(TCommandForm::Files, {"x"}, "o",
+           [](const TCommandLine& l) { EXPECT_EQ(l.Options.PageSize, TPageSize::Paper); })},
     {"MissingValueLong",
      {"x", "--output"},
      Refused("plkc: option '--output' requires an argument")},
@@ -258,23 +350,23 @@ const std::vector<ParseCase> ParseCases = {
      Refused("plkc: invalid argument '' for '--from-file'")},
     {"BadSort",
      {"--sort=date", "-o", "o", "x"},
-     Refused("plkc: invalid argument 'date' for '--sort'")},
+     Refused("plkc: invalid argument 'date' for '--sort'", SortValues)},
     {"SortIsCaseExact",
      {"--sort=Name", "-o", "o", "x"},
-     Refused("plkc: invalid argument 'Name' for '--sort'")},
+     Refused("plkc: invalid argument 'Name' for '--sort'", SortValues)},
     {"BadPaper",
      {"-S", "A9", "-o", "o", "x"},
-     Refused("plkc: invalid argument 'A9' for '--pagesize'")},
+     Refused("plkc: invalid argument 'A9' for '--pagesize'", PaperValues)},
     {"PaperWithoutUnit",
      {"-S", "210x297", "-o", "o", "x"},
-     Refused("plkc: invalid argument '210x297' for '--pagesize'")},
+     Refused(Invalid("210x297", "--pagesize", PaperUnit))},
     {"PaperTooLarge",
      {"-S", "201x10in", "-o", "o", "x"},
      Refused("plkc: invalid argument '201x10in' for '--pagesize': the paper's sides must be at "
              "most 200 inches")},
     {"BadImageSize",
      {"-s", "big", "-o", "o", "x"},
-     Refused("plkc: invalid argument 'big' for '--imgsize'")},
+     Refused("plkc: invalid argument 'big' for '--imgsize'", ImageSizeValues)},
     {"ZeroDpi",
      {"-s", "0dpi", "-o", "o", "x"},
      Refused("plkc: invalid argument '0dpi' for '--imgsize': the resolution must be from 1 to "
@@ -285,16 +377,16 @@ const std::vector<ParseCase> ParseCases = {
              "to 1000000 dots per inch")},
     {"NegativeDpi",
      {"-s", "-72dpi", "-o", "o", "x"},
-     Refused("plkc: invalid argument '-72dpi' for '--imgsize'")},
+     Refused("plkc: invalid argument '-72dpi' for '--imgsize'", ImageSizeValues)},
     {"InfiniteDpi",
      {"-s", "1e999dpi", "-o", "o", "x"},
-     Refused("plkc: invalid argument '1e999dpi' for '--imgsize'")},
+     Refused("plkc: invalid argument '1e999dpi' for '--imgsize'", ImageSizeValues)},
     {"BadFit",
      {"-S", "A4", "--fit=exact", "-o", "o", "x"},
-     Refused("plkc: invalid argument 'exact' for '--fit'")},
+     Refused("plkc: invalid argument 'exact' for '--fit'", FitValues)},
     {"BorderWithoutUnit",
      {"-S", "A4", "-b", "10", "-o", "o", "x"},
-     Refused("plkc: invalid argument '10' for '--border'")},
+     Refused(Invalid("10", "--border", BorderUnit))},
     {"NegativeBorder",
      {"-S", "A4", "-b", "-1mm", "-o", "o", "x"},
      Refused("plkc: invalid argument '-1mm' for '--border'")},
@@ -354,14 +446,14 @@ const std::vector<ParseCase> ParseCases = {
              "be at most 200 inches")},
     {"PaperWithAnExponentIsNoPaper",
      {"-S", "5e2x5e2pt", "-o", "o", "x"},
-     Refused("plkc: invalid argument '5e2x5e2pt' for '--pagesize'")},
+     Refused("plkc: invalid argument '5e2x5e2pt' for '--pagesize'", PaperValues)},
     {"DpiJustBelowOne",
      {"-s", "0,999", "-o", "o", "x"},
      Refused("plkc: invalid argument '0,999' for '--imgsize': the resolution must be from 1 to "
              "1000000 dots per inch")},
     {"DpiInAnotherUnitIsNoResolution",
      {"-s", "0.5ppi", "-o", "o", "x"},
-     Refused("plkc: invalid argument '0.5ppi' for '--imgsize'")},
+     Refused("plkc: invalid argument '0.5ppi' for '--imgsize'", ImageSizeValues)},
     {"PaperOfExactly200InchesInMillimetres",
      {"-S", "5080x3mm", "-o", "o", "x"},
      Gives(TCommandForm::Files, {"x"}, "o",
@@ -395,7 +487,180 @@ const std::vector<ParseCase> ParseCases = {
              "from 1 to 1000000 dots per inch")},
     {"BadDate",
      {"--creationdate=2024-13-01", "-o", "o", "x"},
-     Refused("plkc: invalid argument '2024-13-01' for '--creationdate'")},
+     Refused("plkc: invalid argument '2024-13-01' for '--creationdate': there is no month 13")},
+    // A value word by any unique beginning, as coreutils takes it; a beginning of several
+    // words, or none of them, lists the valid ones. Words are exact in case, but paper names.
+    {"SortNat", {"--sort=nat", "-o", "o", "x"}, Sorted(TSortOrder::Natural)},
+    {"SortNo", {"--sort", "no", "-o", "o", "x"}, Sorted(TSortOrder::None)},
+    {"SortNaturalWhole", {"--sort=natural", "-o", "o", "x"}, Sorted(TSortOrder::Natural)},
+    {"SortNameWhole", {"--sort=name", "-o", "o", "x"}, Sorted(TSortOrder::Name)},
+    {"SortNam", {"--sort=nam", "-o", "o", "x"}, Sorted(TSortOrder::Name)},
+    {"SortN",
+     {"--sort=n", "-o", "o", "x"},
+     Refused("plkc: ambiguous argument 'n' for '--sort'", SortValues)},
+    {"SortNa",
+     {"--sort=na", "-o", "o", "x"},
+     Refused("plkc: ambiguous argument 'na' for '--sort'", SortValues)},
+    {"SortEmpty",
+     {"--sort=", "-o", "o", "x"},
+     Refused("plkc: ambiguous argument '' for '--sort'", SortValues)},
+    {"SortLongerThanAWord",
+     {"--sort=naturally", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'naturally' for '--sort'", SortValues)},
+    {"SortBeginningInAnotherCase",
+     {"--sort=Nat", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'Nat' for '--sort'", SortValues)},
+    {"FitF", {"-S", "A4", "--fit=f", "-o", "o", "x"}, Fitted(TFit::Fill)},
+    {"FitI", {"-S", "A4", "-fi", "-o", "o", "x"}, Fitted(TFit::Whole)},
+    {"FitEmpty",
+     {"-S", "A4", "--fit=", "-o", "o", "x"},
+     Refused("plkc: ambiguous argument '' for '--fit'", FitValues)},
+    {"ImageSizeP", {"-s", "p", "-o", "o", "x"}, Sized(TPageSize::Pixels)},
+    {"ImageSizeRes", {"--imgsize=res", "-o", "o", "x"}, Sized(TPageSize::Resolution)},
+    {"ImageSizeEmpty",
+     {"--imgsize=", "-o", "o", "x"},
+     Refused("plkc: ambiguous argument '' for '--imgsize'", ImageSizeValues)},
+    {"PaperLet", {"-S", "let", "-o", "o", "x"}, OnPaper(612, 792)},
+    {"PaperLEG", {"-S", "LEG", "-o", "o", "x"}, OnPaper(612, 1008)},
+    {"PaperLe",
+     {"-S", "Le", "-o", "o", "x"},
+     Refused("plkc: ambiguous argument 'Le' for '--pagesize'", PaperValues)},
+    {"PaperA",
+     {"--pagesize=a", "-o", "o", "x"},
+     Refused("plkc: ambiguous argument 'a' for '--pagesize'", PaperValues)},
+    {"CreationDateE", {"--creationdate=e", "-o", "o", "x"}, Dated("", /*exif=*/true)},
+    {"CreationDateWholeWord", {"--creationdate=exif", "-o", "o", "x"}, Dated("", true)},
+    {"CreationDateNoWord",
+     {"--creationdate=yesterday", "-o", "o", "x"},
+     Refused("plkc: invalid argument 'yesterday' for '--creationdate'", DateValues)},
+    {"CreationDateEmpty",
+     {"--creationdate=", "-o", "o", "x"},
+     Refused("plkc: invalid argument '' for '--creationdate'", DateValues)},
+    // Sides or a border without their unit: told so, also when the sides are out of range.
+    {"PaperOfLetterWithoutUnit",
+     {"-S", "8.5x11", "-o", "o", "x"},
+     Refused(Invalid("8.5x11", "--pagesize", PaperUnit))},
+    {"PaperTooSmallAndWithoutUnit",
+     {"-S", "2 x 100 ", "-o", "o", "x"},
+     Refused(Invalid("2 x 100 ", "--pagesize", PaperUnit))},
+    {"PaperInAnUnknownUnit",
+     {"-S", "8.5x11ft", "-o", "o", "x"},
+     Refused(Invalid("8.5x11ft", "--pagesize"), PaperValues)},
+    {"PaperOfOneSideWithoutUnit",
+     {"-S", "8.5in", "-o", "o", "x"},
+     Refused(Invalid("8.5in", "--pagesize"), PaperValues)},
+    {"BorderZeroNeedsNoUnit", {"-S", "A4", "-b", "0", "-o", "o", "x"}, OnPaper(210 * Mm, 297 * Mm)},
+    {"BorderZeroPointFiveWithoutUnit",
+     {"-S", "A4", "-b", "0.5", "-o", "o", "x"},
+     Refused(Invalid("0.5", "--border", BorderUnit))},
+    // Dates that the calendar does not have name the day or time, at both sides of each
+    // month's end and each field's limit.
+    {"DateNo29February",
+     {"--creationdate=2023-02-29", "-o", "o", "x"},
+     Refused(Invalid("2023-02-29", "--creationdate",
+                     "there is no 29 February in 2023, which is no leap year"))},
+    {"Date28February", {"--creationdate=2023-02-28", "-o", "o", "x"}, Dated("2023-02-28")},
+    {"Date29FebruaryOfALeapYear",
+     {"--creationdate=2024-02-29", "-o", "o", "x"},
+     Dated("2024-02-29")},
+    {"DateNo29FebruaryOfACentury",
+     {"--creationdate=1900-02-29", "-o", "o", "x"},
+     Refused(Invalid("1900-02-29", "--creationdate",
+                     "there is no 29 February in 1900, which is no leap year"))},
+    {"Date29FebruaryOf2000", {"--creationdate=2000-02-29", "-o", "o", "x"}, Dated("2000-02-29")},
+    {"DateNo30February",
+     {"--creationdate=2024-02-30", "-o", "o", "x"},
+     Refused(Invalid("2024-02-30", "--creationdate", "there is no 30 February"))},
+    {"DateNo31April",
+     {"--creationdate=2024-04-31", "-o", "o", "x"},
+     Refused(Invalid("2024-04-31", "--creationdate", "there is no 31 April"))},
+    {"Date30April", {"--creationdate=2024-04-30", "-o", "o", "x"}, Dated("2024-04-30")},
+    {"DateNo32December",
+     {"--creationdate=2024:12:32 10:00:00", "-o", "o", "x"},
+     Refused(Invalid("2024:12:32 10:00:00", "--creationdate", "there is no 32 December"))},
+    {"DateNoDay0",
+     {"--creationdate=2024-01-00", "-o", "o", "x"},
+     Refused(Invalid("2024-01-00", "--creationdate", "there is no day 0"))},
+    {"DateNoMonth0",
+     {"--creationdate=2024-00-10", "-o", "o", "x"},
+     Refused(Invalid("2024-00-10", "--creationdate", "there is no month 0"))},
+    {"DateMonth12", {"--creationdate=2024-12-31", "-o", "o", "x"}, Dated("2024-12-31")},
+    {"DateNoHour24",
+     {"--creationdate=2024-01-01 24:00", "-o", "o", "x"},
+     Refused(Invalid("2024-01-01 24:00", "--creationdate", "there is no hour 24 (00 to 23)"))},
+    {"DateNoMinute60",
+     {"--creationdate=2024-01-01T23:60", "-o", "o", "x"},
+     Refused(Invalid("2024-01-01T23:60", "--creationdate", "there is no minute 60 (00 to 59)"))},
+    {"DateNoSecond60",
+     {"--creationdate=2024-01-01 23:59:60", "-o", "o", "x"},
+     Refused(Invalid("2024-01-01 23:59:60", "--creationdate", "there is no second 60 (00 to 59)"))},
+    {"DateLastSecond",
+     {"--creationdate=2024-12-31 23:59:59", "-o", "o", "x"},
+     Dated("2024-12-31 23:59:59")},
+    {"DateOfAnotherForm",
+     {"--creationdate=2024/01/01", "-o", "o", "x"},
+     Refused(Invalid("2024/01/01", "--creationdate"), DateValues)},
+    // Numbers of any length are read by their value: leading zeros and zeros ending a
+    // fraction count for nothing, at 18, 19 and many digits, within the limits and past them.
+    {"Border18Digits",
+     {"-S", "A4", "-b", "000000000000000010mm", "-o", "o", "x"},
+     OnPaper(210 * Mm, 297 * Mm, 10 * Mm)},
+    {"Border19Digits",
+     {"-S", "A4", "-b", "0000000000000000010mm", "-o", "o", "x"},
+     OnPaper(210 * Mm, 297 * Mm, 10 * Mm)},
+    {"Border22Digits",
+     {"-S", "A4", "-b", "0000000000000000000010mm", "-o", "o", "x"},
+     OnPaper(210 * Mm, 297 * Mm, 10 * Mm)},
+    {"BorderTrailingZeros",
+     {"-S", "A4", "-b", "10.00000000000000000000000000000000000000mm", "-o", "o", "x"},
+     OnPaper(210 * Mm, 297 * Mm, 10 * Mm)},
+    {"Border19DigitsTooWide",
+     {"-S", "A4", "-b", "1000000000000000000mm", "-o", "o", "x"},
+     Refused(Invalid("1000000000000000000mm", "--border",
+                     "the margin leaves less than 1 point for the picture"))},
+    {"BorderOf400Digits",
+     {"-S", "A4", "-b", std::string(400, '9') + "in", "-o", "o", "x"},
+     Refused(Invalid(std::string(400, '9') + "in", "--border",
+                     "the margin leaves less than 1 point for the picture"))},
+    {"Paper18Digits",
+     {"-S", "000000000000000210x297mm", "-o", "o", "x"},
+     OnPaper(210 * Mm, 297 * Mm)},
+    {"Paper19Digits",
+     {"-S", "0000000000000000210x0000000000000000297mm", "-o", "o", "x"},
+     OnPaper(210 * Mm, 297 * Mm)},
+    {"Paper19DigitsTooLarge",
+     {"-S", "1234567890123456789x10pt", "-o", "o", "x"},
+     Refused(Invalid("1234567890123456789x10pt", "--pagesize", Large))},
+    {"PaperManyDigitsJustAbove200Inches",
+     {"-S", "5080.00000000000000000000000001x10mm", "-o", "o", "x"},
+     Refused(Invalid("5080.00000000000000000000000001x10mm", "--pagesize", Large))},
+    {"PaperManyDigitsOfExactly200Inches",
+     {"-S", "5080.00000000000000000000000000x10mm", "-o", "o", "x"},
+     OnPaper(14400, 10 * Mm)},
+    // 3 points are 1.05833... mm, the 3 repeating: a finite decimal of threes lies below.
+    {"PaperManyDigitsJustBelowThreePoints",
+     {"-S", "1.05833333333333333333333333333x10mm", "-o", "o", "x"},
+     Refused(Invalid("1.05833333333333333333333333333x10mm", "--pagesize", Small))},
+    {"PaperManyDigitsJustAboveThreePoints",
+     {"-S", "1.05833333333333333333333333334x10mm", "-o", "o", "x"},
+     OnPaper(3, 10 * Mm)},
+    {"Dpi18Digits", {"-s", "000000000000000300", "-o", "o", "x"}, Sized(TPageSize::Dpi, 300)},
+    {"Dpi19Digits", {"-s", "0000000000000000300dpi", "-o", "o", "x"}, Sized(TPageSize::Dpi, 300)},
+    {"Dpi19DigitsTooHigh",
+     {"-s", "1000000000000000000", "-o", "o", "x"},
+     Refused(Invalid("1000000000000000000", "--imgsize", DpiRange))},
+    {"DpiManyDigitsJustAboveTheLimit",
+     {"-s", "1000000.000000000000000000000001", "-o", "o", "x"},
+     Refused(Invalid("1000000.000000000000000000000001", "--imgsize", DpiRange))},
+    {"DpiManyDigitsAtTheLimit",
+     {"-s", "1000000.000000000000000000000000dpi", "-o", "o", "x"},
+     Sized(TPageSize::Dpi, 1000000)},
+    {"DpiManyDigitsJustBelowOne",
+     {"-s", "0.999999999999999999999999999999", "-o", "o", "x"},
+     Refused(Invalid("0.999999999999999999999999999999", "--imgsize", DpiRange))},
+    {"DpiManyDigitsOfOne",
+     {"-s", "0000000000000000000000000001.0000000000000000000000", "-o", "o", "x"},
+     Sized(TPageSize::Dpi, 1)},
     // Options that need each other.
     {"ImageSizeWithPaper",
      {"-s", "300dpi", "-S", "A4", "-o", "o", "x"},
@@ -508,6 +773,70 @@ TEST(PlkcOptions, EveryOptionParsesAsTheTableSays) {
                 arguments.push_back("--from-file=l");
             }
             EXPECT_EQ(ParseCommandLine(arguments).Error, "");
+        }
+    }
+}
+
+// Every word of every value, by each of its beginnings: a beginning of that word alone gives
+// what the whole word gives; a beginning of several words is ambiguous.
+TEST(PlkcOptions, EveryValueWordIsTakenByItsUniqueBeginnings) {
+    for (const TOptionSpec& row : PlkcOptions()) {
+        if (row.Kind != TValueKind::Words) {
+            continue;
+        }
+        std::vector<std::string> words;
+        std::istringstream split{std::string(row.Words)};
+        for (std::string word; split >> word;) {
+            if (std::isalpha(static_cast<unsigned char>(word[0])) != 0) {
+                words.push_back(word);
+            }
+        }
+        const std::string longName = "--" + std::string(row.Name);
+        const auto parse = [&](const std::string& value) {
+            std::vector<std::string> arguments = {longName + "=" + value, "-o", "o", "x"};
+            if (row.Name == "fit") {
+                arguments.push_back("-SA4");
+            }
+            return ParseCommandLine(arguments);
+        };
+        const auto fold = [&row](std::string text) {
+            for (char& c : text) {
+                c = row.WordsInAnyCase ? static_cast<char>(std::tolower(c)) : c;
+            }
+            return text;
+        };
+        for (const std::string& word : words) {
+            const TCommandLine whole = parse(word);
+            ASSERT_EQ(whole.Error, "") << word;
+            for (size_t length = 1; length <= word.size(); ++length) {
+                for (const std::string& written :
+                     {word.substr(0, length),
+                      row.WordsInAnyCase ? fold(word.substr(0, length)) : word.substr(0, length)}) {
+                    SCOPED_TRACE(longName + "=" + written);
+                    // As argmatch: a word given whole, or the beginning of one word only.
+                    const auto begun =
+                        std::count_if(words.begin(), words.end(), [&](const std::string& w) {
+                            return fold(w).starts_with(fold(written));
+                        });
+                    const bool exact =
+                        std::any_of(words.begin(), words.end(),
+                                    [&](const std::string& w) { return fold(w) == fold(written); });
+                    const TCommandLine line = parse(written);
+                    if (begun == 1 || exact) {
+                        EXPECT_EQ(line.Error, "");
+                        EXPECT_EQ(line.Sort, whole.Sort);
+                        EXPECT_EQ(line.Options.PageSize, whole.Options.PageSize);
+                        EXPECT_EQ(line.Options.PaperWidth, whole.Options.PaperWidth);
+                        EXPECT_EQ(line.Options.PaperHeight, whole.Options.PaperHeight);
+                        EXPECT_EQ(line.Options.Fit, whole.Options.Fit);
+                        EXPECT_EQ(line.Options.DateFromExif, whole.Options.DateFromExif);
+                    } else {
+                        EXPECT_EQ(line.Error, "plkc: ambiguous argument '" + written + "' for '" +
+                                                  longName + "'");
+                        EXPECT_TRUE(line.ValidValues.starts_with("Valid arguments are:\n"));
+                    }
+                }
+            }
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "PageList.h"
 #include "TestSupport.h"
 
+#include "Conversion.h"
+#include "CoreEntryPoints.h"
 #include "FileIo.h"
 
 using namespace testsupport;
@@ -62,6 +64,33 @@ TEST_F(ListedFolder, AFolderSwappedAfterTheListingChangesNothing) {
         EXPECT_EQ(document.find(secret), std::string::npos) << "the private picture was read";
         EXPECT_EQ(calls.OpenDescriptors(), 0) << "the listed folder stayed open";
     }
+}
+
+// A picture the listing saw as a regular file, replaced by a symbolic link before it is
+// opened (a hook at the phase "listed"): the link is not followed, and the reason told is
+// that the entry changed, not that it cannot be opened.
+TEST_F(ListedFolder, ALinkSwappedInAfterTheListingIsAChange) {
+    fs::create_directories(dir / "photos");
+    fs::create_directories(dir / "private");
+    WriteBytes(Path("photos/a.jpg"), TinyJpeg(10, 20, false, 700));
+    WriteBytes(Path("private/a.jpg"), TinyJpeg(10, 20, false, 900));
+    TFaultySystem calls;
+    calls.Before(TPhase::Listed, "photos", [&](int) {
+        fs::remove(dir / "photos/a.jpg");
+        fs::create_symlink(dir / "private/a.jpg", dir / "photos/a.jpg");
+    });
+    TFileLayer files(calls);
+    TPageList list(files);
+    ASSERT_EQ(list.AddNamed(Path("photos"), TSortOrder::Name), TAddResult::Added);
+    ASSERT_EQ(list.Count(), 1u);
+    const TConversionOutcome outcome =
+        ConvertOn(files, list, TDestination::File(Path("out.pdf")), {});
+    EXPECT_EQ(outcome.Status, TConversionStatus::EntryRejected);
+    EXPECT_EQ(outcome.Reason, TConversionReason::Changed);
+    EXPECT_EQ(outcome.Name, Path("photos/a.jpg"));
+    EXPECT_EQ(Describe(outcome), "changed since it was checked");
+    EXPECT_EQ(calls.Count(TPhase::Read, "private"), 0);
+    EXPECT_FALSE(fs::exists(Path("out.pdf")));
 }
 
 } // namespace

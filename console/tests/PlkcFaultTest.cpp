@@ -329,28 +329,42 @@ TEST_F(PlkcFaults, DanglingLinkTargetIsWrittenThroughTheLink) {
     EXPECT_EQ(ReadText(Path("real.pdf")), Document());
 }
 
-// A standard output that cannot be written is an error nothing handles: a report on
-// standard error, exit code 1, and no document, since "Processing..." comes first.
+// A standard output that cannot be written is an error nothing handles: one line on
+// standard error with the system's reason, as coreutils tells it, exit code 1, and no
+// document, since "Processing..." comes first. The same for the banner, --help and
+// --version.
 TEST_F(PlkcFaults, UnwritableStandardOutputEndsWithExitCodeOne) {
-    for (const TSink where : {TSink::DevFull, TSink::Closed}) {
+    const std::pair<TSink, std::string> sinks[] = {
+        {TSink::DevFull, "plkc: write error: No space left on device\n"},
+        {TSink::Closed, "plkc: write error: Bad file descriptor\n"},
+    };
+    for (const auto& [where, line] : sinks) {
         const std::string target = Path("out.pdf");
         const TRun run = RunPlkcProgram({images.string(), "*.jpg", target}, where);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err, "");
+        EXPECT_EQ(run.err, line);
         EXPECT_FALSE(fs::exists(target));
-        const TRun banner = RunPlkcProgram({}, where);
-        EXPECT_EQ(banner.exitCode, 1);
-        EXPECT_NE(banner.err, "");
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{}, {"--help"}, {"--version"}, {"-h", "-o", "o.pdf"}}) {
+            const TRun shown = RunPlkcProgram(arguments, where);
+            EXPECT_EQ(shown.exitCode, 1) << arguments.size();
+            EXPECT_EQ(shown.err, line) << arguments.size();
+        }
     }
+    EXPECT_FALSE(fs::exists(Path("o.pdf")));
 }
 
-// The document onto a standard output that takes no byte: the listing and the result line
-// on standard error, then why.
+// The document onto a standard output that takes no byte: the listing on standard error,
+// then one line for the one failure, as for any other failed write to standard output.
 TEST_F(PlkcFaults, StandardOutputTargetOnAFullDeviceSaysWhy) {
-    const TRun run = RunPlkcProgram({"-o", "-", images.string()}, TSink::DevFull);
+    const std::string line = "plkc: write error: No space left on device\n";
+    TRun run = RunPlkcProgram({"-o", "-", images.string()}, TSink::DevFull);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, Expected("Unexpected error !") +
-                           "plkc: standard output: no space left on the device\n");
+    EXPECT_EQ(run.err, "Processing...\n" + (images / "a.jpg").string() + "\n" +
+                           (images / "b.jpg").string() + "\n\n" + line);
+    run = RunPlkcProgram({"-q", "-o", "-", images.string()}, TSink::DevFull);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, line);
 }
 
 // Sparse pictures of 5 GB each: their document would outgrow the cross-reference table, so

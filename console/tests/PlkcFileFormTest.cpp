@@ -7,8 +7,11 @@
 #include "TestSupport.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -36,7 +39,7 @@ class PlkcFileForm : public TempDirTest {
         WriteBytes(Path("scans/page1.jpg"), TinyJpeg(15, 16, false, 230));
         WriteText(Path("scans/notes.txt"), "not a picture");
         fs::create_symlink("page1.jpg", Path("scans/link.jpg"));
-        fs::create_symlink("missing.jpg", Path("scans/dangling.jpg"));
+        fs::create_symlink("sub.jpg", Path("scans/folder-link.jpg"));
         ::mkfifo(Path("scans/fifo.jpg").c_str(), 0600);
     }
 
@@ -78,7 +81,7 @@ class PlkcFileForm : public TempDirTest {
 TEST_F(PlkcFileForm, FilesInTheOrderGivenAndFoldersGiveTheirJpegFilesSorted) {
     const TRun run = Plkc({"b.jpg", "scans", "-o", "out.pdf", "a.jpg", "b.jpg"});
     // A folder gives its .jpg and .jpeg files and links to them, in name order; not its
-    // sub-folder, FIFO, dangling link or other files.
+    // sub-folder (nor a link to it), FIFO or other files.
     const std::vector<std::string> pages = {
         "b.jpg", "scans/link.jpg", "scans/page1.jpg", "scans/page10.JPG", "scans/page2.jpeg",
         "a.jpg", "b.jpg"};
@@ -98,6 +101,11 @@ TEST_F(PlkcFileForm, SortOrdersOfAFolderInBothForms) {
     run = Plkc({"scans", "page*", "out.pdf", "--sort", "natural"});
     EXPECT_EQ(run.out, Listing({"scans/page1.jpg", "scans/page2.jpeg", "scans/page10.JPG"},
                                "Done, PDF saved as: out.pdf"));
+    // A unique beginning of the word, as coreutils takes it.
+    run = Plkc({"scans", "page*", "out.pdf", "--sort=nat"});
+    EXPECT_EQ(run.out, Listing({"scans/page1.jpg", "scans/page2.jpeg", "scans/page10.JPG"},
+                               "Done, PDF saved as: out.pdf"));
+    EXPECT_EQ(run.exitCode, 0);
 
     // As the file system lists the folder: the same names, in the order readdir gives.
     run = Plkc({"--sort=none", "-q", "-o", "out.pdf", "scans"});
@@ -190,6 +198,49 @@ TEST_F(PlkcFileForm, MissingEntriesAndListsAreReported) {
     EXPECT_FALSE(fs::exists(Path("new.pdf")));
 }
 
+// A folder's .jpg name that names nothing that can be opened (a link to nothing, a loop of
+// links) is an entry like a missing file named one by one: listed, then named with the
+// reason, and nothing is written.
+TEST_F(PlkcFileForm, FolderLinksToNothingAreNamedWithTheirReason) {
+    struct LinkCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it names
+        std::string reason;
+    };
+    const LinkCase cases[] = {
+        {"dangling", {{"dangling.jpg", "missing.jpg"}}, "No such file or directory"},
+        {"loop",
+         {{"loop.jpg", "loop2.jpg"}, {"loop2.jpg", "loop.jpg"}},
+         "Too many levels of symbolic links"},
+        {"into a missing folder", {{"deep.JPEG", "none/a.jpg"}}, "No such file or directory"},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(Path("links"));
+        for (const auto& [name, target] : c.links) {
+            fs::create_symlink(target, Path("links/" + name));
+        }
+        WriteText(Path("out.pdf"), "old");
+        const std::string entry = "links/" + c.links.front().first;
+        const TRun run = Plkc({"-o", "out.pdf", "a.jpg", "links"});
+        std::vector<std::string> listed = {"a.jpg"};
+        for (const auto& link : c.links) {
+            listed.push_back("links/" + link.first);
+        }
+        EXPECT_EQ(run.out, Listing(listed, "Problem inserting the image !"));
+        EXPECT_EQ(run.err, "plkc: " + entry + ": cannot be opened: " + c.reason + "\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(ReadText(Path("out.pdf")), "old");
+        fs::remove_all(Path("links"));
+    }
+    // A link to a picture beside it is a page, as ever.
+    fs::create_directories(Path("links"));
+    fs::create_symlink("../a.jpg", Path("links/good.jpg"));
+    const TRun run = Plkc({"-o", "out.pdf", "links"});
+    EXPECT_EQ(run.out, Listing({"links/good.jpg"}, "Done, PDF saved as: out.pdf"));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 // Lists read by lines and by NUL bytes, one or several: a list whose names end with NUL
 // bytes, read without --null, is refused before anything is written (its first name alone
 // would pass for the whole list).
@@ -198,6 +249,11 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
     WriteText(Path("nul.txt"), nulList);
     WriteText(Path("lines.txt"), "b.jpg\na.jpg\n");
     WriteText(Path("lines2.txt"), "scans/page2.jpeg\n");
+    // The last byte read is the NUL; and a name that ends in CR, which a NUL-separated list
+    // keeps (only a line break drops the CR before it).
+    WriteText(Path("last-nul.txt"), std::string("a.jpg\nb.jpg\0", 12));
+    WriteBytes(Path("cr.jpg\r"), TinyJpeg(17, 18, false, 260));
+    WriteText(Path("cr-nul.txt"), std::string("cr.jpg\r\0a.jpg\0", 16));
     const std::string refusedNul = ": the list holds a NUL byte; give --null to read names that "
                                    "end with one (find -print0)\n";
     struct ListCase {
@@ -234,6 +290,16 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
          std::string("b.jpg\0", 6),
          {"a.jpg", "b.jpg", "scans/page1.jpg", "b.jpg"},
          ""},
+        {"NulAsTheLastByteWithoutNull",
+         {"--from-file=last-nul.txt"},
+         {},
+         {},
+         "plkc: last-nul.txt" + refusedNul},
+        {"NameEndingInCrWithNull",
+         {"--null", "--from-file=cr-nul.txt"},
+         {},
+         {"cr.jpg\r", "a.jpg"},
+         ""},
         {"SecondListHoldsANul",
          {"--from-file=lines.txt", "--from-file=nul.txt"},
          {},
@@ -269,17 +335,27 @@ TEST_F(PlkcFileForm, EmptyResults) {
     WriteText(Path("empty.txt"), "");
     WriteText(Path("blank.txt"), "\n\r\n\n");
     const std::string previous = Document({"a.jpg"});
-    const std::string noJpeg = "plkc: no picture file was given or found (a folder gives its "
-                               ".jpg, .jpeg and .png files); nothing written\n";
-    const std::vector<std::string> fileForms[] = {
-        {"camera"},
-        {"notes", "camera/100CANON"},
-        {"--from-file=empty.txt"},
-        {"--from-file=blank.txt", "--from-file=-"},
-        {"-q", "camera"},
-        {"--sort=natural", "notes"},
+    WriteText(Path("folders.txt"), "notes\ncamera/\n");
+    fs::create_directories(Path("more"));
+    // The folders looked in are named, up to three.
+    const auto noJpeg = [](const std::string& where) {
+        return "plkc: no picture file was given or found" + where +
+               " (a folder gives its .jpg, .jpeg and .png files); nothing written\n";
     };
-    for (const std::vector<std::string>& names : fileForms) {
+    const std::pair<std::vector<std::string>, std::string> fileForms[] = {
+        {{"camera"}, noJpeg(" in 'camera'")},
+        {{"notes", "camera/100CANON"}, noJpeg(" in 'notes', 'camera/100CANON'")},
+        {{"--from-file=empty.txt"}, noJpeg("")},
+        {{"--from-file=blank.txt", "--from-file=-"}, noJpeg("")},
+        {{"-q", "camera"}, noJpeg(" in 'camera'")},
+        {{"--sort=natural", "notes"}, noJpeg(" in 'notes'")},
+        {{"--from-file=folders.txt"}, noJpeg(" in 'notes', 'camera/'")},
+        {{"more", "--from-file=folders.txt", "camera/100CANON"},
+         noJpeg(" in 'more', 'camera/100CANON', 'notes' and 1 more folder")},
+        {{"more", "notes", "camera", "camera/100CANON", "--from-file=folders.txt"},
+         noJpeg(" in 'more', 'notes', 'camera' and 3 more folders")},
+    };
+    for (const auto& [names, message] : fileForms) {
         SCOPED_TRACE(names.front());
         for (const char* target : {"out.pdf", "-"}) {
             WriteText(Path("out.pdf"), previous);
@@ -287,7 +363,7 @@ TEST_F(PlkcFileForm, EmptyResults) {
             arguments.insert(arguments.end(), names.begin(), names.end());
             const TRun run = Plkc(arguments, TSink::File, "");
             EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, noJpeg);
+            EXPECT_EQ(run.err, message);
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(ReadText(Path("out.pdf")), previous);
         }
@@ -532,6 +608,70 @@ TEST_F(PlkcFileForm, AppendedStandardOutputAndATerminalRefused) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+// A target path that opens a terminal is refused as `-o -` on a terminal is, in both forms:
+// standard output's own terminal by /dev/stdout or /dev/fd/1 with the same line, another
+// terminal with its name; nothing reaches either terminal.
+TEST_F(PlkcFileForm, ATargetThatOpensATerminalIsRefused) {
+    const std::vector<std::vector<std::string>> ownTerminal = {
+        {"-o", "/dev/stdout", "a.jpg"},
+        {"-o", "/dev/fd/1", "a.jpg"},
+        {".", "a.jpg", "/dev/stdout"},
+    };
+    for (const auto& arguments : ownTerminal) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1] + " " + arguments[2]);
+        const TRun run = Plkc(arguments, TSink::Terminal);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "plkc: standard output is a terminal; redirect it or give -o FILE\n");
+        EXPECT_EQ(run.exitCode, 2);
+    }
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string other = ::ptsname(terminal);
+    // Held open, so the terminal stays while plkc looks at it.
+    const int side = ::open(other.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(side, 0);
+    const TRun run = Plkc({"-o", other, "a.jpg"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "plkc: " + other + ": is a terminal; give -o FILE to write the document\n");
+    EXPECT_EQ(run.exitCode, 2);
+    char byte = 0;
+    ASSERT_EQ(::fcntl(terminal, F_SETFL, O_NONBLOCK), 0);
+    EXPECT_EQ(::read(terminal, &byte, 1), -1) << "something reached the terminal";
+    ::close(side);
+    ::close(terminal);
+}
+
+// A list of names that plkc reads is never the target, by its name, a hard link, a symbolic
+// link, or as standard input redirected from it: refused before anything is written, as an
+// entry is, and the list stays byte for byte.
+TEST_F(PlkcFileForm, AListBeingReadIsNeverTheTarget) {
+    const std::string list = "a.jpg\nb.jpg\n";
+    WriteText(Path("list.txt"), list);
+    fs::create_hard_link(Path("list.txt"), Path("hard.txt"));
+    fs::create_symlink("list.txt", Path("soft.txt"));
+    const std::string refused = Listing({"a.jpg", "b.jpg"}, "Can not write to output file !");
+    for (const std::string target : {"list.txt", "hard.txt", "soft.txt"}) {
+        SCOPED_TRACE(target);
+        const TRun run = Plkc({"-o", target, "--from-file=list.txt"});
+        EXPECT_EQ(run.out, refused);
+        EXPECT_EQ(run.err, "plkc: " + target + ": is a list of names being read\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(ReadText(Path("list.txt")), list);
+    }
+    EXPECT_EQ(RunCommand("cd '" + dir.string() +
+                         "' && '" PLKC_PATH
+                         "' -o hard.txt --from-file=- <list.txt 2>err.txt >/dev/null; echo $?"),
+              "1\n");
+    EXPECT_EQ(ReadText(Path("err.txt")), "plkc: hard.txt: is a list of names being read\n");
+    EXPECT_EQ(ReadText(Path("list.txt")), list);
+    // Standard input through a pipe is no file: the same names write a document.
+    const TRun run = Plkc({"-q", "-o", "out.pdf", "--from-file=-"}, TSink::File, list);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadText(Path("out.pdf")), Document({"a.jpg", "b.jpg"}));
+}
+
 TEST_F(PlkcFileForm, StandardOutputThatIsAnEntryIsRefused) {
     const std::string before = ReadText(Path("a.jpg"));
     EXPECT_EQ(RunCommand("cd '" + dir.string() +
@@ -579,8 +719,8 @@ TEST_F(PlkcFileForm, ReaderThatClosesEarlyFailsTheRun) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadText(err), Listing({Path("large.jpg")}, "Unexpected error !") +
-                                 "plkc: standard output: the reader went away\n");
+    EXPECT_EQ(ReadText(err),
+              "Processing...\n" + Path("large.jpg") + "\n\nplkc: write error: Broken pipe\n");
 }
 
 TEST_F(PlkcFileForm, PageOptionsReachTheDocument) {
@@ -745,7 +885,29 @@ TEST_F(PlkcFileForm, StripAndPdfAReachTheDocumentAndSayWhyTheyRefuse) {
 TEST_F(PlkcFileForm, WrongOptionsAndValues) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--bogus", "-o", "out.pdf", "a.jpg"}, "plkc: unrecognized option '--bogus'"},
-        {{"-S", "A9", "-o", "out.pdf", "a.jpg"}, "plkc: invalid argument 'A9' for '--pagesize'"},
+        {{"-S", "A9", "-o", "out.pdf", "a.jpg"},
+         "plkc: invalid argument 'A9' for '--pagesize'\n"
+         "Valid arguments are:\n"
+         "  - 'A3'\n"
+         "  - 'A4'\n"
+         "  - 'A5'\n"
+         "  - 'Letter'\n"
+         "  - 'Legal'\n"
+         "  - WxH with a unit of mm, cm, in or pt ('210x297mm')"},
+        {{"-S", "8.5x11", "-o", "out.pdf", "a.jpg"},
+         "plkc: invalid argument '8.5x11' for '--pagesize': the paper's sides need a unit of mm, "
+         "cm, in or pt, as in 8.5x11in"},
+        {{"--sort=n", "scans", "*.jpg", "out.pdf"},
+         "plkc: ambiguous argument 'n' for '--sort'\n"
+         "Valid arguments are:\n"
+         "  - 'name'\n"
+         "  - 'natural'\n"
+         "  - 'none'"},
+        {{"--p", "-o", "out.pdf", "a.jpg"},
+         "plkc: option '--p' is ambiguous; possibilities: '--pagesize' '--pdfa'"},
+        {{"--creationdate=2023-02-29", "-o", "out.pdf", "a.jpg"},
+         "plkc: invalid argument '2023-02-29' for '--creationdate': there is no 29 February in "
+         "2023, which is no leap year"},
         {{"-S", "2x100pt", "-o", "out.pdf", "a.jpg"},
          "plkc: invalid argument '2x100pt' for '--pagesize': the paper's sides must be at least 3 "
          "points"},
@@ -753,12 +915,19 @@ TEST_F(PlkcFileForm, WrongOptionsAndValues) {
          "plkc: invalid argument '0.5dpi' for '--imgsize': the resolution must be from 1 to "
          "1000000 dots per inch"},
         {{"--sort=date", "scans", "*.jpg", "out.pdf"},
-         "plkc: invalid argument 'date' for '--sort'"},
+         "plkc: invalid argument 'date' for '--sort'\n"
+         "Valid arguments are:\n"
+         "  - 'name'\n"
+         "  - 'natural'\n"
+         "  - 'none'"},
         {{"-s", "300dpi", "-S", "A4", "-o", "out.pdf", "a.jpg"},
          "plkc: options '--imgsize' and '--pagesize' cannot be used together"},
         {{"-o", "out.pdf", "a.jpg", "-o"}, "plkc: option requires an argument -- 'o'"},
         {{"--creationdate=yesterday", "-o", "out.pdf", "a.jpg"},
-         "plkc: invalid argument 'yesterday' for '--creationdate'"},
+         "plkc: invalid argument 'yesterday' for '--creationdate'\n"
+         "Valid arguments are:\n"
+         "  - 'exif'\n"
+         "  - a date YYYY-MM-DD[ HH:MM[:SS]] ('2024-05-06 07:08')"},
         {{"-S", "A5", "-b", "73,9mm", "-o", "out.pdf", "a.jpg"},
          "plkc: invalid argument '73,9mm' for '--border': the margin leaves less than 1 point "
          "for the picture"},

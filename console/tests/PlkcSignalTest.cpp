@@ -88,16 +88,6 @@ bool EndedBy(int status, int signal) {
     return WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }
 
-std::vector<std::string> Leftovers(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(".pagelark-") != std::string::npos) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    return names;
-}
-
 class PlkcSignals : public TempDirTest {
   protected:
     void SetUp() override {
@@ -123,10 +113,12 @@ class PlkcSignals : public TempDirTest {
 // byte for byte (or the new one is whole, once it has reached its name), a new target is
 // gone, and no new file is left beside it, also where the file system makes no unnamed
 // files (the new file then has a hidden name until the end, which the signal handler
-// removes). The moment right after the open that creates a new target is the one where a
-// signal used to find the name not yet listed for removal: signals are held back there
-// until it is. A kill cannot be caught: only the hidden file stays then, and right after
-// that creating open the empty target itself.
+// removes). A new target has no name at all until the document is complete: the moments
+// right after its folder is opened and right after its hidden file is made leave nothing at
+// the name, whatever the signal. A kill cannot be caught: only the hidden file stays then
+// (right after a replacement has exchanged names with the target, the hidden name holds the
+// previous document until the check that it is the target removes it; another signal waits
+// for that).
 TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
     const std::string out = Path("out/doc.pdf");
     struct Moment {
@@ -135,25 +127,25 @@ TEST_F(PlkcSignals, NoUnfinishedFileOutlivesAStoppedRun) {
         bool replacing;    // a previous document at the target
         bool atItsName;    // the document has reached the target's name by then
         bool emptyOnKill;  // a kill leaves the empty target that the open made
-        bool hiddenOnKill; // a kill leaves the hidden new file
+        bool hiddenOnKill; // a kill leaves a hidden file (the new one, or the previous document)
     };
     const std::vector<Moment> moments = {
-        {"open:out/doc.pdf:1", false, false, false, true, false},
+        {"open:/out:1", false, false, false, false, false},
         {"write:/out/:1", false, false, false, false, false},
         {"write:/out/:3", false, false, false, false, false},
         {"link:doc.pdf:1", false, false, true, false, false},
         {"open:out/doc.pdf:2", false, true, false, false, false},
         {"write:/out/:1", false, true, false, false, false},
         {"link:.doc.pdf.pagelark-:1", false, true, false, false, true},
-        {"rename:doc.pdf:1", false, true, true, false, false},
-        {"open:out/doc.pdf:1", true, false, false, true, false},
-        {"open:.doc.pdf.pagelark-:1", true, false, false, true, true},
+        {"rename:doc.pdf:1", false, true, true, false, true},
+        {"open:/out:1", true, false, false, false, false},
+        {"open:.doc.pdf.pagelark-:1", true, false, false, false, true},
         {"write:/out/:2", true, false, false, false, true},
         {"rename:doc.pdf:1", true, false, true, false, false},
         {"open:out/doc.pdf:2", true, true, false, false, false},
         {"open:.doc.pdf.pagelark-:1", true, true, false, false, true},
         {"write:/out/:2", true, true, false, false, true},
-        {"rename:doc.pdf:1", true, true, true, false, false},
+        {"rename:doc.pdf:1", true, true, true, false, true},
     };
     for (const Moment& moment : moments) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -326,9 +318,9 @@ class TBindfs {
 };
 
 // On a FUSE file system (bindfs), which makes no unnamed files: a new target is killed at
-// each named moment of the run and at random ones, and its name never holds a partial
-// document (only the empty file of the creating open, until the hidden file is made);
-// SIGTERM at those moments leaves nothing at all before the document reaches its name.
+// each named moment of the run and at random ones, and its name never holds a partial or
+// empty document: nothing is at the name before the document reaches it whole; SIGTERM at
+// those moments leaves nothing at all beside it either.
 TEST_F(PlkcSignals, OnFuseANewTargetIsWholeOrAbsent) {
     if (!fs::exists("/dev/fuse")) {
         GTEST_SKIP() << "/dev/fuse is missing: no FUSE file system can be mounted here";
@@ -338,7 +330,7 @@ TEST_F(PlkcSignals, OnFuseANewTargetIsWholeOrAbsent) {
     ASSERT_TRUE(bindfs.Mounted()) << "bindfs could not mount (scripts/setup.sh --tests)";
     fs::create_directory(dir / "fuse/out");
     const std::string out = Path("fuse/out/doc.pdf");
-    const std::vector<std::string> moments = {"open:out/doc.pdf:1", "open:.doc.pdf.pagelark-:1",
+    const std::vector<std::string> moments = {"open:fuse/out:1", "open:.doc.pdf.pagelark-:1",
                                               "write:/out/:2", "link:doc.pdf:1"};
     for (const std::string& moment : moments) {
         for (const int signal : {SIGKILL, SIGTERM}) {
@@ -353,8 +345,6 @@ TEST_F(PlkcSignals, OnFuseANewTargetIsWholeOrAbsent) {
             if (moment.starts_with("link:")) {
                 // Linked at its name once closed: the document is there, whole.
                 EXPECT_TRUE(now == whole) << now.size() << " bytes";
-            } else if (signal == SIGKILL && (moment == moments[0] || moment == moments[1])) {
-                EXPECT_TRUE(fs::exists(out) && now.empty()) << now.size() << " bytes";
             } else {
                 EXPECT_FALSE(fs::exists(out)) << now.size() << " bytes";
             }
@@ -366,8 +356,7 @@ TEST_F(PlkcSignals, OnFuseANewTargetIsWholeOrAbsent) {
             }
         }
     }
-    // Kills at random moments of whole runs: whatever is at the name is whole (or the
-    // empty file of the creating open).
+    // Kills at random moments of whole runs: whatever is at the name is whole.
     const auto start = std::chrono::steady_clock::now();
     fs::remove(out);
     ASSERT_EQ(Wait(StartPlkc(Arguments(out))), 0);
@@ -384,11 +373,49 @@ TEST_F(PlkcSignals, OnFuseANewTargetIsWholeOrAbsent) {
         ::kill(child, SIGKILL);
         (void)Wait(child);
         const std::string now = fs::exists(out) ? ReadText(out) : std::string();
-        EXPECT_TRUE(now.empty() || now == whole) << now.size() << " bytes";
+        EXPECT_TRUE(!fs::exists(out) || now == whole) << now.size() << " bytes";
         for (const std::string& left : Leftovers(dir / "fuse/out")) {
             fs::remove(dir / "fuse/out" / left);
         }
     }
+}
+
+// On a FUSE file system (bindfs), which cannot exchange names: a file moved onto a replaced
+// target's name right after the exchange was refused (the moment the document is complete)
+// is kept byte for byte, plkc fails with the reason, and nothing is left beside it; without
+// the intruder the fallback puts the document in the target's place, whole.
+TEST_F(PlkcSignals, OnFuseAFileMovedOntoAReplacedTargetIsKept) {
+    if (!fs::exists("/dev/fuse")) {
+        GTEST_SKIP() << "/dev/fuse is missing: no FUSE file system can be mounted here";
+    }
+    fs::create_directory(dir / "source");
+    TBindfs bindfs(dir / "source", dir / "fuse");
+    ASSERT_TRUE(bindfs.Mounted()) << "bindfs could not mount (scripts/setup.sh --tests)";
+    fs::create_directory(dir / "fuse/out");
+    const std::string out = Path("fuse/out/doc.pdf");
+    WriteText(out, Previous);
+    WriteText(Path("fuse/intruder"), Intruder);
+    const std::string errors = Path("errors.txt");
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    const pid_t child = StartPlkc(Arguments(out), -1, err, STOP_AT_CALL_PATH, "rename:doc.pdf:1");
+    ::close(err);
+    int status = 0;
+    ASSERT_TRUE(WaitForStop(child, status)) << "the moment never came: " << status;
+    ASSERT_EQ(::rename(Path("fuse/intruder").c_str(), out.c_str()), 0);
+    ::kill(child, SIGCONT);
+    status = Wait(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadText(out), Intruder);
+    EXPECT_EQ(ReadText(errors), "plkc: " + out +
+                                    ": was moved or replaced by another file while the document "
+                                    "was written; what is at its name now was left as it is\n");
+    EXPECT_EQ(Leftovers(dir / "fuse/out"), std::vector<std::string>{});
+
+    WriteText(out, Previous);
+    EXPECT_EQ(Wait(StartPlkc(Arguments(out))), 0);
+    EXPECT_TRUE(ReadText(out) == whole);
+    EXPECT_EQ(Leftovers(dir / "fuse/out"), std::vector<std::string>{});
 }
 
 // Ctrl-C while the progress line stands: the line is erased and plkc ends with 130.
@@ -472,7 +499,7 @@ TEST_F(PlkcSignals, ReadersThatGoAwayAreReported) {
         ::close(errors[0]);
         const int status = Wait(child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        EXPECT_EQ(err, "plkc: cannot write to standard output\n");
+        EXPECT_EQ(err, "plkc: write error: Broken pipe\n");
         EXPECT_FALSE(fs::exists(Path("out/doc.pdf")));
     }
     {

@@ -67,6 +67,19 @@ fi
 grep -qx 'Exec=plkw %F' "$desktop" || fail "the desktop entry does not run 'plkw %F'"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
 grep -qx 'MimeType=image/jpeg;' "$desktop" || fail "the desktop entry does not take JPEG files"
+# The menu, the file managers' action and the software centre speak plkw's languages.
+for language in de es fr it pt_BR; do
+    for key in GenericName Comment Keywords; do
+        grep -q "^$key\[$language\]=." "$desktop" ||
+            fail "the desktop entry has no $key[$language]"
+    done
+    for file in "$prefix/share/kio/servicemenus/$id.combine.desktop" \
+        "$prefix/share/nemo/actions/$id.combine.nemo_action"; do
+        grep -q "^Name\[$language\]=." "$file" || fail "$(basename "$file") has no Name[$language]"
+    done
+    grep -q "<summary xml:lang=\"$language\">" "$prefix/share/metainfo/$id.metainfo.xml" ||
+        fail "the AppStream metadata has no summary in $language"
+done
 
 # "Combine into PDF" in Dolphin: a service menu. Dolphin reads any desktop entry in
 # kio/servicemenus for its MimeType and Actions; written as a hidden application entry, it
@@ -177,6 +190,7 @@ done
 if grep -q -- '-dev' <<<"$depends"; then
     fail "Depends names a development package: $depends"
 fi
+[[ "$(field Recommends)" == qt6-translations-l10n ]] || fail "Recommends: $(field Recommends)"
 
 dpkg-deb -x "$deb" "$work/root"
 packaged=$(cd "$work/root/usr" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)

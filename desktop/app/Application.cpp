@@ -36,7 +36,7 @@ TApplication* TApplication::Instance() {
 }
 
 void TApplication::HandleException(std::exception_ptr error) {
-    QString message = QStringLiteral("Unexpected error");
+    QString message = tr("Unexpected error");
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {

@@ -12,7 +12,8 @@
 class QWidget;
 
 // Caption of the error box; the main window keeps its own caption.
-constexpr char ApplicationTitle[] = "Export JPG images to PDF file";
+constexpr char ApplicationTitle[] =
+    QT_TRANSLATE_NOOP("TApplication", "Export JPG images to PDF file");
 
 // Pagelark's one id on the desktop: the desktop entry is <ApplicationId>.desktop, the
 // icon theme's icon and the AppStream component carry the same name.
@@ -47,7 +48,7 @@ class TApplication : public QApplication {
     static TApplication* Instance(); // nullptr when the running application is another kind
 
   private:
-    QString title = QString::fromLatin1(ApplicationTitle);
+    QString title = tr(ApplicationTitle);
 };
 
 // Runs one event handler. An error it raises ends it here and goes to the application's

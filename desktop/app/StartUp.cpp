@@ -5,6 +5,7 @@
 #include "list/ImageFiles.h"
 #include "window/About.h"
 
+#include <QCoreApplication>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -21,6 +22,10 @@ QByteArray CurrentFolder() {
         folder += '/';
     }
     return folder;
+}
+
+std::string TryHelpLine() {
+    return QCoreApplication::translate("plkw", "Try 'plkw --help'.").toStdString() + '\n';
 }
 
 bool IsExportableJpeg(const QByteArray& path, bool acceptGrey) {
@@ -57,9 +62,15 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
             // The first unknown option is named; a later --help or --version still wins.
             if (line.Action == TCommandLine::TAction::Run) {
                 line.Action = TCommandLine::TAction::Refused;
-                line.Message = (argument.startsWith("--") ? "plkw: unrecognized option '"
-                                                          : "plkw: invalid option '") +
-                               argument.toStdString() + "'\nTry 'plkw --help'.\n";
+                const QString option = QString::fromLocal8Bit(argument);
+                line.Message =
+                    "plkw: " +
+                    (argument.startsWith("--")
+                         ? QCoreApplication::translate("plkw", "unrecognized option '%1'")
+                         : QCoreApplication::translate("plkw", "invalid option '%1'"))
+                        .arg(option)
+                        .toStdString() +
+                    '\n' + TryHelpLine();
             }
         } else {
             line.Names.append(argument);
@@ -67,8 +78,11 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
     }
     if (line.Action == TCommandLine::TAction::Run && line.Export && line.Names.isEmpty()) {
         line.Action = TCommandLine::TAction::Refused;
-        line.Message = "plkw: --export needs at least one FILE or FOLDER\n"
-                       "Try 'plkw --help'.\n";
+        line.Message =
+            "plkw: " +
+            QCoreApplication::translate("plkw", "--export needs at least one FILE or FOLDER")
+                .toStdString() +
+            '\n' + TryHelpLine();
     }
     if (line.Action == TCommandLine::TAction::Refused) {
         line.Names.clear();
@@ -77,32 +91,37 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
 }
 
 std::string HelpText() {
-    return "Usage: plkw [OPTION]... [FILE|FOLDER]...\n"
-           "  or:  plkw --export FILE|FOLDER...\n"
-           "Open the Pagelark window, which gathers JPEG images into a list and exports it\n"
-           "as one PDF document, one image per page.\n"
-           "\n"
-           "Each FILE that is a JPEG file the export accepts becomes an entry of the list, in\n"
-           "the order given; each FOLDER adds its .jpg and .jpeg files in page order. Other\n"
-           "names are left out, and the status bar says how many. When a Pagelark window\n"
-           "already runs for this user (on the session bus), the entries are added at the\n"
-           "end of its list and plkw ends; when that window does not answer within 5\n"
-           "seconds, plkw says so and ends with status 1.\n"
-           "\n"
-           "With --export, no window opens: a Save dialog asks for the target PDF, the names\n"
-           "are exported with the kept export options while a small window shows the\n"
-           "progress, and plkw ends. Exit status: 0 written; 1 the export failed or was\n"
-           "cancelled, or the Save dialog was cancelled; 2 a bad command line or no JPEG\n"
-           "file to export.\n"
-           "\n"
-           "      --export      export the names to one PDF without opening the window\n"
-           "      --new-window  open a window of its own\n"
-           "      --help        display this help and exit\n"
-           "      --version     output version information and exit\n"
-           "      --            end of options: every later argument is a name\n"
-           "\n"
-           "See plkw(1) for the commands, the export options, the list file and the\n"
-           "settings kept.\n";
+    //: plkw --help. The options' names, FILE and FOLDER stay as they are, and no line is
+    //: longer than 80 characters.
+    return QCoreApplication::translate(
+               "plkw",
+               "Usage: plkw [OPTION]... [FILE|FOLDER]...\n"
+               "  or:  plkw --export FILE|FOLDER...\n"
+               "Open the Pagelark window, which gathers JPEG images into a list and exports it\n"
+               "as one PDF document, one image per page.\n"
+               "\n"
+               "Each FILE that is a JPEG file the export accepts becomes an entry of the list, in\n"
+               "the order given; each FOLDER adds its .jpg and .jpeg files in page order. Other\n"
+               "names are left out, and the status bar says how many. When a Pagelark window\n"
+               "already runs for this user (on the session bus), the entries are added at the\n"
+               "end of its list and plkw ends; when that window does not answer within 5\n"
+               "seconds, plkw says so and ends with status 1.\n"
+               "\n"
+               "With --export, no window opens: a Save dialog asks for the target PDF, the names\n"
+               "are exported with the kept export options while a small window shows the\n"
+               "progress, and plkw ends. Exit status: 0 written; 1 the export failed or was\n"
+               "cancelled, or the Save dialog was cancelled; 2 a bad command line or no JPEG\n"
+               "file to export.\n"
+               "\n"
+               "      --export      export the names to one PDF without opening the window\n"
+               "      --new-window  open a window of its own\n"
+               "      --help        display this help and exit\n"
+               "      --version     output version information and exit\n"
+               "      --            end of options: every later argument is a name\n"
+               "\n"
+               "See plkw(1) for the commands, the export options, the list file and the\n"
+               "settings kept.\n")
+        .toStdString();
 }
 
 std::string VersionText() {

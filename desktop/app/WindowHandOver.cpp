@@ -3,11 +3,18 @@
 #include "app/WindowHandOver.h"
 
 #include "app/Application.h"
+#include "app/UsersBus.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QEventLoop>
+#include <QTimer>
 #include <climits>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(HandOverLog, "pagelark.handover", QtInfoMsg)
 
@@ -21,6 +28,51 @@ constexpr int StartAttempts = 3;
 
 QString BusName() {
     return QString::fromLatin1(ApplicationId);
+}
+
+// The errors after which the window surely took nothing: the call found no one to take it,
+// or was refused. Any other failure (the connection lost, an answer that cannot be read)
+// leaves open whether the window has the entries.
+bool TookNothing(const QString& errorName) {
+    static const QStringList names = {QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                      QStringLiteral("org.freedesktop.DBus.Error.AccessDenied")};
+    return names.contains(errorName);
+}
+
+// Calls `message` on `bus` and waits at most `timeoutMs` for its answer by a clock of its
+// own, running a local event loop meanwhile: a blocking call waits for ever when the bus goes
+// away before the answer comes. Running out of time gives the error NoReply, as the bus's
+// own timeout does.
+QDBusMessage CallWithin(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs) {
+    QDBusPendingCall pending = bus.asyncCall(message, timeoutMs);
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(timeoutMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!pending.isFinished()) {
+        return message.createErrorReply(QDBusError::NoReply,
+                                        QStringLiteral("No answer within the time allowed"));
+    }
+    return pending.reply();
+}
+
+// A call of the bus's own method `method` with `argument`.
+QDBusMessage DaemonCall(const QString& method, const QString& argument) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), method);
+    call << argument;
+    return call;
 }
 
 } // namespace
@@ -90,12 +142,36 @@ TWindowService::TClaim TWindowService::Claim(const QDBusConnection& bus) {
     return TClaim::Taken;
 }
 
+bool TWindowService::CallerIsTheUser() {
+    if (!calledFromDBus()) {
+        return true;
+    }
+    // Deliberate: a caller that has left the bus can no longer be named, and is refused too;
+    // otherwise any user could call and leave at once.
+    const QDBusReply<uint> caller = connection().interface()->serviceUid(message().service());
+    if (caller.isValid() && caller.value() == geteuid()) {
+        return true;
+    }
+    qCDebug(HandOverLog).noquote()
+        << "refused " + message().member() + " from " + message().service() + ", user " +
+               (caller.isValid() ? QString::number(caller.value()) : QStringLiteral("unknown"));
+    sendErrorReply(QDBusError::AccessDenied,
+                   QStringLiteral("This Pagelark window takes calls only from its own user"));
+    return false;
+}
+
 void TWindowService::Activate(const QVariantMap& platformData) {
     Q_UNUSED(platformData);
+    if (!CallerIsTheUser()) {
+        return;
+    }
     emit HandedOver({});
 }
 
 void TWindowService::Open(const QStringList& uris, const QVariantMap& platformData) {
+    if (!CallerIsTheUser()) {
+        return;
+    }
     THandOver handOver;
     // How many the caller left out, and each uri that is not a local file of our form.
     qlonglong leftOut = qMax(0LL, platformData.value(QLatin1String(LeftOutKey)).toLongLong());
@@ -112,15 +188,27 @@ void TWindowService::Open(const QStringList& uris, const QVariantMap& platformDa
 
 THandOverOutcome HandToRunningWindow(const QDBusConnection& bus, const THandOver& handOver,
                                      int timeoutMs) {
-    QDBusConnectionInterface* daemon = bus.interface();
-    if (daemon == nullptr) {
-        return THandOverOutcome::NoWindow;
-    }
     // The call goes to the owner's own connection, so that a window that ends meanwhile is
-    // told apart from one that is slow, and no later owner gets it unasked.
-    const QDBusReply<QString> owner = daemon->serviceOwner(BusName());
+    // told apart from one that is slow, and no later owner gets it unasked. Nothing has been
+    // sent while the bus does not name it.
+    const QDBusReply<QString> owner =
+        CallWithin(bus, DaemonCall(QStringLiteral("GetNameOwner"), BusName()), timeoutMs);
     if (!owner.isValid()) {
         return THandOverOutcome::NoWindow;
+    }
+    // Names go only to a window of this user. A unique name is never given to another
+    // connection, so the user the bus names is the user of the connection called below.
+    const QDBusReply<uint> ownerUser = CallWithin(
+        bus, DaemonCall(QStringLiteral("GetConnectionUnixUser"), owner.value()), timeoutMs);
+    if (!ownerUser.isValid() &&
+        ownerUser.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        return THandOverOutcome::NoWindow; // the window ended meanwhile: the name may be free
+    }
+    if (!ownerUser.isValid() || ownerUser.value() != geteuid()) {
+        qCDebug(HandOverLog).noquote() << "the name's owner" << owner.value() << "runs as user"
+                                       << (ownerUser.isValid() ? QString::number(ownerUser.value())
+                                                               : QStringLiteral("unknown"));
+        return THandOverOutcome::OtherUser;
     }
     const bool activate = handOver.Entries.isEmpty() && handOver.LeftOut == 0;
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -139,29 +227,46 @@ THandOverOutcome HandToRunningWindow(const QDBusConnection& bus, const THandOver
     call << platformData;
     qCDebug(HandOverLog).noquote()
         << "handing" << handOver.Entries.size() << "entries over to" << owner.value();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    const QDBusMessage reply = CallWithin(bus, call, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         qCDebug(HandOverLog).noquote() << owner.value() << "took them";
         return THandOverOutcome::Taken;
     }
     qCDebug(HandOverLog).noquote()
         << owner.value() << "answered" << reply.errorName() << reply.errorMessage();
+    // An error that says the call reached no window, or that the window refused it: it took
+    // nothing.
+    if (reply.type() == QDBusMessage::ErrorMessage && TookNothing(reply.errorName())) {
+        return THandOverOutcome::NoWindow;
+    }
     // No reply: either the time ran out, or the window ended without answering (the bus
-    // answers for it then). Only a window that is still there can take the entries later.
+    // answers for it then). Only a window that is still there can take the entries later;
+    // when the bus's own answer to that cannot be read, the window may still be there.
     if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
-        const QDBusReply<bool> there = daemon->isServiceRegistered(owner.value());
-        if (!there.isValid() || there.value()) {
-            return THandOverOutcome::NoAnswer;
+        const QDBusReply<bool> there =
+            CallWithin(bus, DaemonCall(QStringLiteral("NameHasOwner"), owner.value()), timeoutMs);
+        if (there.isValid() && !there.value()) {
+            return THandOverOutcome::NoWindow;
         }
     }
-    return THandOverOutcome::NoWindow;
+    // Anything else cannot be read as an answer: the window may have the entries.
+    return THandOverOutcome::NoAnswer;
 }
 
 TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus,
-                             const THandOver& handOver, int timeoutMs) {
+                             const QByteArray& busAddress, const THandOver& handOver,
+                             int timeoutMs) {
     if (!bus.isConnected()) {
         qCDebug(HandOverLog).noquote()
             << "no session bus (" + bus.lastError().message() + "): a window of its own";
+        return TWindowStart::OwnWindow;
+    }
+    // A bus that is not the user's gets nothing: neither a name of a file nor the window's.
+    QByteArray why;
+    if (!IsUsersBus(BusPeer(bus), busAddress, geteuid(), why)) {
+        qCDebug(HandOverLog).noquote() << "not the user's session bus (" +
+                                              QString::fromLocal8Bit(why) +
+                                              "): a window of its own";
         return TWindowStart::OwnWindow;
     }
     for (int attempt = 0; attempt < StartAttempts; ++attempt) {
@@ -179,6 +284,9 @@ TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus
             return TWindowStart::HandedOver;
         case THandOverOutcome::NoAnswer:
             return TWindowStart::NoAnswer;
+        case THandOverOutcome::OtherUser:
+            qCDebug(HandOverLog) << "the name belongs to another user: a window of its own";
+            return TWindowStart::OwnWindow;
         case THandOverOutcome::NoWindow:
             break; // the name may be free now: ask again
         }
@@ -189,7 +297,13 @@ TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus
 
 QByteArray NoAnswerText(int timeoutMs) {
     const int seconds = (timeoutMs + 999) / 1000;
-    return "plkw: the Pagelark window that runs did not answer within " +
-           QByteArray::number(seconds) + (seconds == 1 ? " second" : " seconds") +
-           "; it adds the files if it answers later\n";
+    const QString text =
+        seconds == 1
+            ? QCoreApplication::translate("plkw", "the Pagelark window that runs did not answer "
+                                                  "within 1 second; the files were not added")
+            : QCoreApplication::translate("plkw",
+                                          "the Pagelark window that runs did not answer "
+                                          "within %n seconds; the files were not added",
+                                          nullptr, seconds);
+    return "plkw: " + text.toUtf8() + '\n';
 }

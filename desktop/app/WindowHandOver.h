@@ -15,13 +15,17 @@
 // how many names the caller's command line left out, which the status bar counts too. The
 // interface's third method, ActivateAction, is not served: the window has no actions.
 //
-// The bus decides who may do what, atomically: a session bus admits no other user (root
-// included), so nobody else can call the window or own its name, and a name has one owner,
-// so two plkw started at once give one window.
+// A name has one owner, so two plkw started at once give one window. Nothing goes to a bus
+// or a window of another user: a later plkw uses the bus only when it is the user's own (see
+// UsersBus.h: the kernel names who runs it), and hands names over only to an owner of the
+// name that runs as the same user (the bus names the user of each connection); the window
+// refuses the calls of any other user. A session bus admits no other user unless its policy
+// says otherwise.
 #pragma once
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
@@ -54,8 +58,11 @@ std::optional<QByteArray> PathOfFileUri(const QString& uri);
 
 // The window's end: serves Activate and Open and emits HandedOver for each call. Calls are
 // served from the event loop of the thread it lives in, so a receiver connected before that
-// loop runs misses none. Gives the name up when it is destroyed.
-class TWindowService : public QObject {
+// loop runs misses none. A call from a connection of another user than the one this process
+// runs as, or whose user the bus cannot name (a caller that has left the bus before the call
+// was served), is answered with the error org.freedesktop.DBus.Error.AccessDenied and hands
+// nothing over. Gives the name up when it is destroyed.
+class TWindowService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
   public:
@@ -80,6 +87,9 @@ class TWindowService : public QObject {
     void HandedOver(const THandOver& handOver);
 
   private:
+    // True for a call made in this process, or over the bus by a connection of this
+    // process's user; otherwise sends the refusal as the call's reply.
+    bool CallerIsTheUser();
     void Release();
     std::optional<QDBusConnection> served; // the bus the object is served on
     bool owned = false;
@@ -87,27 +97,35 @@ class TWindowService : public QObject {
 
 enum class THandOverOutcome {
     Taken,    // the window answered: the entries are in its list
-    NoAnswer, // the window is there but did not answer in time; it takes the entries if it
-              // answers later, so they must not go to another window
-    NoWindow  // no window owns the name, it ended without answering, or it refused: it took
+    NoAnswer, // the window is there but did not answer in time, or its answer could not be
+              // read; it may have taken the entries, so they must not go to another window
+              // (a window that comes to the call once its caller has left refuses it)
+    NoWindow, // no window owns the name, it ended without answering, or it refused: it took
               // nothing
+    OtherUser // the name's owner runs as another user (or the bus cannot say as whom):
+              // nothing was sent to it
 };
 // Hands `handOver` to the connection that owns the name on `bus` at the moment of the call
 // (Activate when it holds no entry and leaves out none, else Open), waiting at most
-// `timeoutMs` for the answer.
+// `timeoutMs` for the answer; only when the bus says that connection runs as the user this
+// process runs as. `bus` must be the user's own (IsUsersBus): only its answers count.
 THandOverOutcome HandToRunningWindow(const QDBusConnection& bus, const THandOver& handOver,
                                      int timeoutMs = HandOverTimeoutMs);
 
 enum class TWindowStart {
-    OwnWindow,   // no session bus, or the bus refused: a window of its own, without the name
+    OwnWindow,   // no session bus, a bus that is not the user's, the bus refused, or the
+                 // name's owner is another user: a window of its own, without the name
     NamedWindow, // `service` owns the name: this plkw's window takes later plkw's entries
     HandedOver,  // the running window took the entries: this plkw ends, status 0
     NoAnswer     // the running window did not answer: this plkw reports it and ends, status 1
 };
-// One plkw's start: owns the name, or hands `handOver` to the window that owns it; when
-// that window ends without answering, asks for the name again (a few times).
+// One plkw's start: first makes sure `bus` is the user's own (IsUsersBus with the kernel's
+// word on its peer, else `busAddress`, the address it was reached at), and uses it not at
+// all when it is not; then owns the name, or hands `handOver` to the window that owns it;
+// when that window ends without answering, asks for the name again (a few times).
 TWindowStart StartOrHandOver(TWindowService& service, const QDBusConnection& bus,
-                             const THandOver& handOver, int timeoutMs = HandOverTimeoutMs);
+                             const QByteArray& busAddress, const THandOver& handOver,
+                             int timeoutMs = HandOverTimeoutMs);
 
 // What a plkw whose window did not answer prints on standard error, with a line break.
 QByteArray NoAnswerText(int timeoutMs = HandOverTimeoutMs);

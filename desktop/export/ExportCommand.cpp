@@ -44,15 +44,15 @@ TExportCommand::TExportCommand(QList<QByteArray> entries, TExportSettings settin
     ConfigurePdfSaveDialog(exportDialog);
     if (!this->entries.isEmpty()) {
         const QFileInfo first(QFile::decodeName(this->entries.first()));
-        exportDialog.FileName = first.absolutePath() + QStringLiteral("/Image.pdf");
+        exportDialog.FileName = first.absolutePath() + u'/' + exportDialog.FileName;
     }
 
     // The progress: a small window of its own, shown only for a long export.
     progressBox = std::make_unique<QDialog>();
     QDialog* box = progressBox.get();
     box->setObjectName(QStringLiteral("progressBox"));
-    box->setWindowTitle(QStringLiteral("Exporting to PDF"));
-    box->setAccessibleName(QStringLiteral("Export progress"));
+    box->setWindowTitle(tr("Exporting to PDF"));
+    box->setAccessibleName(tr("Export progress"));
     progress = new TProgressBox(TProgressShape::WindowColumn, box);
     progress->setObjectName(QStringLiteral("jobProgress"));
     auto* layout = new QVBoxLayout(box);
@@ -79,11 +79,11 @@ TExportCommand::~TExportCommand() {
 void TExportCommand::Start() {
     if (!exportDialog.Execute()) {
         statusText.clear();
-        End(ExportExitFailed);
+        End(ExitFailed);
         return;
     }
     if (!run.Start(TEntryList(entries), exportDialog.FileName, settings)) {
-        End(ExportExitFailed);
+        End(ExitFailed);
         return;
     }
     elapsed = 0;
@@ -105,7 +105,7 @@ void TExportCommand::JobFinished() {
     tick.stop();
     progressBox->hide();
     if (run.Error() != nullptr) {
-        statusText = QStringLiteral("Unexpected error !");
+        statusText = TExportRun::tr("Unexpected error !");
         try {
             std::rethrow_exception(run.Error());
         } catch (const std::exception& error) {
@@ -113,21 +113,21 @@ void TExportCommand::JobFinished() {
         } catch (...) {
         }
         ReportFailure(statusText);
-        End(ExportExitFailed);
+        End(ExitFailed);
         return;
     }
-    const int32_t result = run.Result();
+    const TConversionStatus status = run.Outcome().Status;
     statusText = run.OutcomeText();
     // The writer's warnings, one "plkw: NAME: WARNING" line each, whatever the end.
     for (const QString& warning : run.Warnings()) {
         PrintLine(stderr, QStringLiteral("plkw: ") + warning);
     }
-    if (result == PdfWritten) {
+    if (status == TConversionStatus::Written) {
         PrintLine(stdout, run.StatusLine());
-        End(ExportExitWritten);
-    } else if (result == PdfCancelled) {
+        End(ExitDone);
+    } else if (status == TConversionStatus::Cancelled) {
         PrintLine(stderr, QStringLiteral("plkw: ") + run.StatusLine());
-        End(ExportExitFailed);
+        End(ExitFailed);
     } else {
         // The result's line, then why, naming the entry or the output it is about.
         const QString cause = run.Cause();
@@ -140,7 +140,7 @@ void TExportCommand::JobFinished() {
                                                                 ? run.StatusLine()
                                                                 : run.StatusLine() + '\n' + cause);
         }
-        End(ExportExitFailed);
+        End(ExitFailed);
     }
 }
 
@@ -154,16 +154,18 @@ int RunExportCommand(const QList<QByteArray>& names,
     const TExportSettings settings = LoadExportSettings(&settingsProblems);
     // A kept value that cannot be used is left out alone; say which and why.
     for (const QString& problem : settingsProblems) {
-        PrintLine(stderr, QStringLiteral("plkw: ignored in the kept export options: ") + problem);
+        PrintLine(stderr,
+                  QStringLiteral("plkw: ") +
+                      TExportCommand::tr("ignored in the kept export options: %1").arg(problem));
     }
     const TCommandLineEntries entries = CommandLineEntries(names, settings.AcceptGrey);
     const QString leftOut = entries.LeftOut == 1
-                                ? QStringLiteral("1 name left out")
-                                : QStringLiteral("%1 names left out").arg(entries.LeftOut);
+                                ? TExportCommand::tr("1 name left out")
+                                : TExportCommand::tr("%n names left out", nullptr, entries.LeftOut);
     if (entries.Entries.isEmpty()) {
-        ReportFailure(QStringLiteral("No JPEG file to export") +
+        ReportFailure(TExportCommand::tr("No JPEG file to export") +
                       (entries.LeftOut > 0 ? QStringLiteral("; ") + leftOut : QString()));
-        return ExportExitUsage;
+        return ExitBadArguments;
     }
     if (entries.LeftOut > 0) {
         PrintLine(stderr, QStringLiteral("plkw: ") + leftOut);
@@ -173,7 +175,7 @@ int RunExportCommand(const QList<QByteArray>& names,
         prepare(command);
     }
     QEventLoop loop;
-    int status = ExportExitFailed;
+    int status = ExitFailed;
     QObject::connect(&command, &TExportCommand::Finished, &loop, [&loop, &status](int exitStatus) {
         status = exitStatus;
         loop.quit();
@@ -187,7 +189,7 @@ int RunExportCommand(const QList<QByteArray>& names,
             if (TApplication* application = TApplication::Instance()) {
                 application->HandleException(std::current_exception());
             }
-            status = ExportExitFailed;
+            status = ExitFailed;
             loop.quit();
         }
     });

@@ -2,6 +2,7 @@
 // window, and the exit status, with no main window.
 #pragma once
 
+#include "ExitStatus.h"
 #include "export/ExportOptions.h"
 #include "export/ExportRun.h"
 #include "export/ProgressBox.h"
@@ -16,15 +17,9 @@
 #include <functional>
 #include <memory>
 
-// Exit statuses of plkw --export, as plkc's.
-constexpr int ExportExitWritten = 0; // the PDF is written
-constexpr int ExportExitFailed = 1;  // the export failed or was cancelled, or the Save
-                                     // dialog was cancelled
-constexpr int ExportExitUsage = 2;   // a bad command line, or no JPEG file to export
-
 // One run of plkw --export over `entries` (full paths, pages in order) with `options`.
 // Start shows the Save dialog (exportDialog, "Save as", proposing Image.pdf in the first
-// entry's folder); a cancel ends the run at once with ExportExitFailed. Otherwise the
+// entry's folder); a cancel ends the run at once with ExitFailed. Otherwise the
 // export runs as a job; after JobProgressDelay a small window (ProgressBox) shows
 // "Page k of N", a bar and Cancel, which stops it (closing the window or Escape does the
 // same). Finished tells the exit status. A written PDF prints its status text on standard
@@ -40,7 +35,6 @@ class TExportCommand : public QObject {
     void Start();
     QString StatusText() const { return statusText; } // after Finished
 
-    static constexpr int JobProgressDelay = 500; // milliseconds
     TFileDialog exportDialog;
     TExportRun& Run() { return run; }
     // The progress window (object name "progressBox"): a top-level window of its own,
@@ -69,7 +63,7 @@ class TExportCommand : public QObject {
 // What plkw --export does after its command line: the entries of `names`, then the run,
 // in an event loop of its own; returns the exit status. With no entry at all it reports
 // "No JPEG file to export" (and how many names were left out) as a failure is reported and
-// returns ExportExitUsage. `prepare`, when given, is called with the run before it starts
+// returns ExitBadArguments. `prepare`, when given, is called with the run before it starts
 // (tests answer its Save dialog there).
 int RunExportCommand(const QList<QByteArray>& names,
                      const std::function<void(TExportCommand&)>& prepare = {});

@@ -2,6 +2,8 @@
 // the summary and the dialog.
 #include "export/ExportOptions.h"
 
+#include "export/ReasonTexts.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -105,18 +107,18 @@ TBrokenRule BrokenRule(const TPdfOptions& options) {
     }
     TPdfOptions withoutMargin = options;
     withoutMargin.Margin = 0;
-    QString field = QStringLiteral("Resolution");
+    QString field = TExportOptionsBox::tr("Resolution");
     if (options.PageSize == TPageSize::Paper) {
-        field = CheckPdfOptions(withoutMargin).empty() ? QStringLiteral("Margin")
-                                                       : QStringLiteral("Paper");
+        field = CheckPdfOptions(withoutMargin).empty() ? TExportOptionsBox::tr("Margin")
+                                                       : TExportOptionsBox::tr("Paper");
     }
-    return {field, QString::fromStdString(why)};
+    return {field, RuleText(why)};
 }
 
 // What a value out of range is refused for, told by the parser ("the paper's sides must be
 // at least 3 points"), else `otherwise`: what the value must be.
 QString Reason(const std::string& why, const QString& otherwise) {
-    return why.empty() ? otherwise : QString::fromStdString(why);
+    return why.empty() ? otherwise : RuleText(why);
 }
 
 } // namespace
@@ -135,8 +137,9 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
         result.PageSize = TPageSize::Dpi;
         std::string why;
         if (!ParseDpi(Utf8(settings.Dpi.trimmed()), result.Dpi, &why)) {
-            problem = QStringLiteral("Resolution: ") +
-                      Reason(why, QStringLiteral("a number of dots per inch from 1 to 1000000"));
+            problem = TExportOptionsBox::tr("Resolution: %1")
+                          .arg(Reason(why, TExportOptionsBox::tr(
+                                               "a number of dots per inch from 1 to 1000000")));
             return false;
         }
         break;
@@ -145,15 +148,15 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
         result.PageSize = TPageSize::Paper;
         std::string why;
         if (!ParsePaper(Utf8(PaperText(settings)), result.PaperWidth, result.PaperHeight, &why)) {
-            problem =
-                QStringLiteral("Paper: ") +
-                Reason(why, QStringLiteral(
-                                "width and height must be numbers from 3 points to 200 inches"));
+            problem = TExportOptionsBox::tr("Paper: %1")
+                          .arg(Reason(
+                              why, TExportOptionsBox::tr("width and height must be numbers from 3 "
+                                                         "points to 200 inches")));
             return false;
         }
         result.Fit = settings.Fill ? TFit::Fill : TFit::Whole;
         if (!ParseLength(Utf8(MarginText(settings)), result.Margin)) {
-            problem = QStringLiteral("Margin: a number of 0 or more");
+            problem = TExportOptionsBox::tr("Margin: a number of 0 or more");
             return false;
         }
         break;
@@ -176,7 +179,8 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
     case TExportSettings::TDate::Given: {
         std::string pdfDate;
         if (!ParseDate(Utf8(settings.DateText.trimmed()), pdfDate)) {
-            problem = QStringLiteral("Date: YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS");
+            problem =
+                TExportOptionsBox::tr("Date: YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS");
             return false;
         }
         result.CreationDate = Utf8(settings.DateText.trimmed());
@@ -184,7 +188,8 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
     }
     }
     if (const TBrokenRule rule = BrokenRule(result); !rule.Why.isEmpty()) {
-        problem = rule.Field + QStringLiteral(": ") + rule.Why;
+        //: A field of the options dialog, then why its value is refused.
+        problem = TExportOptionsBox::tr("%1: %2").arg(rule.Field, rule.Why);
         return false;
     }
     options = std::move(result);
@@ -195,59 +200,61 @@ bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QSt
 QString PageOptionsSummary(const TExportSettings& settings) {
     QStringList parts;
     if (settings.Upright) {
-        parts.append(QStringLiteral("upright"));
+        parts.append(TExportOptionsBox::tr("upright"));
     }
     switch (settings.PageSize) {
     case TExportSettings::TPageSize::Pixels:
         break;
     case TExportSettings::TPageSize::Resolution:
-        parts.append(QStringLiteral("own resolution"));
+        parts.append(TExportOptionsBox::tr("own resolution"));
         break;
     case TExportSettings::TPageSize::Dpi:
-        parts.append(settings.Dpi.trimmed() + QStringLiteral(" dpi"));
+        parts.append(TExportOptionsBox::tr("%1 dpi").arg(settings.Dpi.trimmed()));
         break;
     case TExportSettings::TPageSize::Paper: {
         parts.append(PaperText(settings));
         if (settings.Fill) {
-            parts.append(QStringLiteral("fill"));
+            parts.append(TExportOptionsBox::tr("fill"));
         }
         double margin = 0;
         if (ParseLength(Utf8(MarginText(settings)), margin) && margin > 0) {
-            parts.append(QStringLiteral("margin ") + MarginText(settings));
+            parts.append(TExportOptionsBox::tr("margin %1").arg(MarginText(settings)));
         }
         break;
     }
     }
     if (settings.AcceptGrey) {
-        parts.append(QStringLiteral("greyscale"));
+        parts.append(TExportOptionsBox::tr("greyscale"));
     }
     if (settings.ColourProfiles) {
-        parts.append(QStringLiteral("colour profiles"));
+        parts.append(TExportOptionsBox::tr("colour profiles"));
     }
     if (settings.Strip) {
-        parts.append(QStringLiteral("no camera data"));
+        parts.append(TExportOptionsBox::tr("no camera data"));
     }
     if (settings.PdfA) {
         parts.append(QStringLiteral("PDF/A-2b"));
     }
-    const std::pair<const QString*, const char*> texts[] = {{&settings.Title, "title"},
-                                                            {&settings.Author, "author"},
-                                                            {&settings.Subject, "subject"},
-                                                            {&settings.Keywords, "keywords"}};
+    const std::pair<const QString*, const char*> texts[] = {
+        {&settings.Title, QT_TRANSLATE_NOOP("TExportOptionsBox", "title")},
+        {&settings.Author, QT_TRANSLATE_NOOP("TExportOptionsBox", "author")},
+        {&settings.Subject, QT_TRANSLATE_NOOP("TExportOptionsBox", "subject")},
+        {&settings.Keywords, QT_TRANSLATE_NOOP("TExportOptionsBox", "keywords")}};
     for (const auto& [text, name] : texts) {
         if (!text->isEmpty()) {
-            parts.append(QString::fromLatin1(name));
+            parts.append(TExportOptionsBox::tr(name));
         }
     }
     if (settings.Date == TExportSettings::TDate::FromExif) {
-        parts.append(QStringLiteral("date from EXIF"));
+        parts.append(TExportOptionsBox::tr("date from EXIF"));
     } else if (settings.Date == TExportSettings::TDate::Given) {
-        parts.append(QStringLiteral("date ") + settings.DateText.trimmed());
+        parts.append(TExportOptionsBox::tr("date %1").arg(settings.DateText.trimmed()));
     }
     if (parts.isEmpty()) {
         return {};
     }
-    return QStringLiteral("Page options: ") + parts.join(QStringLiteral(", "));
+    //: The kept export options, named at the right end of the status bar.
+    return TExportOptionsBox::tr("Page options: %1").arg(parts.join(TExportOptionsBox::tr(", ")));
 }
 
 QString ExportSettingsPath() {
@@ -263,15 +270,17 @@ TExportSettings LoadExportSettings(QStringList* problems) {
     // A file edited by hand: each value that is not valid is left out alone (its default
     // stays), and `found` says which and why. Numbers are checked only where they are used.
     const auto refuse = [&found](const char* key, const QString& value, const QString& why) {
-        found.append(QString::fromLatin1(key) + QStringLiteral(": '") + value +
-                     QStringLiteral("' is not ") + why);
+        //: A key of the kept settings file, its value, and what the value must be.
+        found.append(
+            TExportOptionsBox::tr("%1: '%2' is not %3").arg(QString::fromLatin1(key), value, why));
     };
     // A value of the right form out of range, or breaking a rule with another: the value as
     // it counts (with its unit) and the core's reason, "Margin: '11 cm': the margin leaves
     // less than 1 point for the picture".
     const auto refuseFor = [&found](const char* key, const QString& value, const QString& why) {
-        found.append(QString::fromLatin1(key) + QStringLiteral(": '") + value +
-                     QStringLiteral("': ") + why);
+        //: A key of the kept settings file, its value, and why it is refused.
+        found.append(
+            TExportOptionsBox::tr("%1: '%2': %3").arg(QString::fromLatin1(key), value, why));
     };
     // QSettings reads an unquoted comma (PaperWidth=8,5, as typed by hand) as a list of
     // values: the text is the list joined again.
@@ -293,7 +302,7 @@ TExportSettings LoadExportSettings(QStringList* problems) {
         } else if (lower == QStringLiteral("false") || lower == QStringLiteral("0")) {
             field = false;
         } else {
-            refuse(key, value, QStringLiteral("true or false"));
+            refuse(key, value, TExportOptionsBox::tr("true or false"));
         }
     };
     // One of `choices` (as written in the file), as its index; else `fallback`.
@@ -306,7 +315,10 @@ TExportSettings LoadExportSettings(QStringList* problems) {
         if (index < 0) {
             QStringList named = choices;
             const QString last = named.takeLast();
-            refuse(key, value, named.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last);
+            //: The values a kept setting may take: "a, b or c".
+            refuse(key, value,
+                   TExportOptionsBox::tr("%1 or %2")
+                       .arg(named.join(TExportOptionsBox::tr(", ")), last));
             return fallback;
         }
         return int(index);
@@ -341,8 +353,9 @@ TExportSettings LoadExportSettings(QStringList* problems) {
     if (settings.Date == TExportSettings::TDate::Given &&
         !ParseDate(Utf8(settings.DateText.trimmed()), pdfDate)) {
         // No date to give: none is given.
-        refuse("DateText", settings.DateText,
-               QStringLiteral("a date YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS"));
+        refuse(
+            "DateText", settings.DateText,
+            TExportOptionsBox::tr("a date YYYY-MM-DD, optionally followed by HH:MM or HH:MM:SS"));
         settings.DateText = defaults.DateText;
         settings.Date = defaults.Date;
     }
@@ -352,7 +365,7 @@ TExportSettings LoadExportSettings(QStringList* problems) {
         !ParseDpi(Utf8(settings.Dpi.trimmed()), number, &dpiWhy)) {
         if (dpiWhy.empty()) {
             refuse("Dpi", settings.Dpi,
-                   QStringLiteral("a number of dots per inch from 1 to 1000000"));
+                   TExportOptionsBox::tr("a number of dots per inch from 1 to 1000000"));
         } else {
             refuseFor("Dpi", settings.Dpi, QString::fromStdString(dpiWhy));
         }
@@ -370,7 +383,8 @@ TExportSettings LoadExportSettings(QStringList* problems) {
                 std::string why;
                 if (!ParsePaper(Utf8(square), width, height, &why)) {
                     if (why.empty()) {
-                        refuse(key, value, QStringLiteral("a length from 3 points to 200 inches"));
+                        refuse(key, value,
+                               TExportOptionsBox::tr("a length from 3 points to 200 inches"));
                     } else {
                         refuseFor(key, value.trimmed() + u' ' + settings.PaperUnit,
                                   QString::fromStdString(why));
@@ -390,7 +404,7 @@ TExportSettings LoadExportSettings(QStringList* problems) {
         }
         double margin = 0;
         if (!ParseLength(Utf8(MarginText(settings)), margin)) {
-            refuse("Margin", settings.Margin, QStringLiteral("a number of 0 or more"));
+            refuse("Margin", settings.Margin, TExportOptionsBox::tr("a number of 0 or more"));
             settings.Margin = defaults.Margin;
         } else {
             // A margin the paper has no room for breaks a rule between the two: the margin
@@ -400,7 +414,7 @@ TExportSettings LoadExportSettings(QStringList* problems) {
             paper.Margin = margin;
             if (ParsePaper(Utf8(PaperText(settings)), paper.PaperWidth, paper.PaperHeight)) {
                 const TBrokenRule rule = BrokenRule(paper);
-                if (rule.Field == QStringLiteral("Margin")) {
+                if (rule.Field == TExportOptionsBox::tr("Margin")) {
                     refuseFor("Margin", MarginText(settings), rule.Why);
                     settings.Margin = defaults.Margin;
                     settings.MarginUnit = defaults.MarginUnit;
@@ -455,65 +469,59 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     }();
     (void)namesInstalled;
     setObjectName(QStringLiteral("ExportOptionsBox"));
-    setWindowTitle(QStringLiteral("Export options"));
-    setAccessibleName(QStringLiteral("Export options"));
+    setWindowTitle(tr("Export options"));
+    setAccessibleName(tr("Export options"));
 
-    uprightCheckBox =
-        Named(new QCheckBox(QStringLiteral("Turn pages &upright by their EXIF orientation")),
-              "uprightCheckBox", QStringLiteral("Upright by EXIF orientation"));
+    uprightCheckBox = Named(new QCheckBox(tr("Turn pages &upright by their EXIF orientation")),
+                            "uprightCheckBox", tr("Upright by EXIF orientation"));
 
     // Page size, with what each kind needs beside it.
-    pageSizeList = Named(new QComboBox, "pageSizeList", QStringLiteral("Page size"));
-    pageSizeList->addItems({QStringLiteral("One pixel per point"),
-                            QStringLiteral("The image's own resolution"),
-                            QStringLiteral("Resolution in dpi"), QStringLiteral("Paper")});
-    dpiEdit = Named(new QLineEdit, "dpiEdit", QStringLiteral("Resolution in dots per inch"));
-    paperList = Named(new QComboBox, "paperList", QStringLiteral("Paper"));
+    pageSizeList = Named(new QComboBox, "pageSizeList", tr("Page size"));
+    pageSizeList->addItems({tr("One pixel per point"), tr("The image's own resolution"),
+                            tr("Resolution in dpi"), tr("Paper")});
+    dpiEdit = Named(new QLineEdit, "dpiEdit", tr("Resolution in dots per inch"));
+    paperList = Named(new QComboBox, "paperList", tr("Paper"));
     paperList->addItems(PaperNames());
-    paperList->addItem(QStringLiteral("Custom"));
-    paperWidthEdit = Named(new QLineEdit, "paperWidthEdit", QStringLiteral("Paper width"));
-    paperHeightEdit = Named(new QLineEdit, "paperHeightEdit", QStringLiteral("Paper height"));
-    paperUnitList = Named(new QComboBox, "paperUnitList", QStringLiteral("Paper unit"));
+    paperList->addItem(tr("Custom"));
+    paperWidthEdit = Named(new QLineEdit, "paperWidthEdit", tr("Paper width"));
+    paperHeightEdit = Named(new QLineEdit, "paperHeightEdit", tr("Paper height"));
+    paperUnitList = Named(new QComboBox, "paperUnitList", tr("Paper unit"));
     paperUnitList->addItems(LengthUnits());
-    fitList = Named(new QComboBox, "fitList", QStringLiteral("Picture on the paper"));
-    fitList->addItems({QStringLiteral("Whole picture, centred"),
-                       QStringLiteral("Fill the paper, cut at the edges")});
-    marginEdit = Named(new QLineEdit, "marginEdit", QStringLiteral("Margin"));
-    marginUnitList = Named(new QComboBox, "marginUnitList", QStringLiteral("Margin unit"));
+    fitList = Named(new QComboBox, "fitList", tr("Picture on the paper"));
+    fitList->addItems({tr("Whole picture, centred"), tr("Fill the paper, cut at the edges")});
+    marginEdit = Named(new QLineEdit, "marginEdit", tr("Margin"));
+    marginUnitList = Named(new QComboBox, "marginUnitList", tr("Margin unit"));
     marginUnitList->addItems(LengthUnits());
 
-    greyCheckBox = Named(new QCheckBox(QStringLiteral("Accept &greyscale JPEGs")), "greyCheckBox",
-                         QStringLiteral("Accept greyscale JPEGs"));
-    profilesCheckBox = Named(new QCheckBox(QStringLiteral("Embed colour &profiles")),
-                             "profilesCheckBox", QStringLiteral("Embed colour profiles"));
-    stripCheckBox =
-        Named(new QCheckBox(QStringLiteral("Leave out camera data and attached &videos")),
-              "stripCheckBox", QStringLiteral("Leave out camera data and attached videos"));
-    pdfACheckBox = Named(new QCheckBox(QStringLiteral("PDF/A-2b for ar&chiving")), "pdfACheckBox",
-                         QStringLiteral("PDF/A-2b for archiving"));
-    titleEdit = Named(new QLineEdit, "titleEdit", QStringLiteral("Title"));
-    authorEdit = Named(new QLineEdit, "authorEdit", QStringLiteral("Author"));
-    subjectEdit = Named(new QLineEdit, "subjectEdit", QStringLiteral("Subject"));
-    keywordsEdit = Named(new QLineEdit, "keywordsEdit", QStringLiteral("Keywords"));
-    creationDateList = Named(new QComboBox, "creationDateList", QStringLiteral("Creation date"));
-    creationDateList->addItems({QStringLiteral("None"),
-                                QStringLiteral("From the first picture's EXIF"),
-                                QStringLiteral("Given")});
-    creationDateEdit =
-        Named(new QLineEdit, "creationDateEdit", QStringLiteral("Given creation date"));
-    creationDateEdit->setPlaceholderText(QStringLiteral("YYYY-MM-DD HH:MM"));
-    problemLabel = Named(new QLabel, "problemLabel", QStringLiteral("Problem"));
+    greyCheckBox = Named(new QCheckBox(tr("Accept &greyscale JPEGs")), "greyCheckBox",
+                         tr("Accept greyscale JPEGs"));
+    profilesCheckBox = Named(new QCheckBox(tr("Embed colour &profiles")), "profilesCheckBox",
+                             tr("Embed colour profiles"));
+    stripCheckBox = Named(new QCheckBox(tr("Leave out camera data and attached &videos")),
+                          "stripCheckBox", tr("Leave out camera data and attached videos"));
+    pdfACheckBox = Named(new QCheckBox(tr("PDF/A-2b for ar&chiving")), "pdfACheckBox",
+                         tr("PDF/A-2b for archiving"));
+    titleEdit = Named(new QLineEdit, "titleEdit", tr("Title"));
+    authorEdit = Named(new QLineEdit, "authorEdit", tr("Author"));
+    subjectEdit = Named(new QLineEdit, "subjectEdit", tr("Subject"));
+    keywordsEdit = Named(new QLineEdit, "keywordsEdit", tr("Keywords"));
+    creationDateList = Named(new QComboBox, "creationDateList", tr("Creation date"));
+    creationDateList->addItems({tr("None"), tr("From the first picture's EXIF"), tr("Given")});
+    creationDateEdit = Named(new QLineEdit, "creationDateEdit", tr("Given creation date"));
+    //: The form a given date takes; the letters as the date problems name them.
+    creationDateEdit->setPlaceholderText(tr("YYYY-MM-DD HH:MM"));
+    problemLabel = Named(new QLabel, "problemLabel", tr("Problem"));
     problemLabel->setWordWrap(true);
 
     buttonBox = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                            QDialogButtonBox::RestoreDefaults),
-                      "buttonBox", QStringLiteral("Buttons"));
+                      "buttonBox", tr("Buttons"));
     okButton = buttonBox->button(QDialogButtonBox::Ok);
     okButton->setObjectName(QStringLiteral("okButton"));
     buttonBox->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
     defaultsButton = buttonBox->button(QDialogButtonBox::RestoreDefaults);
     defaultsButton->setObjectName(QStringLiteral("defaultsButton"));
-    defaultsButton->setText(QStringLiteral("&Defaults"));
+    defaultsButton->setText(tr("&Defaults"));
 
     // Layout: the page, the picture's kinds, the document's information.
     auto* page = new QFormLayout;
@@ -533,29 +541,29 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
         return box;
     };
     page->addRow(uprightCheckBox);
-    row(page, QStringLiteral("Page &size:"), pageSizeList);
-    row(page, QStringLiteral("&Resolution (dpi):"), dpiEdit);
-    row(page, QStringLiteral("P&aper:"), paperList);
-    row(page, QStringLiteral("Custom paper (&W x H):"),
-        line({paperWidthEdit, new QLabel(QStringLiteral("x")), paperHeightEdit, paperUnitList}),
-        paperWidthEdit);
-    row(page, QStringLiteral("Picture on paper (&fit):"), fitList);
-    row(page, QStringLiteral("&Margin:"), line({marginEdit, marginUnitList}), marginEdit);
+    row(page, tr("Page &size:"), pageSizeList);
+    row(page, tr("&Resolution (dpi):"), dpiEdit);
+    row(page, tr("P&aper:"), paperList);
+    //: "x" as in "210 x 297": between the custom paper's width and height.
+    auto* times = new QLabel(tr("x"));
+    row(page, tr("Custom paper (&W x H):"),
+        line({paperWidthEdit, times, paperHeightEdit, paperUnitList}), paperWidthEdit);
+    row(page, tr("Picture on paper (&fit):"), fitList);
+    row(page, tr("&Margin:"), line({marginEdit, marginUnitList}), marginEdit);
     page->addRow(greyCheckBox);
     page->addRow(profilesCheckBox);
     page->addRow(stripCheckBox);
-    auto* pageGroup = new QGroupBox(QStringLiteral("Pages"));
+    auto* pageGroup = new QGroupBox(tr("Pages"));
     pageGroup->setLayout(page);
 
     auto* info = new QFormLayout;
     info->addRow(pdfACheckBox);
-    row(info, QStringLiteral("&Title:"), titleEdit);
-    row(info, QStringLiteral("Aut&hor:"), authorEdit);
-    row(info, QStringLiteral("Su&bject:"), subjectEdit);
-    row(info, QStringLiteral("&Keywords:"), keywordsEdit);
-    row(info, QStringLiteral("Cr&eation date:"), line({creationDateList, creationDateEdit}),
-        creationDateList);
-    auto* infoGroup = new QGroupBox(QStringLiteral("Document"));
+    row(info, tr("&Title:"), titleEdit);
+    row(info, tr("Aut&hor:"), authorEdit);
+    row(info, tr("Su&bject:"), subjectEdit);
+    row(info, tr("&Keywords:"), keywordsEdit);
+    row(info, tr("Cr&eation date:"), line({creationDateList, creationDateEdit}), creationDateList);
+    auto* infoGroup = new QGroupBox(tr("Document"));
     infoGroup->setLayout(info);
 
     // The options scroll when the screen is too low for them all (a small screen, a large
@@ -566,7 +574,7 @@ TExportOptionsBox::TExportOptionsBox(QWidget* parent) : QDialog(parent) {
     optionsLayout->addWidget(pageGroup);
     optionsLayout->addWidget(infoGroup);
     optionsLayout->addWidget(problemLabel);
-    auto* scroll = Named(new QScrollArea, "optionsScroll", QStringLiteral("Options"));
+    auto* scroll = Named(new QScrollArea, "optionsScroll", tr("Options"));
     scroll->setWidget(options);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -632,7 +640,9 @@ TExportSettings TExportOptionsBox::Settings() const {
     settings.Upright = uprightCheckBox->isChecked();
     settings.PageSize = TExportSettings::TPageSize(pageSizeList->currentIndex());
     settings.Dpi = dpiEdit->text();
-    settings.Paper = paperList->currentText();
+    // The custom paper's item is named in the user's language; the settings name it "Custom".
+    settings.Paper = paperList->currentIndex() < PaperNames().size() ? paperList->currentText()
+                                                                     : QStringLiteral("Custom");
     settings.PaperWidth = paperWidthEdit->text();
     settings.PaperHeight = paperHeightEdit->text();
     settings.PaperUnit = paperUnitList->currentText();

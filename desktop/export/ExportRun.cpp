@@ -3,21 +3,36 @@
 
 #include "Conversion.h"
 #include "ResultMessage.h"
+#include "export/ReasonTexts.h"
 
 #include <QFile>
 #include <algorithm>
 #include <utility>
 
-QString ExportStatusText(int32_t result, const QString& outputPath) {
-    return QFile::decodeName(QByteArray::fromStdString(
-        ResultMessage(result, QFile::encodeName(outputPath).toStdString())));
+// The window's words for the result (plkc prints ResultMessage's, which scripts read): the
+// same texts in English, each its own message for the translations.
+QString ExportStatusText(TConversionStatus status, const QString& outputPath) {
+    switch (status) {
+    case TConversionStatus::Written:
+        return TExportRun::tr("Done, PDF saved as: %1").arg(outputPath);
+    case TConversionStatus::OutputRefused:
+        return TExportRun::tr("Can not write to output file !");
+    case TConversionStatus::WriteFailed:
+        return TExportRun::tr("Unexpected error !");
+    case TConversionStatus::Cancelled:
+        return TExportRun::tr("Export cancelled");
+    case TConversionStatus::EntryRejected:
+        break;
+    }
+    return TExportRun::tr("Problem inserting the image !");
 }
 
 void ConfigurePdfSaveDialog(TFileDialog& dialog) {
-    dialog.Title = QStringLiteral("Save as");
-    dialog.Filter = QStringLiteral("Acrobat Reader File *.pdf|*.pdf");
+    dialog.Title = TExportRun::tr("Save as");
+    dialog.Filter = TExportRun::tr("Acrobat Reader File *.pdf|*.pdf");
     dialog.DefaultExt = QStringLiteral("pdf");
-    dialog.FileName = QStringLiteral("Image.pdf");
+    //: The file name the Save dialog proposes for the PDF.
+    dialog.FileName = TExportRun::tr("Image.pdf");
     dialog.OverwritePrompt = true;
 }
 
@@ -64,11 +79,13 @@ int TExportRun::PagesDone() const {
 
 QString TExportRun::ProgressText() const {
     const int count = PageCount();
-    return QStringLiteral("Page %1 of %2").arg(std::min(PagesDone() + 1, count)).arg(count);
+    return tr("Page %1 of %2").arg(std::min(PagesDone() + 1, count)).arg(count);
 }
 
 int32_t TExportRun::NamedEntry() const {
-    const int32_t named = job.Result() >= 0 ? job.Result() : job.FailedEntry();
+    const TConversionOutcome& outcome = job.Outcome();
+    const int32_t named =
+        outcome.Status == TConversionStatus::EntryRejected ? outcome.Entry : job.FailedEntry();
     return named < int32_t(images.size()) ? named : -1;
 }
 
@@ -87,10 +104,10 @@ QString TExportRun::Cause() const {
         outcome.Reason == TConversionReason::None) {
         return {};
     }
-    const QString why = QString::fromStdString(Describe(outcome));
+    const QString why = ReasonText(outcome);
     // An entry without a name is called by its place in the list, counted from 1.
     const QString name = outcome.Entry < 0      ? outputPath
-                         : outcome.Name.empty() ? QStringLiteral("Entry %1").arg(outcome.Entry + 1)
+                         : outcome.Name.empty() ? tr("Entry %1").arg(outcome.Entry + 1)
                                                 : ShownName(outcome.Name);
     return name + QStringLiteral(": ") + why;
 }
@@ -103,9 +120,9 @@ QString TExportRun::OutcomeText() const {
     }
     const qsizetype warnings = Warnings().size();
     if (warnings == 1) {
-        text += QStringLiteral(" (1 warning)");
+        text += tr(" (1 warning)");
     } else if (warnings > 1) {
-        text += QStringLiteral(" (%1 warnings)").arg(warnings);
+        text += tr(" (%n warnings)", nullptr, int(warnings));
     }
     return text;
 }
@@ -121,8 +138,7 @@ QStringList TExportRun::Warnings() const {
         const QString name = warning.Entry >= 0 && size_t(warning.Entry) < images.size()
                                  ? ShownName(images[size_t(warning.Entry)])
                                  : outputPath;
-        lines.append(name + QStringLiteral(": ") +
-                     QString::fromStdString(Describe(warning.Warning)));
+        lines.append(name + QStringLiteral(": ") + WarningText(warning.Warning));
     }
     return lines;
 }

@@ -2,6 +2,7 @@
 // run it: the list copied, the options read, the pages counted, the outcome worded.
 #pragma once
 
+#include "Conversion.h"
 #include "PdfOptions.h"
 #include "export/ExportOptions.h"
 #include "export/Jobs.h"
@@ -17,8 +18,8 @@
 #include <string>
 #include <vector>
 
-// The status text for a result code of CreatePdfFromImages: ResultMessage's line.
-QString ExportStatusText(int32_t result, const QString& outputPath);
+// The status text for a run's outcome: ResultMessage's line for its status.
+QString ExportStatusText(TConversionStatus status, const QString& outputPath);
 
 // Sets up the export's Save dialog as both the window and plkw --export show it: "Save as",
 // PDF files, proposing Image.pdf, asking before a file is overwritten.
@@ -39,7 +40,7 @@ class TExportRun : public QObject {
     // started, while a run is going.
     bool Start(const TEntryList& entries, const QString& outputPath,
                const TExportSettings& settings);
-    // Asks the run to end; it finishes with PdfCancelled and the disk as it was.
+    // Asks the run to end; it finishes cancelled, with the disk as it was.
     void Stop() { job.Stop(); }
     bool Running() const { return job.Running(); }
 
@@ -49,17 +50,17 @@ class TExportRun : public QObject {
     int PageCount() const;
     QString ProgressText() const;
 
-    // After Finished. Error: what the writer threw (the rest then means nothing). Result:
-    // the writer's code. NamedEntry: the entry to blame (the rejected one, or the one whose
+    // After Finished. Error: what the writer threw (the rest then means nothing). Outcome:
+    // the writer's. NamedEntry: the entry to blame (the rejected one, or the one whose
     // copy failed the run), 0-based, or -1. StatusLine: the result's line
     // (ExportStatusText). Cause: why a run that wrote nothing failed, as "NAME: why" with
     // the entry's or the output's name, or "" (written, cancelled, or not known).
     // OutcomeText: the status text: StatusLine, then " " and the cause when there is one,
     // then " (N warnings)" when the run warned. Warnings: "NAME: warning" for each.
     std::exception_ptr Error() const { return job.Error(); }
-    int32_t Result() const { return job.Result(); }
+    const TConversionOutcome& Outcome() const { return job.Outcome(); }
     int32_t NamedEntry() const;
-    QString StatusLine() const { return ExportStatusText(job.Result(), outputPath); }
+    QString StatusLine() const { return ExportStatusText(job.Outcome().Status, outputPath); }
     QString Cause() const;
     QString OutcomeText() const;
     QStringList Warnings() const;

@@ -26,20 +26,6 @@ class TJobProgress final : public TPdfProgress {
     int32_t failedEntry = -1;
 };
 
-// The status a result code stands for, for a writer that gives only the code.
-TConversionStatus StatusOfCode(int32_t code) {
-    switch (code) {
-    case PdfWritten:
-        return TConversionStatus::Written;
-    case PdfNoOutput:
-        return TConversionStatus::OutputRefused;
-    case PdfCancelled:
-        return TConversionStatus::Cancelled;
-    default:
-        return code >= 0 ? TConversionStatus::EntryRejected : TConversionStatus::WriteFailed;
-    }
-}
-
 } // namespace
 
 TJob::~TJob() {
@@ -88,20 +74,13 @@ bool TExportJob::Start(std::vector<std::string> images, std::string outputPath,
                        TPdfOptions options) {
     return Run([this, images = std::move(images), outputPath = std::move(outputPath),
                 options = std::move(options), write = Writer] {
-        result = PdfFailedWriting;
         outcome = {};
         outcome.Status = TConversionStatus::WriteFailed;
         TJobProgress progress([this](int64_t d, int64_t t) { ReportProgress(d, t); },
                               [this] { return StopRequested(); });
         failedEntry = -1;
-        if (write) {
-            result = write(images, outputPath, options, progress);
-            outcome.Status = StatusOfCode(result);
-            outcome.Entry = result >= 0 ? result : -1;
-        } else {
-            outcome = Convert(images, TDestination::File(outputPath), options, &progress);
-            result = outcome.Code();
-        }
+        outcome = write ? write(images, outputPath, options, progress)
+                        : Convert(images, TDestination::File(outputPath), options, &progress);
         failedEntry = progress.FailedEntry();
     });
 }

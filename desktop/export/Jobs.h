@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+// How long a job runs before the window or the export command shows its progress, in
+// milliseconds: a quick job ends without a flash of progress.
+constexpr int JobProgressDelay = 500;
+
 // One run of work on a worker thread. Start (in a subclass) begins it and emits Started;
 // Stop asks the work to end, which it does within 0.2 s, also while a write waits for a
 // stalled reader; Progress tells how far it got; Finished comes on the thread that owns the
@@ -60,32 +64,28 @@ class TJob : public QObject {
 
 // Writes a PDF with Convert, with the page options, over a copy of the list, and keeps the
 // outcome: what happened, to which entry or to the output, why, and the warnings. Progress
-// counts pages:
-// Total is the page count once the writer has checked every entry. Stop ends the run with
-// PdfCancelled and the disk as it was (see CreatePdfFromImages).
+// counts pages: Total is the page count once the writer has checked every entry. Stop ends
+// the run as cancelled, with the disk as it was (see Convert).
 class TExportJob : public TJob {
     Q_OBJECT
   public:
-    using TWriter =
-        std::function<int32_t(std::span<const std::string> images, const std::string& outputPath,
-                              const TPdfOptions& options, TPdfProgress& progress)>;
+    using TWriter = std::function<TConversionOutcome(
+        std::span<const std::string> images, const std::string& outputPath,
+        const TPdfOptions& options, TPdfProgress& progress)>;
     explicit TExportJob(QObject* parent = nullptr) : TJob(parent) {}
 
     // The writer of the next run: empty for Convert; tests put a slowed or failing one in
-    // its place (its outcome then holds only the result code's status).
+    // its place.
     TWriter Writer;
 
     bool Start(std::vector<std::string> images, std::string outputPath, TPdfOptions options = {});
-    // The writer's result code (PdfFailedWriting when it threw); valid after Finished.
-    int32_t Result() const { return result; }
-    // The entry whose copy failed a PdfFailedWriting run (it changed or vanished), or -1
+    // The entry whose copy failed a run that failed writing (it changed or vanished), or -1
     // when the output failed; valid after Finished.
     int32_t FailedEntry() const { return failedEntry; }
     // The run's outcome; valid after Finished when Error() is empty.
     const TConversionOutcome& Outcome() const { return outcome; }
 
   private:
-    int32_t result = PdfFailedWriting;
     int32_t failedEntry = -1;
     TConversionOutcome outcome;
 };

@@ -16,16 +16,16 @@ constexpr int WindowBarWidth = 300;    // the least width of the bar in a window
 } // namespace
 
 TProgressBox::TProgressBox(TProgressShape shape, QWidget* parent) : QWidget(parent) {
-    setAccessibleName(QStringLiteral("Progress"));
+    setAccessibleName(tr("Progress"));
     progressText = new QLabel(this);
     progressText->setObjectName(QStringLiteral("progressText"));
-    progressText->setAccessibleName(QStringLiteral("Progress text"));
+    progressText->setAccessibleName(tr("Progress text"));
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setAccessibleName(QStringLiteral("Progress bar"));
-    cancelJobButton = new QPushButton(QStringLiteral("Cancel"), this);
+    progressBar->setAccessibleName(tr("Progress bar"));
+    cancelJobButton = new QPushButton(tr("Cancel"), this);
     cancelJobButton->setObjectName(QStringLiteral("cancelJobButton"));
-    cancelJobButton->setAccessibleName(QStringLiteral("Cancel"));
+    cancelJobButton->setAccessibleName(tr("Cancel"));
     connect(cancelJobButton, &QPushButton::clicked, this, &TProgressBox::CancelClicked);
 
     if (shape == TProgressShape::StatusBarRow) {

@@ -5,6 +5,7 @@
 #include "FileIo.h"
 #include "app/PlatformError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -35,9 +36,12 @@ std::string SystemDescription(int error) {
     return text;
 }
 
+// `what` is a message of the TImageListFile context with the path as %1 and the system's
+// reason as %2.
 [[noreturn]] void ThrowFileError(const char* what, const QString& path, int error) {
-    throw EPlatformError(std::string(what) + " \"" + path.toStdString() + "\". " +
-                         SystemDescription(error));
+    throw EPlatformError(QCoreApplication::translate("TImageListFile", what)
+                             .arg(path, QString::fromStdString(SystemDescription(error)))
+                             .toStdString());
 }
 
 bool Stopping(const TListFileWatch& watch) {
@@ -74,8 +78,9 @@ bool SaveImageListFile(const TEntryList& entries, const QString& path,
     for (qsizetype k = 0; k < entries.Count(); ++k) {
         const QByteArrayView entry = entries.At(k);
         if (entry.contains('\r') || entry.contains('\n')) {
-            throw EPlatformError(QStringLiteral("The list cannot be saved: entry %1 \"%2\" holds "
-                                                "a line break")
+            throw EPlatformError(QCoreApplication::translate("TImageListFile",
+                                                             "The list cannot be saved: entry "
+                                                             "%1 \"%2\" holds a line break")
                                      .arg(k + 1)
                                      .arg(ShownText(entry.toByteArray()))
                                      .toStdString());
@@ -113,7 +118,8 @@ bool SaveImageListFile(const TEntryList& entries, const QString& path,
         if (error == ECANCELED && Stopping(watch)) {
             throw TListFileStopped();
         }
-        ThrowFileError("Cannot create file", path, error);
+        ThrowFileError(QT_TRANSLATE_NOOP("TImageListFile", "Cannot create file \"%1\". %2"), path,
+                       error);
     }
     // The layer stores a new file on disk before it takes the old one's place, so a crash
     // right after the save leaves the new list or the old one, never an empty file.
@@ -139,10 +145,12 @@ bool SaveImageListFile(const TEntryList& entries, const QString& path,
         if (stopped) {
             throw TListFileStopped();
         }
-        throw EPlatformError("Stream write error");
+        throw EPlatformError(
+            QCoreApplication::translate("TImageListFile", "Stream write error").toStdString());
     }
     if (!files.FinishOutput(output)) {
-        throw EPlatformError("Stream write error");
+        throw EPlatformError(
+            QCoreApplication::translate("TImageListFile", "Stream write error").toStdString());
     }
     return true;
 }
@@ -154,7 +162,8 @@ TEntryList LoadImageListFile(const QString& path, const TListFileWatch& watch) {
     errno = 0;
     const TFile file(files, files.OpenForReading(name.toStdString(), status));
     if (!file) {
-        ThrowFileError("Cannot open file", path, errno);
+        ThrowFileError(QT_TRANSLATE_NOOP("TImageListFile", "Cannot open file \"%1\". %2"), path,
+                       errno);
     }
 
     // From the start to the end, or to the first NUL byte, where the text ends.
@@ -169,7 +178,8 @@ TEntryList LoadImageListFile(const QString& path, const TListFileWatch& watch) {
         const std::span chunk(text.data() + used, ReadChunk);
         const int64_t n = files.ReadAt(file.Fd(), std::as_writable_bytes(chunk), used);
         if (n < 0) {
-            throw EPlatformError("Stream read error");
+            throw EPlatformError(
+                QCoreApplication::translate("TImageListFile", "Stream read error").toStdString());
         }
         text.resize(used + static_cast<qsizetype>(n));
         if (watch.Progress) {

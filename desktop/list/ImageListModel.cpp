@@ -229,7 +229,7 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
         // What a screen reader says of an entry, in the list and in the page view alike.
         const QByteArray entry = entries.Bytes(index.row());
         return ShownText(entry.mid(entry.lastIndexOf('/') + 1)) +
-               QStringLiteral(", page %1").arg(index.row() + 1);
+               tr(", page %1").arg(index.row() + 1);
     }
     case BytesRole:
         return entries.Bytes(index.row());

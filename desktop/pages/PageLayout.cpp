@@ -4,6 +4,9 @@
 #include "Conversion.h"
 #include "PageGeometry.h"
 #include "PagePreview.h"
+#include "export/ReasonTexts.h"
+
+#include <QCoreApplication>
 
 #include <new>
 #include <sys/stat.h>
@@ -39,7 +42,7 @@ TPageFile CheckPageFile(const QByteArray& path, bool acceptGrey) {
         options.AcceptGrey = acceptGrey;
         const TPagePreview preview = PreviewPage(path.toStdString(), options);
         if (!preview.Accepted) {
-            file.Reason = Describe(preview.Verdict);
+            file.Reason = ReasonText(preview.Verdict).toStdString();
             return file;
         }
         file.Accepted = true;
@@ -50,7 +53,8 @@ TPageFile CheckPageFile(const QByteArray& path, bool acceptGrey) {
         file.Facts.YDpi = preview.Facts.YDpi;
     } catch (const std::bad_alloc&) {
         file.Accepted = false;
-        file.Reason = "not enough memory"; // nothing known of the file
+        // Nothing is known of the file.
+        file.Reason = QCoreApplication::translate("TConversion", "not enough memory").toStdString();
     }
     return file;
 }

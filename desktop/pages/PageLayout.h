@@ -40,8 +40,8 @@ struct TPictureFacts {
 struct TPageFile {
     TFileStamp Stamp; // taken before the check: a later change shows as another stamp
     bool Accepted = false;
-    // Why the export refuses it, in the export's own words (Describe of the core's verdict);
-    // empty when accepted.
+    // Why the export refuses it, in the export's own words (ReasonText of the core's verdict,
+    // in the user's language); empty when accepted.
     std::string Reason;
     // Accepted: what its page needs (size as stored, a valid EXIF orientation else 1, its
     // own resolution). The geometry uses each only when the options ask for it.

@@ -77,9 +77,17 @@ void TPageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         if (thumbnail != nullptr) {
             painter->drawImage(stored, thumbnail->Picture, QRectF(thumbnail->Picture.rect()));
         } else {
-            painter->fillRect(stored, QColor(225, 225, 225)); // on its way
+            painter->fillRect(stored, QColor(225, 225, 225)); // on its way, or not shown
         }
         painter->restore();
+        if (thumbnail == nullptr && !tile.Note.isEmpty()) {
+            QFont small = option.font;
+            small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
+            painter->setFont(small);
+            painter->setPen(palette.color(QPalette::Text));
+            painter->drawText(tile.Page.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                              tile.Note);
+        }
         break;
     }
     case TPageTile::TState::Refused: {
@@ -145,7 +153,7 @@ TPageView::TPageView(TImageListView& list, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setItemDelegate(delegate);
     setGridSize(CellSize());
-    setAccessibleName(QStringLiteral("Pages"));
+    setAccessibleName(tr("Pages"));
     recheckTimer.setInterval(RecheckInterval);
     connect(&recheckTimer, &QTimer::timeout, this, &TPageView::WantShown);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TPageView::WantShown);
@@ -239,6 +247,9 @@ TPageTile TPageView::Tile(const QModelIndex& index, const QRect& cell) const {
     const QTransform toTile =
         QTransform::fromScale(scale, scale) * QTransform::fromTranslate(corner.x(), corner.y());
     tile.State = TPageTile::TState::Accepted;
+    if (loader->TooCostly(path)) {
+        tile.Note = tr("too costly to preview");
+    }
     tile.Page = QRectF(corner, shown);
     tile.Picture = drawing.Picture * toTile;
     tile.Clip = drawing.Clip;

@@ -41,6 +41,7 @@ struct TPageTile {
     bool Clip = false;
     QRectF ClipBox; // viewport coordinates (Accepted, Clip)
     QString Reason; // Refused
+    QString Note;   // Accepted: said on the page in place of a picture that is not shown
     QString Number; // the page number
     QString Name;   // the file name
 };

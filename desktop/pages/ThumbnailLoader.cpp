@@ -1,8 +1,6 @@
 // ThumbnailLoader.cpp - checks and thumbnails of the list's files, on worker threads.
 #include "pages/ThumbnailLoader.h"
 
-#include "window/PictureLoader.h"
-
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -12,7 +10,7 @@ TThumbnailLoader::TThumbnailLoader(QAbstractItemModel* model, int pathRole, QObj
                                    int workerCount)
     : QObject(parent), model(model), pathRole(pathRole), cache(DefaultCacheBytes) {
     if (workerCount <= 0) {
-        workerCount = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+        workerCount = std::clamp(QThread::idealThreadCount() - 1, 2, 4);
     }
     for (int k = 0; k < workerCount; ++k) {
         workers.emplace_back([this] { Work(); });
@@ -48,6 +46,11 @@ const TPageFile* TThumbnailLoader::File(const QByteArray& path) const {
 
 const TThumbnail* TThumbnailLoader::Thumbnail(const QByteArray& path) const {
     return cache.object(path);
+}
+
+bool TThumbnailLoader::TooCostly(const QByteArray& path) const {
+    const auto known = files.constFind(path);
+    return known != files.constEnd() && known->tooCostly;
 }
 
 void TThumbnailLoader::SetAcceptGrey(bool accept) {
@@ -113,6 +116,11 @@ void TThumbnailLoader::Want(const QList<int>& rows, int size) {
         const TThumbnail* thumbnail = cache.object(path);
         task.picture = thumbnail == nullptr || thumbnail->Size < size ||
                        (task.hasCheck && thumbnail->Stamp != known->file.Stamp);
+        // A picture over the budget is tried again only once its file has changed (the check
+        // then decodes it).
+        if (task.hasCheck && known->tooCostly) {
+            task.picture = false;
+        }
         if (!task.check && (!task.picture || !task.knownAccepted)) {
             continue; // everything needed is known
         }
@@ -176,10 +184,12 @@ TThumbnailLoader::TResult TThumbnailLoader::Run(const TTask& task) {
     ++decodesStarted;
     try {
         const int half = (task.size + 1) / 2;
-        result.picture =
-            LoadPicture(task.path, QSize(half, half), [&task] { return task.stop->load(); });
+        result.picture = LoadPicture(
+            task.path, QSize(half, half), [&task] { return task.stop->load(); }, ThumbnailBudget);
         result.size = task.size;
         result.decoded = !result.picture.isNull();
+    } catch (const EPictureTooCostly&) {
+        result.tooCostly = true;
     } catch (...) {
         // Stopped, or not decodable by the preview's decoders (the page then shows without
         // its picture): nothing to deliver.
@@ -207,6 +217,7 @@ void TThumbnailLoader::Deliver(const TResult& result) {
         TKnownFile& known = files[pending.path];
         known.file = result.file;
         known.checkedAt.start();
+        known.tooCostly = false; // a new check: the file is not the one that was too costly
         const TThumbnail* thumbnail = cache.object(pending.path);
         if (thumbnail != nullptr && thumbnail->Stamp != result.file.Stamp) {
             cache.remove(pending.path); // the file changed: its old picture goes
@@ -223,7 +234,10 @@ void TThumbnailLoader::Deliver(const TResult& result) {
         // QCache takes the thumbnail, deleting it at once when it is larger than the bound.
         cache.insert(pending.path, thumbnail, cost);
     }
-    if (result.checked || result.decoded) {
+    if (result.tooCostly) {
+        files[pending.path].tooCostly = true;
+    }
+    if (result.checked || result.decoded || result.tooCostly) {
         emit Updated(pending.row);
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pages/PageLayout.h"
+#include "window/PictureLoader.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -34,18 +35,24 @@ struct TThumbnail {
 // Works for the rows of a list model whose entries are paths (`pathRole` gives the bytes).
 // The window's thread only asks (Want) and reads what is known (File, Thumbnail); the
 // marker walk (CheckPageFile) and the decode (LoadPicture, scaled down by libjpeg's DCT
-// scaling) run on worker threads. A result is delivered through the event loop to this
-// object's thread, and only while its entry is still where it was asked for: an entry
-// removed, moved or replaced meanwhile gets nothing (the view asks again for what it shows).
+// scaling) run on worker threads, at least two, so that one costly picture never holds the
+// others. Each decode keeps to a budget (ThumbnailBudget): a picture over it is marked too
+// costly (TooCostly) and not decoded again until its file changes. A result is delivered through
+// the event loop to this object's thread, and only while its entry is still where it was asked for:
+// an entry removed, moved or replaced meanwhile gets nothing (the view asks again for what it
+// shows).
 class TThumbnailLoader : public QObject {
     Q_OBJECT
   public:
     static constexpr qsizetype DefaultCacheBytes = qsizetype(64) << 20;
     // A shown page's file is looked at again when its check is older than this.
     static constexpr int RecheckMilliseconds = 1000;
+    // What one thumbnail's decode may cost: TurboJPEG's limit of scans for untrusted files,
+    // and a few seconds.
+    static constexpr TDecodeBudget ThumbnailBudget{/*MaxScans=*/500, /*MaxMilliseconds=*/3000};
 
     TThumbnailLoader(QAbstractItemModel* model, int pathRole, QObject* parent = nullptr,
-                     int workers = 0); // 0: one less than the processors, at least one, at most 4
+                     int workers = 0); // 0: one less than the processors, at least 2, at most 4
     ~TThumbnailLoader() override;      // stops every decode and waits for the workers
 
     // What is wanted now, most urgent first: `rows` of the model, with thumbnails of `size`
@@ -65,6 +72,9 @@ class TThumbnailLoader : public QObject {
     const TPageFile* File(const QByteArray& path) const;
     // The kept thumbnail of `path`, of any size, or null; marks it recently used.
     const TThumbnail* Thumbnail(const QByteArray& path) const;
+    // True when the picture of `path`, as its last check found the file, was over the
+    // decode's budget (EPictureTooCostly).
+    bool TooCostly(const QByteArray& path) const;
 
     // The memory bound of the thumbnails (QImage bytes); the least recently used go first.
     void SetCacheBytes(qsizetype bytes) { cache.setMaxCost(bytes); }
@@ -106,6 +116,7 @@ class TThumbnailLoader : public QObject {
         bool unchanged = false; // the stamp is as it was
         TPageFile file;
         bool decoded = false;
+        bool tooCostly = false; // the decode was over its budget
         QImage picture;
         int size = 0;
     };
@@ -119,6 +130,7 @@ class TThumbnailLoader : public QObject {
     struct TKnownFile {
         TPageFile file;
         QElapsedTimer checkedAt;
+        bool tooCostly = false; // the picture of the file as checked was over the budget
     };
 
     void Work();

@@ -851,6 +851,15 @@ void tst_ExportOptions::EachBadKeptValueIsLeftOutAlone_data() {
                            << "Strip: 'on' is not true or false";
     QTest::newRow("PdfA") << QByteArray("PdfA=") << TChange([](TS& s) { s.PdfA = false; })
                           << "PdfA: '' is not true or false";
+    // "1" and "0" are true and false too: beside the one bad value, they are read, unsaid.
+    QTest::newRow("Strip=1 is on") << QByteArray("Strip=1\nAcceptGrey=maybe") << TChange([](TS& s) {
+        s.Strip = true;
+        s.AcceptGrey = false;
+    }) << "AcceptGrey: 'maybe' is not true or false";
+    QTest::newRow("PdfA=0 is off") << QByteArray("PdfA=0\nColourProfiles=2") << TChange([](TS& s) {
+        s.PdfA = false;
+        s.ColourProfiles = false;
+    }) << "ColourProfiles: '2' is not true or false";
     QTest::newRow("Date") << QByteArray("Date=tomorrow")
                           << TChange([](TS& s) { s.Date = TS::TDate::None; })
                           << "Date: 'tomorrow' is not none, exif or given";
@@ -1148,7 +1157,7 @@ void tst_ExportOptions::ExportCommandWritesThePdf() {
                 return std::optional<QStringList>(QStringList{output + ".pdf"});
             };
         });
-    QCOMPARE(status, ExportExitWritten);
+    QCOMPARE(status, ExitDone);
     QCOMPARE(title, QStringLiteral("Save as"));
     QCOMPARE(offeredFolder, dir->filePath("photos"));
     QCOMPARE(QFileInfo(offeredName).fileName(), QStringLiteral("Image.pdf"));
@@ -1168,7 +1177,7 @@ void tst_ExportOptions::ExportCommandSaveCancelled() {
             return std::optional<QStringList>();
         };
     });
-    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(status, ExitFailed);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"a.jpg"});
     QVERIFY(errors.isEmpty());
 }
@@ -1237,7 +1246,7 @@ void tst_ExportOptions::ExportCommandFailures() {
                                   });
         said = capture.Text();
     }
-    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(status, ExitFailed);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].caption, QStringLiteral("Export JPG images to PDF file"));
     QCOMPARE(errors[0].text, text + '\n' + cause);
@@ -1277,7 +1286,7 @@ void tst_ExportOptions::ExportCommandPrintsWarnings() {
                                   });
         said = capture.Text();
     }
-    QCOMPARE(status, ExportExitWritten);
+    QCOMPARE(status, ExitDone);
     QCOMPARE(said,
              QFile::encodeName(
                  QStringLiteral("plkw: %1/nine.jpg: invalid EXIF orientation; placed as stored\n"
@@ -1316,7 +1325,7 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
                 }
                 TPdfProgress& inner;
             } slow(progress);
-            return CreatePdfFromImages(images, out, options, &slow);
+            return Convert(images, TDestination::File(out), options, &slow);
         };
         auto* box = command.ProgressBox();
         auto* cancel = command.ProgressBox()->findChild<QPushButton*>("cancelJobButton");
@@ -1334,7 +1343,7 @@ void tst_ExportOptions::ExportCommandCancelInItsProgressWindow() {
     });
     QVERIFY(progressSeen);
     QVERIFY(pageText.contains(QRegularExpression(QStringLiteral("^Page \\d of 8$"))));
-    QCOMPARE(status, ExportExitFailed);
+    QCOMPARE(status, ExitFailed);
     QVERIFY(!QFile::exists(output));
     QVERIFY(errors.isEmpty());
 }
@@ -1363,7 +1372,7 @@ void tst_ExportOptions::ExportCommandWithoutNames() {
                 return std::optional<QStringList>();
             };
         });
-    QCOMPARE(status, ExportExitUsage);
+    QCOMPARE(status, ExitBadArguments);
     QVERIFY(!asked);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors[0].text, QStringLiteral("No JPEG file to export; 2 names left out"));
@@ -1373,8 +1382,8 @@ void tst_ExportOptions::ExportCommandWithoutNames() {
 void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption_data() {
     QTest::addColumn<bool>("acceptGrey");
     QTest::addColumn<int>("status");
-    QTest::newRow("without the option") << false << int(ExportExitUsage);
-    QTest::newRow("with the option") << true << int(ExportExitWritten);
+    QTest::newRow("without the option") << false << int(ExitBadArguments);
+    QTest::newRow("with the option") << true << int(ExitDone);
 }
 
 void tst_ExportOptions::ExportCommandTakesGreyPicturesWithTheOption() {

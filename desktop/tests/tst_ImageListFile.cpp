@@ -389,6 +389,51 @@ class tst_ImageListFile : public QObject {
         QCOMPARE(FileNames(), previous == "<none>" ? QStringList{} : QStringList{"limited.txt"});
     }
 
+    void saveKeepsAFileMovedOntoItsName_data() {
+        QTest::addColumn<QByteArray>("previous"); // "<none>": no file there before
+        QTest::addColumn<bool>("secondLink");     // the previous file is written in place
+        QTest::newRow("replaced") << QByteArray("/p/old.jpg\r\n") << false;
+        QTest::newRow("written in place") << QByteArray("/p/old.jpg\r\n") << true;
+        QTest::newRow("new") << QByteArray("<none>") << false;
+    }
+
+    // Another program moves its file onto the list's name once the text is written (the
+    // watch is told of the last piece): the save fails, that file stays at the name byte for
+    // byte, and nothing of the save is left beside it.
+    void saveKeepsAFileMovedOntoItsName() {
+        QFETCH(QByteArray, previous);
+        QFETCH(bool, secondLink);
+        const QString path = Path("list.txt");
+        QStringList expected = {"list.txt"};
+        if (previous != "<none>") {
+            QVERIFY(WriteBytes(path, previous));
+        }
+        if (secondLink) {
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(Path("second.txt")).constData()),
+                     0);
+            expected.append("second.txt");
+        }
+        const QByteArray other("another program's file\n");
+        QVERIFY(WriteBytes(Path("other.txt"), other));
+        TListFileWatch watch;
+        watch.Progress = [&](int64_t done, int64_t total) {
+            if (done == total) {
+                (void)::rename(QFile::encodeName(Path("other.txt")).constData(),
+                               QFile::encodeName(path).constData());
+            }
+        };
+        const auto error = ErrorOf([&] {
+            SaveImageListFile({"/p/a.jpg", "/p/b.jpg"}, path, watch);
+        });
+        QCOMPARE(error, QString("Stream write error"));
+        QCOMPARE(ReadBytes(path), other);
+        QCOMPARE(FileNames(), expected);
+        if (secondLink) {
+            QCOMPARE(ReadBytes(Path("second.txt")), QByteArray("/p/a.jpg\r\n/p/b.jpg\r\n"));
+        }
+    }
+
     // A really full file system: a small tmpfs in a mount namespace of a child process, so
     // nothing outlives the test whatever happens.
     void saveOnFullFileSystemKeepsThePreviousList() {

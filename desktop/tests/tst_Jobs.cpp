@@ -1,5 +1,6 @@
 // tst_Jobs.cpp - the window's jobs and the preview loader, without a window: results,
 // refusals, progress, and stops that take effect while the work is under way.
+#include "JpegTestCodec.h"
 #include "app/PlatformError.h"
 #include "export/Jobs.h"
 #include "list/ImageListFile.h"
@@ -20,14 +21,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -59,18 +59,6 @@ QImage Noise(QSize size) {
 // scans, all of which libjpeg reads inside jpeg_start_decompress, before the first row.
 QByteArray ManyScanJpeg(int side) {
     const QImage image = Noise({side, side}).convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(side);
-    info.image_height = JDIMENSION(side);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
     std::vector<jpeg_scan_info> scans;
     for (int c = 0; c < 3; ++c) {
         scans.push_back({1, {c, 0, 0, 0}, 0, 0, 0, 0});
@@ -80,18 +68,16 @@ QByteArray ManyScanJpeg(int side) {
             scans.push_back({1, {c, 0, 0, 0}, k, k, 0, 0});
         }
     }
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    const std::vector<uint8_t> bytes =
+        testcodec::Encode({.width = side,
+                           .height = side,
+                           .components = 3,
+                           .quality = 75,
+                           .scans = scans,
+                           .rows = [&](int y, uint8_t* row) {
+                               std::memcpy(row, image.constScanLine(y), size_t(side) * 3);
+                           }});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 } // namespace
@@ -204,16 +190,19 @@ class tst_Jobs : public QObject {
         QCOMPARE(asked, 1);
 
         // During the scans: the stop comes once the decode has asked 50 times (libjpeg asks
-        // once per block row of a scan, all of them before the first row of pixels).
+        // once per block row of a scan, all of them before the first row of pixels), and the
+        // first question that hears it is the last one: the decode ends there.
         std::atomic<bool> stop{false};
         std::atomic<int> questions{0};
+        std::atomic<int> heardStop{0};
         bool stale = false;
-        QElapsedTimer clock;
         std::thread decode([&] {
             try {
                 (void)LoadPicture(name, {80, 63}, [&] {
                     ++questions;
-                    return stop.load();
+                    const bool stopping = stop.load();
+                    heardStop += stopping ? 1 : 0;
+                    return stopping;
                 });
             } catch (const TPictureStale&) {
                 stale = true;
@@ -225,11 +214,10 @@ class tst_Jobs : public QObject {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         stop = true;
-        clock.start();
         decode.join();
         QVERIFY(stale);
         QVERIFY2(questions >= 50, qPrintable(QString::number(questions))); // asked per block row
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(heardStop.load(), 1);
     }
 
     // Only the latest request's result is delivered: a large PNG still decoding when a
@@ -249,14 +237,16 @@ class tst_Jobs : public QObject {
             }
         };
 
+        // The second request comes as soon as the large decode has begun; the large decode
+        // stops for it instead of running to its end first.
         loader.Request(QFile::encodeName(png), {80, 63});
-        QTRY_COMPARE(loader.DecodesStarted(), uint64_t(1));
+        while (loader.DecodesStarted() == 0) {
+            std::this_thread::yield();
+        }
         const QString missing = dir->filePath("missing.jpg");
-        QElapsedTimer clock;
-        clock.start();
         loader.Request(QFile::encodeName(missing), {80, 63});
         QTRY_VERIFY(!loader.Busy());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(loader.DecodesStopped(), uint64_t(1));
         QCOMPARE(failed,
                  QStringList{"Cannot open file \"" + missing + "\". No such file or directory"});
         QTest::qWait(100);
@@ -321,14 +311,12 @@ class tst_Jobs : public QObject {
         QSignalSpy finished(job.get(), &TJob::Finished);
         QVERIFY(!finished.wait(500)); // the write waits for the reader
         QVERIFY(job->Running());
-        QElapsedTimer stopping;
-        stopping.start();
+        // The reader never reads: only the stop, heard while the write waits, ends the job.
         job->Stop();
-        QVERIFY(finished.wait(5000));
-        QVERIFY2(stopping.elapsed() < 2000, "the stop was not heard while the write waited");
+        QVERIFY2(finished.wait(10000), "the stop was not heard while the write waited");
         QVERIFY(job->Error() == nullptr);
         if (exporting) {
-            QCOMPARE(static_cast<TExportJob*>(job.get())->Result(), PdfCancelled);
+            QCOMPARE(static_cast<TExportJob*>(job.get())->Outcome().Code(), PdfCancelled);
         } else {
             QCOMPARE(static_cast<TListSaveJob*>(job.get())->Result(),
                      TListSaveJob::TResult::Stopped);
@@ -371,7 +359,7 @@ class tst_Jobs : public QObject {
         job.Writer = [&](std::span<const std::string> images, const std::string& out,
                          const TPdfOptions& options, TPdfProgress& progress) {
             TSwapAfterCheck swap(progress, second);
-            return CreatePdfFromImages(images, out, options, &swap);
+            return Convert(images, TDestination::File(out), options, &swap);
         };
         QSignalSpy finished(&job, &TJob::Finished);
         const std::string out = QFile::encodeName(dir->filePath("out.pdf")).toStdString();
@@ -379,20 +367,20 @@ class tst_Jobs : public QObject {
             {QFile::encodeName(first).toStdString(), QFile::encodeName(second).toStdString()},
             out));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfFailedWriting);
+        QCOMPARE(job.Outcome().Code(), PdfFailedWriting);
         QCOMPARE(job.FailedEntry(), 1);
 
         // The output fails (its folder is a file): no entry is named.
         job.Writer = [](std::span<const std::string> images, const std::string& output,
                         const TPdfOptions& options, TPdfProgress& progress) {
-            return CreatePdfFromImages(images, output, options, &progress);
+            return Convert(images, TDestination::File(output), options, &progress);
         };
         WriteAll(first, jpeg);
         WriteAll(second, jpeg);
         QVERIFY(job.Start({QFile::encodeName(first).toStdString()},
                           QFile::encodeName(first + "/out.pdf").toStdString()));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfNoOutput);
+        QCOMPARE(job.Outcome().Code(), PdfNoOutput);
         QCOMPARE(job.FailedEntry(), -1);
     }
 
@@ -414,22 +402,24 @@ class tst_Jobs : public QObject {
             while (!progress.StopRequested()) {
                 QThread::msleep(1);
             }
-            return PdfCancelled;
+            TConversionOutcome cancelled;
+            cancelled.Status = TConversionStatus::Cancelled;
+            return cancelled;
         };
         QSignalSpy finished(&job, &TJob::Finished);
         QVERIFY(job.Start(images, out));
         QTRY_VERIFY(waiting);
         job.Stop();
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfCancelled);
+        QCOMPARE(job.Outcome().Code(), PdfCancelled);
 
         job.Writer = [](std::span<const std::string> pages, const std::string& output,
                         const TPdfOptions& options, TPdfProgress& progress) {
-            return CreatePdfFromImages(pages, output, options, &progress);
+            return Convert(pages, TDestination::File(output), options, &progress);
         };
         QVERIFY(job.Start(images, out));
         QVERIFY(finished.wait(10000));
-        QCOMPARE(job.Result(), PdfWritten);
+        QCOMPARE(job.Outcome().Code(), PdfWritten);
         QVERIFY(!job.StopRequested());
         QCOMPARE(job.Done(), 1);
 

@@ -2,6 +2,7 @@
 // About and the application's error report.
 #include "window/MainWindow.h"
 
+#include "JpegTestCodec.h"
 #include "WindowParts.h"
 
 #include "app/Application.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -70,65 +72,42 @@ QByteArray WithOrientation(const QByteArray& jpeg, quint16 orientation) {
     return jpeg.left(2) + segment + exif + jpeg.mid(2);
 }
 
-// A 4-component JPEG in the inverted Adobe form; `stored` are the bytes of every pixel.
-void WriteCmykJpeg(const QByteArray& path, QSize size, std::array<JSAMPLE, 4> stored) {
+// Through stdio, so that names that are not UTF-8 keep their bytes.
+void WriteFile(const QByteArray& path, const QByteArray& bytes) {
     FILE* file = std::fopen(path.constData(), "wb");
     QVERIFY(file != nullptr);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(size.width());
-    info.image_height = JDIMENSION(size.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info); // CMYK input: CMYK output with an Adobe marker
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(size.width()) * 4);
-    for (size_t x = 0; x < row.size(); ++x) {
-        row[x] = stored[x % 4];
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+    QCOMPARE(std::fclose(file), 0);
+    QCOMPARE(written, size_t(bytes.size()));
+}
+
+// A 4-component JPEG in the inverted Adobe form; `stored` are the bytes of every pixel.
+void WriteCmykJpeg(const QByteArray& path, QSize size, std::array<JSAMPLE, 4> stored) {
+    const std::vector<uint8_t> bytes =
+        testcodec::Encode({.width = size.width(),
+                           .height = size.height(),
+                           .components = 4, // CMYK input: CMYK output with an Adobe marker
+                           .quality = 75,
+                           .rows = [&](int, uint8_t* row) {
+                               for (size_t x = 0; x < size_t(size.width()) * 4; ++x) {
+                                   row[x] = stored[x % 4];
+                               }
+                           }});
+    WriteFile(path,
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
 // A small JPEG of 16 x 16 pixels whose frame header declares `declared` instead.
 QByteArray JpegDeclaring(QSize declared, bool progressive, bool fullChroma = false) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 16;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    if (fullChroma) {
-        info.comp_info[0].h_samp_factor = 1;
-        info.comp_info[0].v_samp_factor = 1;
-    }
-    if (progressive) {
-        jpeg_simple_progression(&info);
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(16 * 3, 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
+    const std::vector<uint8_t> encoded =
+        testcodec::Encode({.width = 16,
+                           .height = 16,
+                           .components = 3,
+                           .progressive = progressive,
+                           .quality = 75,
+                           .fullChroma = fullChroma,
+                           .rows = [](int, uint8_t* row) { std::fill_n(row, 16 * 3, 128); }});
+    QByteArray bytes(reinterpret_cast<const char*>(encoded.data()), qsizetype(encoded.size()));
     // The frame header: FFC0 or FFC2, length (2), precision (1), height (2), width (2).
     const qsizetype frame = bytes.indexOf(progressive ? "\xff\xc2" : "\xff\xc0");
     if (frame < 0) {
@@ -139,15 +118,6 @@ QByteArray JpegDeclaring(QSize declared, bool progressive, bool fullChroma = fal
     bytes[frame + 7] = char(declared.width() >> 8);
     bytes[frame + 8] = char(declared.width() & 0xff);
     return bytes;
-}
-
-// Through stdio, so that names that are not UTF-8 keep their bytes.
-void WriteFile(const QByteArray& path, const QByteArray& bytes) {
-    FILE* file = std::fopen(path.constData(), "wb");
-    QVERIFY(file != nullptr);
-    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
-    QCOMPARE(std::fclose(file), 0);
-    QCOMPARE(written, size_t(bytes.size()));
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -999,21 +969,21 @@ void tst_MainWindow::ErrorInsideEventIsReported() {
 }
 
 void tst_MainWindow::ExportStatusTexts_data() {
-    QTest::addColumn<int>("result");
+    using S = TConversionStatus;
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
-    QTest::newRow("-3") << -3 << "Unexpected error !";
-    QTest::newRow("-2") << -2 << "Done, PDF saved as: /out/x.pdf";
-    QTest::newRow("-1") << -1 << "Can not write to output file !";
-    QTest::newRow("0") << 0 << "Problem inserting the image !";
-    QTest::newRow("7") << 7 << "Problem inserting the image !";
-    QTest::newRow("cancelled") << int(PdfCancelled) << "Export cancelled";
-    QTest::newRow("-5") << -5 << "Problem inserting the image !";
+    QTest::newRow("write failed") << int(S::WriteFailed) << "Unexpected error !";
+    QTest::newRow("written") << int(S::Written) << "Done, PDF saved as: /out/x.pdf";
+    QTest::newRow("output refused") << int(S::OutputRefused) << "Can not write to output file !";
+    QTest::newRow("entry rejected") << int(S::EntryRejected) << "Problem inserting the image !";
+    QTest::newRow("cancelled") << int(S::Cancelled) << "Export cancelled";
+    QTest::newRow("no such status") << 200 << "Problem inserting the image !";
 }
 
 void tst_MainWindow::ExportStatusTexts() {
-    QFETCH(int, result);
+    QFETCH(int, status);
     QFETCH(QString, text);
-    QCOMPARE(ExportStatusText(result, QStringLiteral("/out/x.pdf")), text);
+    QCOMPARE(ExportStatusText(TConversionStatus(status), QStringLiteral("/out/x.pdf")), text);
 }
 
 void tst_MainWindow::Export_data() {
@@ -1276,7 +1246,7 @@ QString tst_MainWindow::StartSlowExport(int pages) {
     form->Outside.ExportWriter = [](std::span<const std::string> images, const std::string& output,
                                     const TPdfOptions& options, TPdfProgress& progress) {
         TSlowProgress slow(progress, std::chrono::milliseconds(150));
-        return CreatePdfFromImages(images, output, options, &slow);
+        return Convert(images, TDestination::File(output), options, &slow);
     };
     const QString output = dir->filePath("slow.pdf");
     form->Outside.RunFileDialog = Answer({output});

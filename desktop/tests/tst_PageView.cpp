@@ -8,14 +8,17 @@
 #include "list/ImageFiles.h"
 #include "list/ImageListView.h"
 #include "window/MainWindow.h"
+#include "window/PictureLoader.h"
 
 #include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,6 +82,46 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     }
 }
 
+// A progressive JPEG of `width` x `height` as libjpeg writes it through Qt (its usual scans).
+QByteArray ProgressiveJpeg(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x * y) % 256));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(picture)) {
+        qFatal("cannot write a progressive JPEG");
+    }
+    return bytes;
+}
+
+// How many scans (SOS markers) a JPEG has. Within a scan's data FF is followed only by 00
+// or a restart marker, so FF DA is always a marker.
+int ScanCount(const QByteArray& jpeg) {
+    return int(jpeg.count(QByteArrayView("\xFF\xDA", 2)));
+}
+
+// `jpeg` with its last scan (from its SOS marker to the EOI marker at the end) repeated until
+// it has `scans` scans: a scan bomb, every scan of which libjpeg reads.
+QByteArray WithScans(const QByteArray& jpeg, int scans) {
+    const qsizetype last = jpeg.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+    if (last < 0 || !jpeg.endsWith("\xFF\xD9")) {
+        qFatal("not a JPEG with a scan");
+    }
+    const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
+    QByteArray bomb = jpeg.left(jpeg.size() - 2);
+    for (int k = ScanCount(jpeg); k < scans; ++k) {
+        bomb += scan;
+    }
+    return bomb + "\xFF\xD9";
+}
+
 bool Near(double a, double b) {
     return std::abs(a - b) < 0.05;
 }
@@ -132,6 +175,10 @@ class tst_PageView : public QObject {
     void AStaleDecodeDeliversNothing_data();
     void AStaleDecodeDeliversNothing();
     void TheCacheKeepsItsBound();
+    void TheViewsCacheHolds64MB();
+    void ThumbnailsDecodeWithinABudget_data();
+    void ThumbnailsDecodeWithinABudget();
+    void AScanBombNeverHoldsTheOtherPages();
     void OnlyPagesInViewAreDecoded();
     void ThumbnailSizeFollowsKeysAndWheel();
     void EachThumbnailIsNamedForScreenReaders();
@@ -499,6 +546,125 @@ void tst_PageView::TheCacheKeepsItsBound() {
     for (int k = 0; k < 20; ++k) {
         QVERIFY(loader.File(items.Entry(k)) != nullptr);
     }
+}
+
+// The bound the page view's thumbnails keep to unless told otherwise: 64 MB.
+void tst_PageView::TheViewsCacheHolds64MB() {
+    TPages pages;
+    QCOMPARE(pages.view.Loader()->CacheBytes(), qsizetype(64 * 1024 * 1024));
+    TImageListModel items;
+    TThumbnailLoader loader(&items, TImageListModel::BytesRole);
+    QCOMPARE(loader.CacheBytes(), qsizetype(64 * 1024 * 1024));
+}
+
+// What a thumbnail's decode may cost: at most 500 scans (both sides of the limit, built from
+// a real progressive file by repeating its last scan) and a few seconds; a decode given no
+// time at all is over budget at its first look at the clock, through libjpeg and through
+// Qt's decoders. Without a budget every one of these pictures decodes.
+void tst_PageView::ThumbnailsDecodeWithinABudget_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scans"); // 0: as written
+    QTest::addColumn<int>("maxScans");
+    QTest::addColumn<int>("maxMilliseconds");
+    QTest::addColumn<bool>("tooCostly");
+    const TDecodeBudget budget = TThumbnailLoader::ThumbnailBudget;
+    QCOMPARE(budget.MaxScans, 500);
+    QCOMPARE(budget.MaxMilliseconds, int64_t(3000));
+    QTest::newRow("as written") << "p.jpg" << 0 << 500 << 3000 << false;
+    QTest::newRow("500 scans") << "p.jpg" << 500 << 500 << 3000 << false;
+    QTest::newRow("501 scans") << "p.jpg" << 501 << 500 << 3000 << true;
+    QTest::newRow("5000 scans") << "p.jpg" << 5000 << 500 << 3000 << true;
+    QTest::newRow("5000 scans without a budget") << "p.jpg" << 5000 << 0 << -1 << false;
+    QTest::newRow("a JPEG given no time") << "p.jpg" << 0 << 500 << 0 << true;
+    QTest::newRow("a PNG given no time") << "p.png" << 0 << 500 << 0 << true;
+    QTest::newRow("a PNG given time") << "p.png" << 0 << 500 << 3000 << false;
+}
+
+void tst_PageView::ThumbnailsDecodeWithinABudget() {
+    QFETCH(QString, name);
+    QFETCH(int, scans);
+    QFETCH(int, maxScans);
+    QFETCH(int, maxMilliseconds);
+    QFETCH(bool, tooCostly);
+    const QByteArray jpeg = ProgressiveJpeg(64, 48);
+    QVERIFY(ScanCount(jpeg) > 1 && ScanCount(jpeg) < 20);
+    if (name.endsWith(QLatin1String(".png"))) {
+        QVERIFY(QImage::fromData(jpeg).save(Path(name), "PNG"));
+    } else {
+        const QByteArray bytes = scans == 0 ? jpeg : WithScans(jpeg, scans);
+        QCOMPARE(ScanCount(bytes), scans == 0 ? ScanCount(jpeg) : scans);
+        WriteBytes(Path(name), bytes);
+    }
+    const TDecodeBudget budget{maxScans, maxMilliseconds};
+    QString failure;
+    QImage picture;
+    try {
+        picture = LoadPicture(QFile::encodeName(Path(name)), QSize(32, 32), {}, budget);
+    } catch (const EPictureTooCostly& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(failure, tooCostly ? QStringLiteral("too costly to preview") : QString());
+    QCOMPARE(picture.size(), tooCostly ? QSize(0, 0) : QSize(64, 48));
+}
+
+// A scan bomb (a real progressive JPEG whose last scan is repeated 5000 times) as the first
+// of eleven pages, its decode held at its start until the other ten pages have their
+// thumbnails: they come from the other workers. Let go, it is over the budget, and its page
+// says so in place of the picture, and is not decoded again.
+void tst_PageView::AScanBombNeverHoldsTheOtherPages() {
+    const QByteArray bomb = QFile::encodeName(Path("bomb.jpg"));
+    WriteBytes(Path("bomb.jpg"), WithScans(ProgressiveJpeg(64, 48), 5000));
+    QList<QByteArray> paths{bomb};
+    for (int k = 0; k < 10; ++k) {
+        paths.append(WriteJpeg(Path(QString("good%1.jpg").arg(k)), 64, 48, Red, Blue));
+    }
+
+    TPages pages;
+    TThumbnailLoader* loader = pages.view.Loader();
+    std::counting_semaphore<> letGo(0);
+    std::atomic<int> bombDecodes{0};
+    loader->BeforeDecode = [&](const QByteArray& path) {
+        if (path == bomb && bombDecodes++ == 0) {
+            letGo.acquire();
+        }
+    };
+    bool released = false;
+    const auto release = [&] {
+        if (!released) {
+            released = true;
+            letGo.release();
+        }
+    };
+    const auto releaseOnExit = qScopeGuard(release);
+    pages.items.AddStrings(paths);
+    QTRY_VERIFY_WITH_TIMEOUT(bombDecodes.load() == 1, 20000);
+    for (int k = 1; k <= 10; ++k) {
+        QTRY_VERIFY_WITH_TIMEOUT(loader->Thumbnail(paths[k]) != nullptr, 20000);
+    }
+    // The bomb's check comes with its decode: its page is not known yet.
+    QVERIFY(loader->Thumbnail(bomb) == nullptr);
+    QCOMPARE(pages.view.Tile(0).State, TPageTile::TState::Unknown);
+    QCOMPARE(pages.view.Tile(0).Note, QString());
+
+    release();
+    QTRY_VERIFY_WITH_TIMEOUT(loader->TooCostly(bomb), 20000);
+    QTRY_VERIFY(loader->Idle());
+    const TPageTile tile = pages.view.Tile(0);
+    QCOMPARE(tile.State, TPageTile::TState::Accepted);
+    QCOMPARE(tile.Note, QStringLiteral("too costly to preview"));
+    QVERIFY(loader->Thumbnail(bomb) == nullptr);
+    for (int k = 1; k <= 10; ++k) {
+        QCOMPARE(pages.view.Tile(k).State, TPageTile::TState::Accepted);
+        QCOMPARE(pages.view.Tile(k).Note, QString());
+        QVERIFY(!loader->TooCostly(paths[k]));
+    }
+    // Asked for again (a larger size, the files looked at again): the bomb is not decoded.
+    pages.view.SetThumbnailSize(TPageView::MaxThumbnailSize);
+    QTRY_VERIFY(loader->Thumbnail(paths[1]) != nullptr &&
+                loader->Thumbnail(paths[1])->Size >= TPageView::MaxThumbnailSize);
+    QTRY_VERIFY(loader->Idle());
+    QCOMPARE(bombDecodes.load(), 1);
+    QCOMPARE(pages.view.Tile(0).Note, QStringLiteral("too costly to preview"));
 }
 
 void tst_PageView::OnlyPagesInViewAreDecoded() {

@@ -45,7 +45,7 @@ TExportJob::TWriter GatedWriter(TGate& gate) {
         while (!gate.open && !progress.StopRequested()) {
             QThread::msleep(2);
         }
-        return CreatePdfFromImages(images, output, options, &progress);
+        return Convert(images, TDestination::File(output), options, &progress);
     };
 }
 

@@ -185,8 +185,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     // Texts, from the one set of product and maker constants.
     setWindowTitle(QString::fromUtf8(ProductTitle));
     titleLabel->setText(QString::fromUtf8(ProductTitle));
-    descriptionLabel->setText(QString::fromUtf8(ProductDescription));
-    copyrightLabel->setText(QStringLiteral("Copyright \u00a9 %1 %2")
+    descriptionLabel->setText(tr(ProductDescription));
+    copyrightLabel->setText(tr("Copyright \u00a9 %1 %2")
                                 .arg(QString::fromUtf8(MakerYear), QString::fromUtf8(MakerName)));
     webAddressLink->setText(QString::fromUtf8(MakerHost));
     webAddressLink->setProperty(HintProperty, QString::fromUtf8(MakerUrl));
@@ -217,13 +217,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
                                                                                 QWidget* now) {
                 mark->setWidget(now == link || now == closeMark ? now : nullptr);
             });
-    SetAccessibleRole(webAddressLink, QAccessible::Link, QStringLiteral("Web address"),
+    SetAccessibleRole(webAddressLink, QAccessible::Link, tr("Web address"),
                       QString::fromUtf8(MakerUrl));
-    logoPicture->setAccessibleName(QStringLiteral("Logo"));
+    logoPicture->setAccessibleName(tr("Logo"));
     logoPicture->setAccessibleDescription(QString::fromUtf8(MakerUrl));
-    SetAccessibleRole(closePicture, QAccessible::Button, QStringLiteral("Close"),
-                      QStringLiteral("Closes the About box"));
-    logoFrame->setAccessibleName(QStringLiteral("Logo frame"));
+    SetAccessibleRole(closePicture, QAccessible::Button, tr("Close"), tr("Closes the About box"));
+    logoFrame->setAccessibleName(tr("Logo frame"));
     titleLabel->setAccessibleName(QString::fromUtf8(ProductTitle));
 }
 

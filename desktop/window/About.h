@@ -15,7 +15,8 @@
 
 // The product and its maker, as the box shows them.
 constexpr char ProductTitle[] = "Pagelark " PAGELARK_VERSION_SHORT;
-constexpr char ProductDescription[] = "Export JPG images to PDF file";
+constexpr char ProductDescription[] =
+    QT_TRANSLATE_NOOP("TAboutBox", "Export JPG images to PDF file");
 constexpr char MakerName[] = "Pagelark Software";
 constexpr char MakerYear[] = "2026";
 constexpr char MakerHost[] = "www.pagelark.example";         // what the address label reads

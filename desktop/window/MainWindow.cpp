@@ -41,12 +41,13 @@ constexpr int FontPixels = 11; // Tahoma 8 pt at 96 dpi
 constexpr int ListRowHeight = 13;
 constexpr int JobTickMilliseconds = 100;
 constexpr int FileManagerTimeout = 3000; // milliseconds
+constexpr int CaptionPadding = 4;        // pixels between a button's caption and each side
 
 // No is the default answer: Enter does not stop a job.
 bool AskModal(QWidget* window, const QString& question) {
-    return QMessageBox::question(window, QString::fromLatin1(ApplicationTitle), question,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(
+               window, QCoreApplication::translate("TApplication", ApplicationTitle), question,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 // Screen readers see the main window as a window (a frame), not as a filler inside one.
@@ -69,9 +70,27 @@ void EnableAll(std::initializer_list<QObject*> commands, bool enabled) {
 
 } // namespace
 
+// A count's text: the text for exactly one is its own message, so that the English texts
+// stay as they are without an English translation ("1 Image is ready to export", "0 Images
+// are ready to export"); every other count takes the plural message's form for it.
 QString ImageCountText(int count) {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" Image is ready to export")
-                                                : QStringLiteral(" Images are ready to export"));
+    return count == 1 ? QCoreApplication::translate("TMainWindow", "1 Image is ready to export")
+                      : QCoreApplication::translate("TMainWindow", "%n Images are ready to export",
+                                                    nullptr, count);
+}
+
+QString AddedText(int added) {
+    //: Appended to the status text when another plkw hands files over.
+    return added == 1
+               ? QCoreApplication::translate("TMainWindow", "; 1 Image added")
+               : QCoreApplication::translate("TMainWindow", "; %n Images added", nullptr, added);
+}
+
+QString LeftOutText(int leftOut) {
+    //: Names given (command line, drop) that are not JPEG files the export accepts.
+    return leftOut == 1 ? QCoreApplication::translate("TMainWindow", "; 1 name left out")
+                        : QCoreApplication::translate("TMainWindow", "; %n names left out", nullptr,
+                                                      leftOut);
 }
 
 bool ShowInFileManager(const QString& path) {
@@ -103,9 +122,10 @@ TMainWindow::TMainWindow(QWidget* parent)
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(FontPixels);
     setFont(font);
+    FitButtonsToCaptions();
 
     // The preview panel shows its caption wherever no picture covers it.
-    ui.previewPanel->SetCaption(QStringLiteral("Image Preview"));
+    ui.previewPanel->SetCaption(tr("Image Preview"));
     ui.previewPanel->SetCaptionColour(palette().color(QPalette::Mid));
     ui.imageList->SetRowHeight(ListRowHeight);
     ui.statusBar->setSizeGripEnabled(true);
@@ -127,7 +147,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     // loaded shows nothing; the preview reports such errors when the entry is selected.
     hoverPicture = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
     hoverPicture->setObjectName(QStringLiteral("hoverPicture"));
-    hoverPicture->setAccessibleName(QStringLiteral("Picture of the entry under the pointer"));
+    hoverPicture->setAccessibleName(tr("Picture of the entry under the pointer"));
     hoverPicture->setAttribute(Qt::WA_ShowWithoutActivating);
     hoverPicture->setFrameShape(QFrame::Box);
     hoverPicture->hide();
@@ -145,7 +165,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     // The page options kept from the last run, named at the status bar's right end.
     pageOptionsLabel = new QLabel(ui.statusBar);
     pageOptionsLabel->setObjectName(QStringLiteral("pageOptionsLabel"));
-    pageOptionsLabel->setAccessibleName(QStringLiteral("Page options"));
+    pageOptionsLabel->setAccessibleName(tr("Page options"));
     ui.statusBar->addPermanentWidget(pageOptionsLabel);
     QStringList settingsProblems;
     exportSettings = LoadExportSettings(&settingsProblems);
@@ -173,15 +193,28 @@ TMainWindow::TMainWindow(QWidget* parent)
     }
 
     // Kept options that were not valid (left at their defaults) are named once, at start.
-    SetStatusText(settingsProblems.isEmpty()
-                      ? QStringLiteral("Ready")
-                      : QStringLiteral("Ignored in the kept export options: ") +
-                            settingsProblems.join(QStringLiteral("; ")));
+    SetStatusText(settingsProblems.isEmpty() ? tr("Ready")
+                                             : tr("Ignored in the kept export options: ") +
+                                                   settingsProblems.join(QStringLiteral("; ")));
     UpdateCommands();
 }
 
 // The jobs, members, stop and end before the window's widgets go.
 TMainWindow::~TMainWindow() = default;
+
+// The command buttons keep their width unless a caption needs more (a longer word in
+// another language): then the button widens to its caption, and the row with it.
+void TMainWindow::FitButtonsToCaptions() {
+    for (QToolButton* button :
+         {ui.addButton, ui.removeButton, ui.exportButton, ui.clearButton, ui.saveListButton,
+          ui.loadListButton, ui.aboutButton, ui.exitButton}) {
+        const int needed =
+            button->fontMetrics().horizontalAdvance(button->text()) + 2 * CaptionPadding;
+        if (needed > button->minimumWidth()) {
+            button->setFixedWidth(needed);
+        }
+    }
+}
 
 // Pictures: a button and its menu twin show the same one.
 void TMainWindow::SetCommandPictures() {
@@ -208,7 +241,7 @@ void TMainWindow::SetCommandPictures() {
 void TMainWindow::CreateCommands() {
     const auto command = [this](const char* name, const char* text, const QKeySequence& key,
                                 QWidget* scope) {
-        auto* item = new QAction(QString::fromLatin1(text), this);
+        auto* item = new QAction(tr(text), this);
         item->setObjectName(QString::fromLatin1(name));
         item->setShortcut(key);
         item->setShortcutContext(scope == ui.imageList ? Qt::WidgetWithChildrenShortcut
@@ -216,22 +249,24 @@ void TMainWindow::CreateCommands() {
         scope->addAction(item);
         return item;
     };
-    moveUpAction =
-        command("moveUpAction", "Move up", QKeySequence(Qt::ALT | Qt::Key_Up), ui.imageList);
-    moveDownAction =
-        command("moveDownAction", "Move down", QKeySequence(Qt::ALT | Qt::Key_Down), ui.imageList);
-    moveToTopAction = command("moveToTopAction", "Move to top",
+    moveUpAction = command("moveUpAction", QT_TR_NOOP("Move up"),
+                           QKeySequence(Qt::ALT | Qt::Key_Up), ui.imageList);
+    moveDownAction = command("moveDownAction", QT_TR_NOOP("Move down"),
+                             QKeySequence(Qt::ALT | Qt::Key_Down), ui.imageList);
+    moveToTopAction = command("moveToTopAction", QT_TR_NOOP("Move to top"),
                               QKeySequence(Qt::ALT | Qt::Key_Home), ui.imageList);
-    moveToBottomAction = command("moveToBottomAction", "Move to bottom",
+    moveToBottomAction = command("moveToBottomAction", QT_TR_NOOP("Move to bottom"),
                                  QKeySequence(Qt::ALT | Qt::Key_End), ui.imageList);
-    undoAction = command("undoAction", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), this);
-    redoAction =
-        command("redoAction", "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-    exportOptionsAction = command("exportOptionsAction", "Export options...",
+    undoAction =
+        command("undoAction", QT_TR_NOOP("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    redoAction = command("redoAction", QT_TR_NOOP("Redo"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    exportOptionsAction = command("exportOptionsAction", QT_TR_NOOP("Export options..."),
                                   QKeySequence(Qt::CTRL | Qt::Key_E), this);
     exportOptionsAction->setIcon(CommandPicture(TCommand::Create));
-    aboutAction = command("aboutAction", "About...", QKeySequence(Qt::Key_F1), this);
-    quitAction = command("quitAction", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    aboutAction = command("aboutAction", QT_TR_NOOP("About..."), QKeySequence(Qt::Key_F1), this);
+    quitAction =
+        command("quitAction", QT_TR_NOOP("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this);
 
     // The standard keys of the list's commands.
     const std::pair<QAction*, QKeySequence> keys[] = {
@@ -256,15 +291,16 @@ void TMainWindow::CreateCommands() {
     contextMenu->addActions({undoAction, redoAction});
 
     // After an export: the PDF and its folder, at the status bar's right end.
-    openPdfButton = new QPushButton(QStringLiteral("Open"), ui.statusBar);
+    //: Opens the PDF just exported in the desktop's viewer.
+    openPdfButton = new QPushButton(tr("Open"), ui.statusBar);
     openPdfButton->setObjectName(QStringLiteral("openPdfButton"));
-    openPdfButton->setAccessibleName(QStringLiteral("Open the PDF"));
-    showFolderButton = new QPushButton(QStringLiteral("Show folder"), ui.statusBar);
+    openPdfButton->setAccessibleName(tr("Open the PDF"));
+    showFolderButton = new QPushButton(tr("Show folder"), ui.statusBar);
     showFolderButton->setObjectName(QStringLiteral("showFolderButton"));
-    showFolderButton->setAccessibleName(QStringLiteral("Show the PDF's folder"));
-    warningsButton = new QPushButton(QStringLiteral("Warnings"), ui.statusBar);
+    showFolderButton->setAccessibleName(tr("Show the PDF's folder"));
+    warningsButton = new QPushButton(tr("Warnings"), ui.statusBar);
     warningsButton->setObjectName(QStringLiteral("warningsButton"));
-    warningsButton->setAccessibleName(QStringLiteral("Show the export's warnings"));
+    warningsButton->setAccessibleName(tr("Show the export's warnings"));
     for (QPushButton* button : {warningsButton, openPdfButton, showFolderButton}) {
         button->setFocusPolicy(Qt::StrongFocus);
         ui.statusBar->addPermanentWidget(button);
@@ -352,14 +388,14 @@ void TMainWindow::SetAccessibleNames() {
         button->setAccessibleName(button->text());
         button->setAccessibleDescription(button->toolTip());
     }
-    ui.commandPanel->setAccessibleName(QStringLiteral("Commands"));
-    ui.listPanel->setAccessibleName(QStringLiteral("Images"));
-    ui.imageList->setAccessibleName(QStringLiteral("Images list"));
+    ui.commandPanel->setAccessibleName(tr("Commands"));
+    ui.listPanel->setAccessibleName(tr("Images"));
+    ui.imageList->setAccessibleName(tr("Images list"));
     ui.imageList->setAccessibleDescription(ui.imageList->toolTip());
-    ui.previewPanel->setAccessibleName(QStringLiteral("Image Preview"));
-    ui.previewImage->setAccessibleName(QStringLiteral("Image preview"));
-    ui.previewImage->setAccessibleDescription(QStringLiteral("The selected image"));
-    ui.statusBar->setAccessibleName(QStringLiteral("Status"));
+    ui.previewPanel->setAccessibleName(tr("Image Preview"));
+    ui.previewImage->setAccessibleName(tr("Image preview"));
+    ui.previewImage->setAccessibleDescription(tr("The selected image"));
+    ui.statusBar->setAccessibleName(tr("Status"));
     // Tab follows the order on screen: the button row left to right, the list, then the
     // status bar's buttons.
     QWidget* cancelJobButton = progressBox->CancelButton();
@@ -374,7 +410,7 @@ void TMainWindow::SetAccessibleNames() {
 
 // The dialogs keep these settings for the window's whole life; each runs through Outside.
 void TMainWindow::SetUpDialogs() {
-    addDialog.Title = QStringLiteral("Select images");
+    addDialog.Title = tr("Select images");
     addDialog.Filter = QStringLiteral("JPEG Files *.jpeg, *.jpg|*.jpg;*.jpeg");
     addDialog.DefaultExt = QStringLiteral("jpg");
     addDialog.AllowMultiSelect = true;
@@ -383,15 +419,15 @@ void TMainWindow::SetUpDialogs() {
 
     ConfigurePdfSaveDialog(exportDialog);
 
-    saveListDialog.Title = QStringLiteral("Save List as");
-    saveListDialog.Filter = QStringLiteral("Text Files *.txt|*.txt");
+    saveListDialog.Title = tr("Save List as");
+    saveListDialog.Filter = tr("Text Files *.txt|*.txt");
     saveListDialog.DefaultExt = QStringLiteral("txt");
     saveListDialog.FileName = QStringLiteral("ImagesList.txt");
     saveListDialog.OverwritePrompt = true;
     saveListDialog.ForceShowHidden = true;
 
-    loadListDialog.Title = QStringLiteral("Load images list");
-    loadListDialog.Filter = QStringLiteral("Text Files *.txt|*.txt");
+    loadListDialog.Title = tr("Load images list");
+    loadListDialog.Filter = tr("Text Files *.txt|*.txt");
     loadListDialog.DefaultExt = QStringLiteral("txt");
     loadListDialog.ForceShowHidden = true;
 
@@ -455,7 +491,7 @@ void TMainWindow::MoveSelectedEntries(TImageListView::TMove move) {
 void TMainWindow::UndoChange() {
     if (ui.imageList->Undo()) {
         ClearPreview();
-        SetStatusText(QStringLiteral("Undone: ") + ImageCountText(ui.imageList->Model().Count()));
+        SetStatusText(tr("Undone: ") + ImageCountText(ui.imageList->Model().Count()));
         PreviewSelected();
     }
 }
@@ -463,7 +499,7 @@ void TMainWindow::UndoChange() {
 void TMainWindow::RedoChange() {
     if (ui.imageList->Redo()) {
         ClearPreview();
-        SetStatusText(QStringLiteral("Redone: ") + ImageCountText(ui.imageList->Model().Count()));
+        SetStatusText(tr("Redone: ") + ImageCountText(ui.imageList->Model().Count()));
         PreviewSelected();
     }
 }
@@ -543,8 +579,7 @@ void TMainWindow::AddHandedOver(const QList<QByteArray>& paths, int leftOut) {
     }
     AddEntries(paths, -1, leftOut);
     const qsizetype added = paths.size();
-    SetStatusText(StatusText() + (added == 1 ? QStringLiteral("; 1 Image added")
-                                             : QStringLiteral("; %1 Images added").arg(added)));
+    SetStatusText(StatusText() + AddedText(int(added)));
 }
 
 void TMainWindow::AddEntries(const QList<QByteArray>& paths, int index, int leftOut) {
@@ -554,8 +589,7 @@ void TMainWindow::AddEntries(const QList<QByteArray>& paths, int index, int left
                         TEntryList(paths));
     QString text = ImageCountText(model.Count());
     if (leftOut > 0) {
-        text += leftOut == 1 ? QStringLiteral("; 1 name left out")
-                             : QStringLiteral("; %1 names left out").arg(leftOut);
+        text += LeftOutText(leftOut);
     }
     SetStatusText(text);
 }
@@ -597,8 +631,8 @@ void TMainWindow::RemoveSelected() {
     const qsizetype removed = ui.imageList->SelectedRows().size();
     const int first = ui.imageList->DeleteSelected();
     ClearPreview();
-    SetStatusText(removed == 1 ? QStringLiteral("Image removed from list")
-                               : QStringLiteral("%1 Images removed from list").arg(removed));
+    SetStatusText(removed == 1 ? tr("Image removed from list")
+                               : tr("%n Images removed from list", nullptr, int(removed)));
     // The entry that took the first removed one's place is selected, or the new last one
     // when the removed entries ended the list.
     const int count = ui.imageList->Model().Count();
@@ -611,7 +645,7 @@ void TMainWindow::RemoveSelected() {
 void TMainWindow::ClearList() {
     ui.imageList->Model().Clear();
     ClearPreview();
-    SetStatusText(QStringLiteral("Ready"));
+    SetStatusText(tr("Ready"));
 }
 
 void TMainWindow::PreviewSelected() {
@@ -627,7 +661,7 @@ void TMainWindow::PreviewSelected() {
 
 void TMainWindow::ShowPreview(const QImage& picture) {
     ui.previewImage->SetPicture(picture);
-    ui.previewPanel->SetCaption(QStringLiteral("Image Preview"));
+    ui.previewPanel->SetCaption(tr("Image Preview"));
     ui.previewPanel->setAccessibleDescription({});
 }
 
@@ -650,7 +684,7 @@ void TMainWindow::ShowPreviewFailure(std::exception_ptr error) {
 void TMainWindow::ClearPreview() {
     preview.Drop();
     ui.previewImage->SetPicture({});
-    ui.previewPanel->SetCaption(QStringLiteral("Image Preview"));
+    ui.previewPanel->SetCaption(tr("Image Preview"));
     ui.previewPanel->setAccessibleDescription({});
 }
 
@@ -661,7 +695,7 @@ void TMainWindow::StartExport() {
     exportRun.Writer = Outside.ExportWriter;
     StartJob(
         exportRun.Start(ui.imageList->Model().Entries(), exportDialog.FileName, exportSettings),
-        QStringLiteral("Exporting to PDF: ") + exportDialog.FileName);
+        tr("Exporting to PDF: ") + exportDialog.FileName);
 }
 
 void TMainWindow::SaveList() {
@@ -670,7 +704,7 @@ void TMainWindow::SaveList() {
     }
     savePath = saveListDialog.FileName;
     StartJob(saveJob.Start(ui.imageList->Model().Entries(), savePath),
-             QStringLiteral("Saving the list: ") + savePath);
+             tr("Saving the list: ") + savePath);
 }
 
 void TMainWindow::LoadList() {
@@ -678,7 +712,7 @@ void TMainWindow::LoadList() {
         return;
     }
     StartJob(loadJob.Start(loadListDialog.FileName),
-             QStringLiteral("Loading the list: ") + loadListDialog.FileName);
+             tr("Loading the list: ") + loadListDialog.FileName);
 }
 
 // A job has started: the status text says what it does, the list and the commands wait
@@ -709,8 +743,7 @@ void TMainWindow::JobTick() {
                                exportRun.PageCount());
     } else {
         const TJob& job = saveJob.Running() ? static_cast<const TJob&>(saveJob) : loadJob;
-        progressBox->ShowBytes(saveJob.Running() ? QStringLiteral("Saving the list")
-                                                 : QStringLiteral("Loading the list"),
+        progressBox->ShowBytes(saveJob.Running() ? tr("Saving the list") : tr("Loading the list"),
                                job.Done(), job.Total());
     }
     progressBox->show();
@@ -752,13 +785,9 @@ void TMainWindow::JobEnded() {
                 const QString outcome = StatusText();
                 TImageListModel& model = ui.imageList->Model();
                 model.InsertEntries(model.Count(), TEntryList(paths));
-                QString text =
-                    outcome + (paths.size() == 1
-                                   ? QStringLiteral("; 1 Image added")
-                                   : QStringLiteral("; %1 Images added").arg(paths.size()));
+                QString text = outcome + AddedText(int(paths.size()));
                 if (leftOut > 0) {
-                    text += leftOut == 1 ? QStringLiteral("; 1 name left out")
-                                         : QStringLiteral("; %1 names left out").arg(leftOut);
+                    text += LeftOutText(leftOut);
                 }
                 SetStatusText(text);
             },
@@ -786,7 +815,7 @@ void TMainWindow::ExportFinished() {
     if (!exportWarnings.isEmpty()) {
         warningsButton->show();
     }
-    if (exportRun.Result() == PdfWritten) {
+    if (exportRun.Outcome().Written()) {
         exportedPath = exportRun.OutputPath();
         openPdfButton->show();
         showFolderButton->show();
@@ -799,12 +828,12 @@ void TMainWindow::ShowExportWarnings() {
     if (box == nullptr) {
         box = new QDialog(this);
         box->setObjectName(QStringLiteral("warningsBox"));
-        box->setWindowTitle(QStringLiteral("Export warnings"));
-        box->setAccessibleName(QStringLiteral("Export warnings"));
+        box->setWindowTitle(tr("Export warnings"));
+        box->setAccessibleName(tr("Export warnings"));
         auto* list = new QListWidget(box);
         list->setObjectName(QStringLiteral("warningsList"));
-        list->setAccessibleName(QStringLiteral("Warnings"));
-        auto* close = new QPushButton(QStringLiteral("Close"), box);
+        list->setAccessibleName(tr("Warnings"));
+        auto* close = new QPushButton(tr("Close"), box);
         connect(close, &QPushButton::clicked, box, &QDialog::close);
         auto* layout = new QVBoxLayout(box);
         layout->addWidget(list);
@@ -834,14 +863,14 @@ void TMainWindow::SaveFinished() {
     }
     switch (saveJob.Result()) {
     case TListSaveJob::TResult::Saved:
-        SetStatusText(QStringLiteral("Images list saved as: ") + savePath);
+        SetStatusText(tr("Images list saved as: ") + savePath);
         break;
     case TListSaveJob::TResult::TargetIsEntry:
         // The export's own answer to a target that is one of its images.
-        SetStatusText(ExportStatusText(PdfNoOutput, savePath));
+        SetStatusText(ExportStatusText(TConversionStatus::OutputRefused, savePath));
         break;
     case TListSaveJob::TResult::Stopped:
-        SetStatusText(QStringLiteral("Save cancelled"));
+        SetStatusText(tr("Save cancelled"));
         break;
     }
 }
@@ -853,12 +882,12 @@ void TMainWindow::LoadFinished() {
         std::rethrow_exception(loadJob.Error());
     }
     if (!loadJob.Loaded()) {
-        SetStatusText(QStringLiteral("Load cancelled"));
+        SetStatusText(tr("Load cancelled"));
         return;
     }
     ui.imageList->Model().SetEntries(loadJob.TakeEntries());
     ClearPreview();
-    SetStatusText(QStringLiteral("Images list loaded"));
+    SetStatusText(tr("Images list loaded"));
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
@@ -877,9 +906,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     const bool stop = Outside.Ask(
-        this, exportRun.Running()
-                  ? QStringLiteral("An export is running. Cancel it and close the window?")
-                  : QStringLiteral("The list is being saved. Cancel it and close the window?"));
+        this, exportRun.Running() ? tr("An export is running. Cancel it and close the window?")
+                                  : tr("The list is being saved. Cancel it and close the window?"));
     // The answer counts for the state at the moment it is given: a job that ended while the
     // question was open leaves nothing to stop, and the window closes at once.
     if (!stop) {
@@ -940,8 +968,7 @@ int KeptThumbnailSize(const QSettings& kept) {
 void TMainWindow::CreatePageView() {
     pageView = new TPageView(*ui.imageList, ui.listPanel);
     pageView->setObjectName(QStringLiteral("pageView"));
-    pageView->setAccessibleDescription(
-        QStringLiteral("Images as pages, drag and drop to set order"));
+    pageView->setAccessibleDescription(tr("Images as pages, drag and drop to set order"));
     ui.listPanelLayout->addWidget(pageView);
     pageView->hide();
     pageView->SetContextMenu(contextMenu);
@@ -964,16 +991,17 @@ void TMainWindow::CreatePageView() {
     setTabOrder(ui.imageList, pageView);
 
     const auto command = [this](const char* name, const char* text, const QKeySequence& key) {
-        auto* item = new QAction(QString::fromLatin1(text), this);
+        auto* item = new QAction(tr(text), this);
         item->setObjectName(QString::fromLatin1(name));
         item->setShortcut(key);
         item->setShortcutContext(Qt::WindowShortcut);
         addAction(item);
         return item;
     };
-    showListAction = command("showListAction", "Show as list", QKeySequence(Qt::CTRL | Qt::Key_1));
+    showListAction =
+        command("showListAction", QT_TR_NOOP("Show as list"), QKeySequence(Qt::CTRL | Qt::Key_1));
     showPagesAction =
-        command("showPagesAction", "Show as pages", QKeySequence(Qt::CTRL | Qt::Key_2));
+        command("showPagesAction", QT_TR_NOOP("Show as pages"), QKeySequence(Qt::CTRL | Qt::Key_2));
     contextMenu->addSeparator();
     contextMenu->addActions({showListAction, showPagesAction});
     connect(showListAction, &QAction::triggered, this, [this] { ShowPages(false); });

@@ -31,6 +31,10 @@ class QPushButton;
 // The status text after Add: the entry count, then " Image is ready to export" for exactly
 // one entry and " Images are ready to export" for any other count.
 QString ImageCountText(int count);
+// "; 1 Image added" / "; N Images added" and "; 1 name left out" / "; N names left out", in
+// the same way.
+QString AddedText(int added);
+QString LeftOutText(int leftOut);
 
 // Asks the desktop's file manager to show `path` selected in its folder
 // (org.freedesktop.FileManager1.ShowItems on the session bus). False when no file manager
@@ -66,7 +70,7 @@ class TMainWindow : public QWidget {
         };
         // Asks a yes-or-no question (No is the default answer); true for Yes.
         std::function<bool(QWidget* window, const QString& question)> Ask;
-        // The export's writer (CreatePdfFromImages); tests put a slowed or failing one here.
+        // The export's writer: empty for Convert; tests put a slowed or failing one here.
         TExportJob::TWriter ExportWriter;
     };
     TOutside Outside;
@@ -103,8 +107,8 @@ class TMainWindow : public QWidget {
 
     // The export, the list save and the list load run as jobs beside the window (Jobs.h).
     // While one runs, the status text says what it does, and the list and its commands are
-    // off; after JobProgressDelay the status bar shows its progress and a Cancel button.
-    static constexpr int JobProgressDelay = 500; // milliseconds
+    // off; after JobProgressDelay (Jobs.h) the status bar shows its progress and a Cancel
+    // button.
     bool Busy() const { return exportRun.Running() || saveJob.Running() || loadJob.Running(); }
     // The preview decodes on a worker: true from a selection until its picture (or error)
     // has arrived.
@@ -142,6 +146,7 @@ class TMainWindow : public QWidget {
 
     void CreatePageView();
     void SetCommandPictures();
+    void FitButtonsToCaptions();
     void CreateCommands();
     void ConnectHandlers();
     void SetUpDialogs();

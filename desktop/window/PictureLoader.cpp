@@ -5,17 +5,20 @@
 #include "app/PlatformError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +37,15 @@ constexpr uint64_t MaxDecodeBytes = uint64_t(256) << 20;
 
 // Local functions and types.
 enum class TDecoder { Jpeg, Png, Bmp };
+using TClock = std::chrono::steady_clock;
+
+// A decode's budget as it runs: the scans it may read and the moment it must have ended by.
+struct TDecodeLimits {
+    int maxScans = 0; // 0: any number
+    std::optional<TClock::time_point> deadline;
+    bool OutOfTime() const { return deadline && TClock::now() >= *deadline; }
+    bool OverScans(int scans) const { return maxScans > 0 && scans > maxScans; }
+};
 struct TFileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -42,9 +54,10 @@ using TStdioFile = std::unique_ptr<FILE, TFileCloser>;
 QByteArray FileExtension(const QByteArray& path);
 bool FindDecoder(const QByteArray& extension, TDecoder& decoder);
 TStdioFile OpenPicture(const QByteArray& path);
-QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested);
+QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested,
+                  const TDecodeLimits& limits);
 QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format,
-                    const std::function<bool()>& stopRequested);
+                    const std::function<bool()>& stopRequested, const TDecodeLimits& limits);
 QImage Reduce(const QImage& image, QSize fitSize);
 
 // The extensions each decoder serves, compared without regard to case.
@@ -91,8 +104,9 @@ QString SystemErrorText(int errorNumber) {
 }
 
 [[noreturn]] void ThrowCannotOpen(const QByteArray& path, int errorNumber) {
-    const QString message = QStringLiteral("Cannot open file \"%1\". %2")
-                                .arg(QFile::decodeName(path), SystemErrorText(errorNumber));
+    const QString message =
+        QCoreApplication::translate("TPictureLoader", "Cannot open file \"%1\". %2")
+            .arg(QFile::decodeName(path), SystemErrorText(errorNumber));
     throw EPlatformError(message.toStdString());
 }
 
@@ -132,18 +146,28 @@ void JpegEmitMessage(j_common_ptr /*info*/, int /*level*/) {}
 void JpegOutputMessage(j_common_ptr /*info*/) {}
 
 // libjpeg calls its progress monitor often during a decode: per row of blocks of every
-// scan while jpeg_start_decompress reads a progressive file's scans, and per row after.
-// A stop asked for there ends the decode at once, through the error exit.
+// scan while jpeg_start_decompress reads a progressive file's scans (and once as each scan
+// begins), and per row after. A stop asked for there, or a decode over its budget, ends the
+// decode at once, through the error exit. The scans are counted as TurboJPEG's own scan
+// limit counts them: the number of the scan being read.
 struct TJpegProgress {
     jpeg_progress_mgr manager;
     const std::function<bool()>* stopRequested = nullptr;
+    const TDecodeLimits* limits = nullptr;
     bool stopped = false;
+    bool tooCostly = false;
 };
 
 void JpegProgressMonitor(j_common_ptr info) {
     auto* progress = reinterpret_cast<TJpegProgress*>(info->progress);
     if (*progress->stopRequested && (*progress->stopRequested)()) {
         progress->stopped = true;
+        info->err->error_exit(info);
+    }
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (progress->limits->OverScans(decompress->input_scan_number) ||
+        progress->limits->OutOfTime()) {
+        progress->tooCostly = true;
         info->err->error_exit(info);
     }
 }
@@ -231,7 +255,8 @@ void CmykRowToRgbx(const JSAMPLE* cmyk, uchar* line, JDIMENSION width) {
     }
 }
 
-QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested) {
+QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRequested,
+                  const TDecodeLimits& limits) {
     const auto state = std::make_unique<TJpegDecode>();
     jpeg_decompress_struct& info = state->info;
     info.err = jpeg_std_error(&state->error.manager);
@@ -241,6 +266,9 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
     if (setjmp(state->error.jump) != 0) {
         if (state->progress.stopped) {
             throw TPictureStale();
+        }
+        if (state->progress.tooCostly) {
+            throw EPictureTooCostly();
         }
         // libjpeg keeps to the budget too: its refusal names the size, not a number.
         if (state->error.manager.msg_code == JERR_OUT_OF_MEMORY && info.image_width > 0) {
@@ -254,6 +282,7 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
     state->created = true;
     state->progress.manager.progress_monitor = JpegProgressMonitor;
     state->progress.stopRequested = &stopRequested;
+    state->progress.limits = &limits;
     info.progress = &state->progress.manager;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
@@ -292,18 +321,21 @@ QImage DecodeJpeg(FILE* file, QSize fitSize, const std::function<bool()>& stopRe
 }
 
 [[noreturn]] void ThrowNotValid(const QByteArray& path, const char* format) {
-    const QString message = QStringLiteral("Picture file \"%1\" is not a valid %2 image")
-                                .arg(QFile::decodeName(path), QString::fromLatin1(format));
+    const QString message =
+        QCoreApplication::translate("TPictureLoader", "Picture file \"%1\" is not a valid %2 image")
+            .arg(QFile::decodeName(path), QString::fromLatin1(format));
     throw EPlatformError(message.toStdString());
 }
 
-// The file's bytes for Qt's decoder, which reads them as it decodes; a stop asked for
-// makes the next read fail, and the decoder gives up at once.
+// The file's bytes for Qt's decoder, which reads them as it decodes; a stop asked for, or
+// the time allowed passed, makes the next read fail, and the decoder gives up at once.
 class TStoppableBuffer final : public QBuffer {
   public:
-    TStoppableBuffer(QByteArray* data, const std::function<bool()>& stopRequested)
-        : QBuffer(data), stopRequested(stopRequested) {}
+    TStoppableBuffer(QByteArray* data, const std::function<bool()>& stopRequested,
+                     const TDecodeLimits& limits)
+        : QBuffer(data), stopRequested(stopRequested), limits(limits) {}
     bool Stopped() const { return stopped; }
+    bool TooCostly() const { return tooCostly; }
 
   protected:
     qint64 readData(char* data, qint64 size) override {
@@ -311,16 +343,22 @@ class TStoppableBuffer final : public QBuffer {
             stopped = true;
             return -1;
         }
+        if (limits.OutOfTime()) {
+            tooCostly = true;
+            return -1;
+        }
         return QBuffer::readData(data, size);
     }
 
   private:
     const std::function<bool()>& stopRequested;
+    const TDecodeLimits& limits;
     bool stopped = false;
+    bool tooCostly = false;
 };
 
 QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format,
-                    const std::function<bool()>& stopRequested) {
+                    const std::function<bool()>& stopRequested, const TDecodeLimits& limits) {
     struct stat status {};
     if (fstat(fileno(file), &status) != 0) {
         throw EPlatformError("Stream read error");
@@ -335,13 +373,16 @@ QImage DecodeWithQt(FILE* file, const QByteArray& path, const char* format,
     }
     // Qt's reader refuses a picture that needs more than the budget.
     QImageReader::setAllocationLimit(int(MaxDecodeBytes >> 20));
-    TStoppableBuffer buffer(&data, stopRequested);
+    TStoppableBuffer buffer(&data, stopRequested, limits);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     QImage image;
     if (!reader.read(&image)) {
         if (buffer.Stopped()) {
             throw TPictureStale();
+        }
+        if (buffer.TooCostly()) {
+            throw EPictureTooCostly();
         }
         ThrowNotValid(path, format);
     }
@@ -363,26 +404,38 @@ QImage Reduce(const QImage& image, QSize fitSize) {
 } // namespace
 
 EPictureTooLarge::EPictureTooLarge(uint32_t width, uint32_t height)
-    : EPlatformError("too large to preview: " + std::to_string(width) + " x " +
-                     std::to_string(height)) {}
+    : EPlatformError(QCoreApplication::translate("TPictureLoader", "too large to preview: %1 x %2")
+                         .arg(width)
+                         .arg(height)
+                         .toStdString()) {}
+
+EPictureTooCostly::EPictureTooCostly()
+    : EPlatformError(
+          QCoreApplication::translate("TPictureLoader", "too costly to preview").toStdString()) {}
 
 QImage LoadPicture(const QByteArray& path, QSize fitSize,
-                   const std::function<bool()>& stopRequested) {
+                   const std::function<bool()>& stopRequested, const TDecodeBudget& budget) {
+    TDecodeLimits limits;
+    limits.maxScans = std::max(0, budget.MaxScans);
+    if (budget.MaxMilliseconds >= 0) {
+        limits.deadline = TClock::now() + std::chrono::milliseconds(budget.MaxMilliseconds);
+    }
     const QByteArray extension = FileExtension(path);
     TDecoder decoder = TDecoder::Jpeg;
     if (!FindDecoder(extension, decoder)) {
-        const QString message = QStringLiteral("Unknown picture file extension (.%1)")
-                                    .arg(QFile::decodeName(extension));
+        const QString message =
+            QCoreApplication::translate("TPictureLoader", "Unknown picture file extension (.%1)")
+                .arg(QFile::decodeName(extension));
         throw EPlatformError(message.toStdString());
     }
     const TStdioFile file = OpenPicture(path);
     switch (decoder) {
     case TDecoder::Jpeg:
-        return Reduce(DecodeJpeg(file.get(), fitSize, stopRequested), fitSize);
+        return Reduce(DecodeJpeg(file.get(), fitSize, stopRequested, limits), fitSize);
     case TDecoder::Png:
-        return Reduce(DecodeWithQt(file.get(), path, "PNG", stopRequested), fitSize);
+        return Reduce(DecodeWithQt(file.get(), path, "PNG", stopRequested, limits), fitSize);
     case TDecoder::Bmp:
-        return Reduce(DecodeWithQt(file.get(), path, "BMP", stopRequested), fitSize);
+        return Reduce(DecodeWithQt(file.get(), path, "BMP", stopRequested, limits), fitSize);
     }
     return {};
 }

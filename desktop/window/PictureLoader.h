@@ -36,7 +36,8 @@ struct TPictureStale {};
 //                                               "No such device or address" for a FIFO,
 //                                               device or socket)
 //   "JPEG error #<n>"                           libjpeg rejected the data with error n
-// and throws EPictureTooLarge for a JPEG whose decode would need more than the budget.
+// and throws EPictureTooLarge for a JPEG whose decode would need more than the budget, and
+// EPictureTooCostly for a picture over `budget` (see TDecodeBudget).
 //   "Stream read error"                         reading failed after the file was opened
 //   "Picture file \"<path>\" is not a valid <KIND> image"   Qt's decoder refused the data,
 //                                               or the file or picture is over budget
@@ -47,8 +48,26 @@ class EPictureTooLarge : public EPlatformError {
     EPictureTooLarge(uint32_t width, uint32_t height);
 };
 
+// What a decode may cost beyond memory, for callers that decode many pictures for show: a
+// picture over it is not worth its worker's time.
+struct TDecodeBudget {
+    // The most scans a JPEG may have (a progressive file has about ten; one whose scans are
+    // repeated thousands of times takes minutes at any scale); 0: any number.
+    int MaxScans = 0;
+    // The most time the decode may take, from the call; negative: any time.
+    int64_t MaxMilliseconds = -1;
+};
+// A picture whose decode would cost more than its budget: "too costly to preview". Thrown as
+// soon as the scan after the last one allowed begins, or at the first look at the clock (by
+// libjpeg's progress monitor, per row, or per read of Qt's decoder) past the time allowed.
+class EPictureTooCostly : public EPlatformError {
+  public:
+    EPictureTooCostly();
+};
+
 QImage LoadPicture(const QByteArray& path, QSize fitSize = {},
-                   const std::function<bool()>& stopRequested = {});
+                   const std::function<bool()>& stopRequested = {},
+                   const TDecodeBudget& budget = {});
 
 // The stored picture as it stands upright by EXIF orientation `orientation` (1 to 8, see
 // ReadJpegOrientation), as the export with AutoOrient places it on its page:

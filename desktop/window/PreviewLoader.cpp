@@ -66,6 +66,7 @@ void TPreviewLoader::Run() {
                             [this, &request] { return wanted != request.generation; }),
                 orientation);
         } catch (const TPictureStale&) {
+            ++decodesStopped;
             continue;
         } catch (...) {
             error = std::current_exception();

@@ -34,6 +34,8 @@ class TPreviewLoader : public QObject {
     bool Busy() const { return requested != finished; }
     // How many decodes the worker has begun, for tests that act once one has begun.
     uint64_t DecodesStarted() const { return decodesStarted; }
+    // How many of them stopped early, for a newer request or a drop.
+    uint64_t DecodesStopped() const { return decodesStopped; }
 
     // Called with the latest request's picture, or with the error LoadPicture raised for it.
     std::function<void(const QImage& picture)> OnLoaded;
@@ -54,6 +56,7 @@ class TPreviewLoader : public QObject {
     uint64_t finished = 0;           // the last generation delivered or dropped (window's thread)
     std::atomic<uint64_t> wanted{0}; // the generation the worker should still be decoding
     std::atomic<uint64_t> decodesStarted{0};
+    std::atomic<uint64_t> decodesStopped{0};
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<TRequest> pending; // guarded by mutex

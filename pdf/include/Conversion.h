@@ -35,7 +35,9 @@ enum class TConversionReason : uint8_t {
     NotRegularFile,  // a folder, FIFO, device or socket
     Locked,          // another run is writing it
     NotJpeg,         // it does not begin with FF D8
-    NoFrameHeader,   // FF D9 or FF FF met before a baseline or progressive frame header
+    NoFrameHeader,   // FF D9 met before any frame header
+    FrameKind,       // a frame of another kind than baseline or progressive; Detail: its
+                     // marker's second byte << 8 | its sample precision
     EndsEarly,       // it ends before its frame header is complete
     Unreadable,      // a read failed (Error)
     Precision,       // samples of Detail bits, not 8
@@ -48,7 +50,7 @@ enum class TConversionReason : uint8_t {
                      // TPictureFormat, which is not placed)
     BadPicture,      // a damaged PNG or GIF (Detail: what is wrong, as TPictureFault)
     PictureTooLarge, // beyond what the run takes (Detail: which limit, as TPictureFault)
-    // An entry that --strip or --pdfa cannot take (TPdfRefusal).
+    // An entry that --strip or --pdfa cannot take.
     SegmentsUnfollowable, // Strip: its segments cannot be followed to its end
     CmykWithoutProfile,   // PdfA: a CMYK picture without a usable embedded profile
     PageTooSmall,         // PdfA: a page side below 3 units
@@ -58,12 +60,13 @@ enum class TConversionReason : uint8_t {
     // The output.
     NoOutputPath,     // the output path is empty
     TargetIsEntry,    // the output is one of the entries, by any name or link
+    TargetIsList,     // the output is a list of names the run reads (TDestination::ReadFiles)
     TargetIsFolder,   // the output path names a folder
     TargetLocked,     // another run is writing the output
     TargetReplaced,   // another file took the target's name while it was being opened
     CannotCreate,     // the output cannot be opened or created (Error)
     DocumentTooLarge, // offsets past 9,999,999,999 bytes: known before anything is written
-    // A document that --pdfa cannot write (TPdfRefusal), known before anything is written.
+    // A document that --pdfa cannot write, known before anything is written.
     NoPages,        // a PDF/A document without pages
     TooManyObjects, // more than 8,388,607 objects
     TextTooLong,    // a document information text above 32,767 bytes
@@ -71,6 +74,8 @@ enum class TConversionReason : uint8_t {
     ReaderGone,     // the reader of a pipe or FIFO went away (EPIPE)
     CannotWrite,    // a write failed for another reason (Error)
     CannotFinish,   // the sync, close or rename that completes the output failed (Error)
+    TargetTaken,    // another file took the target's name while the document was written;
+                    // that file is kept
     NoMemory,       // an allocation failed
 };
 
@@ -86,7 +91,8 @@ struct TConversionOutcome {
     int32_t Entry = -1;       // the entry the reason is about; -1: the output (or none)
     std::string Name;         // that entry's path, or the output path ("" for a descriptor)
     int Error = 0;            // errno of the call that failed; 0: none or not a call's
-    int32_t Detail = 0;       // Precision: the sample bits; Components: the count
+    int32_t Detail = 0;       // Precision: the sample bits; Components: the count; FrameKind
+                              // the marker and the sample bits
     int64_t DocumentSize = 0; // DocumentTooLarge: where the cross-reference table would stand
     std::vector<TEntryWarning> Warnings; // as found; also told to the observer
 
@@ -101,11 +107,28 @@ struct TConversionOutcome {
 // where the descriptor stands, in place, with offsets counted from its own first byte (whole
 // after `>>` as well as in a pipe); the descriptor is never truncated, renamed or removed,
 // what was written stays written when a write fails, and it is closed on every path.
+// Files the run reads besides its entries (the lists of names a front end reads them from),
+// by device and inode: the output is never one of them, by any name or link (OutputRefused,
+// TargetIsList, before anything is written).
+struct TFileIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+};
+
 struct TDestination {
     std::string Path;
     int Fd = -1;
-    static TDestination File(std::string path) { return {std::move(path), -1}; }
-    static TDestination Descriptor(int fd) { return {{}, fd}; }
+    std::vector<TFileIdentity> ReadFiles;
+    static TDestination File(std::string path) {
+        TDestination destination;
+        destination.Path = std::move(path);
+        return destination;
+    }
+    static TDestination Descriptor(int fd) {
+        TDestination destination;
+        destination.Fd = fd;
+        return destination;
+    }
 };
 
 // Converts `images` into one PDF at `destination` with `options`, telling `observer` (may

@@ -76,6 +76,11 @@ constexpr int DirectoryError = EISDIR;     // a folder
 // written, and a file the open made is removed again.
 constexpr int TargetReplacedError = ESTALE;
 
+// The error FinishOutput leaves in errno when the name no longer holds the file this run
+// made or checked: another program moved a file onto it (or moved the target away) while the
+// document was written. That other file is kept at the name, untouched.
+constexpr int TargetTakenError = EEXIST;
+
 class TFileLayer {
   public:
     // Files up to this size may be read whole into the writer's buffer (see SmallCopyLimit).
@@ -113,9 +118,12 @@ class TFileLayer {
     // included. False, with errno set, when a read failed.
     bool ListFolder(int folder, const std::function<void(const char*, unsigned char)>& entry);
 
-    // Prepares the output at `path`. The kernel opens the path first, for writing and with
-    // O_CREAT, so its permissions, link protections, FIFO and mount rules decide exactly
-    // as for a plain writer; the file it opened is locked exclusively without waiting.
+    // Prepares the output at `path`. Where nothing at all is at the path (no file, no link)
+    // and its folder exists, the target is new: nothing is made at its name before the
+    // document is complete (see below). Otherwise the kernel opens the path first, for
+    // writing and with O_CREAT, so its permissions, link protections, FIFO and mount rules
+    // decide exactly as for a plain writer; the file it opened is locked exclusively without
+    // waiting.
     // `refuse` is then asked about that file (the writer refuses one of its own entries).
     // Then, before anything is written, the layer decides how to write:
     //  - Replace, where the new file can be the very same file to everyone: a regular
@@ -125,10 +133,11 @@ class TFileLayer {
     //    privileged writer). The new file is unnamed (O_TMPFILE) until FinishOutput, or,
     //    where the file system cannot make one, a hidden `.NAME.pagelark-XXXXXXXX` beside
     //    the target that a stop by signal removes (PendingFiles.h).
-    //    A target that this open created is given up again at once, and the finished
-    //    unnamed file is linked at its name (nothing is renamed over it); where no unnamed
-    //    file can be made, the hidden file is moved to the name without replacing a file
-    //    that appeared there (FinishOutput then fails with EEXIST).
+    //    A new target is made unnamed in its folder (the kernel judges the folder's
+    //    permissions) and linked at its name once complete; where no unnamed file can be
+    //    made, under the hidden name, moved to the name at the end. Either way nothing
+    //    replaces a file that appeared at the name meanwhile (FinishOutput then fails with
+    //    TargetTakenError), and no kill at any moment leaves a file at the name.
     //  - InPlace, otherwise: a FIFO, pipe or device (written without blocking, waiting
     //    with poll and asking StopCheck), a file with other links, a bind mount, a folder
     //    we may not write or that keeps its names (append-only, immutable), another
@@ -161,9 +170,14 @@ class TFileLayer {
 
     // Completes the output. Replace: the new file's data reach the disk first when it
     // replaces a previous file (fdatasync), the new file is named, closed (the close is
-    // checked) and renamed over the target. InPlace: the target is closed, the close
-    // checked. False when any of that failed; the new file is then removed (and a target
-    // this run created). Either way the output holds nothing afterwards.
+    // checked) and exchanged with the target's name; what came out of the name must be the
+    // target that was opened, else the names are exchanged back and the file found there is
+    // kept (TargetTakenError). A new target is linked at its name, never over a file that
+    // appeared there (TargetTakenError). InPlace: the target is closed, the close checked,
+    // and a regular target must still be the file at the path given (TargetTakenError if
+    // another file took the name or it was moved away). False when any of that failed; the
+    // new file is then removed (and a target this run created, while still at its name).
+    // Either way the output holds nothing afterwards.
     [[nodiscard]] bool FinishOutput(TOutput& output);
 
     // Ends an output that will not be completed: closed, a new file removed, a target this

@@ -52,19 +52,21 @@ struct TPdfOptions {
     std::string Subject{};
     std::string Keywords{};
     // The creation date as ParseDate accepts it; empty: none, or with DateFromExif the first
-    // picture's EXIF DateTimeOriginal (none when it has none).
+    // picture's EXIF DateTimeOriginal (none when it has none), with the offset from UTC the
+    // picture records (OffsetTimeOriginal) when it has one.
     std::string CreationDate{};
     bool DateFromExif = false;
     // Leaves out each picture's metadata (EXIF, XMP, IPTC/Photoshop, comments, multi-picture
     // indexes and every other application segment but JFIF, ICC and Adobe) and whatever
     // follows its end-of-image marker (an attached video, a second picture). The kept
     // segments and the compressed data are copied unchanged, so the pixels are the same.
-    // An entry whose segments cannot be followed to its end is rejected
-    // (TPdfRefusal::SegmentsUnfollowable).
+    // An entry whose segments cannot be followed to its end is rejected (the outcome's
+    // reason SegmentsUnfollowable, Conversion.h).
     bool Strip = false;
     // Writes a PDF/A-2b document that keeps every JPEG as it is: an XMP packet mirroring the
     // document information, an sRGB output intent, a CMYK picture under its own embedded
-    // profile. What PDF/A-2b does not allow is refused (TPdfRefusal) instead of written.
+    // profile. What PDF/A-2b does not allow is refused instead of written, with the outcome's
+    // reason (Conversion.h).
     bool PdfA = false;
     // Takes PNG pictures as well as JPEGs, each told apart by its first bytes (never its name):
     // a PNG's pixel data is copied where a PDF can hold it as it is, else re-encoded without
@@ -72,24 +74,6 @@ struct TPdfOptions {
     // PNG is "not a JPEG file".
     bool AnyFormat = false;
 };
-
-// Why a run with Strip or PdfA refused an entry (its index is the result) or the whole
-// document (PdfNoOutput before anything was created); told to TPdfProgress::Refused and kept
-// in the conversion's outcome as the TConversionReason of the same name.
-enum class TPdfRefusal : uint8_t {
-    SegmentsUnfollowable, // Strip: the segments or scans cannot be followed to the end
-    CmykWithoutProfile,   // PdfA: a CMYK picture without a usable embedded profile
-    PageTooSmall,         // PdfA: a page side below 3 units
-    PageTooLarge,         // PdfA: a page side above 14,400 units (it would need a user unit)
-    StreamTooLong,        // PdfA: a picture of 2 GiB or more (a larger number than allowed)
-    NoPages,              // PdfA: a document without pages
-    TooManyObjects,       // PdfA: more than 8,388,607 objects
-    TextTooLong,          // PdfA: a document information text above 32,767 bytes
-};
-
-// What a refusal says, for a front end: "a CMYK picture needs its own colour profile in
-// PDF/A", ...
-[[nodiscard]] const char* RefusalText(TPdfRefusal refusal);
 
 // What the writer tells its observer about an entry that it places all the same.
 enum class TPdfWarning : uint8_t {
@@ -120,7 +104,8 @@ constexpr double MinPictureSide = 1;
 
 // Numbers in the parsers below are digits with "." or "," as the decimal mark ("8.5", "8,5",
 // ".5"), with no sign and no exponent, spaces allowed around them; units and names are read
-// in any case. Limits are compared exactly, in whole numbers (5080 mm is 200 inches).
+// in any case. A number is read by its value however many digits it has ("0000010" is 10).
+// Limits are compared exactly, in whole numbers (5080 mm is 200 inches).
 
 // A paper by name (A3, A4, A5, Letter, Legal) or as "W x H unit" with unit mm, cm, in or pt
 // ("210x297mm", "8,5 x 11 IN"). False for anything else, or a side below MinPageSide or
@@ -147,5 +132,10 @@ constexpr double MinPictureSide = 1;
 // A date "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" (or T between), or EXIF's
 // "YYYY:MM:DD HH:MM:SS", as a PDF date "D:YYYYMMDDHHmmSS" (no time zone: the time is the
 // one written). False for anything else, a field out of range or a day that its month does
-// not have (2024-02-30; 29 February only in a leap year).
-[[nodiscard]] bool ParseDate(std::string_view text, std::string& pdfDate);
+// not have (2024-02-30; 29 February only in a leap year); `pdfDate` is then not set. A date
+// written that way with a field out of range also gets `why`, naming the first such field:
+// "there is no month 13", "there is no day 0", "there is no 31 April", "there is no 29 February in
+// 2023, which is no leap year", "there is no hour 24 (00 to 23)", "there is no minute 60 (00 to
+// 59)", "there is no second 60 (00 to 59)". Anything else false leaves `why` as it was.
+[[nodiscard]] bool ParseDate(std::string_view text, std::string& pdfDate,
+                             std::string* why = nullptr);

@@ -17,3 +17,8 @@ void RemovePendingFiles() noexcept;
 // process by the same signal, as if it had not been caught. For programs with nothing
 // more to do on those signals.
 void RemovePendingFilesOnSignals();
+
+// A handler's last step: puts back the default action of `signal` and raises it again, so
+// that the process ends by that signal as if it had not been caught (once the handler
+// returns, where the signal is held while it runs). Async-signal-safe.
+void RaiseAsUncaught(int signal) noexcept;

@@ -1,7 +1,9 @@
 // jpeg2pdf.h - JPEG frame-header probe and one-image-per-page PDF writer.
 //
-// Both front ends (plkc and plkw) call CreatePdfFromImages; nothing here shows, logs
-// or throws anything. Paths are byte strings exactly as the file system has them.
+// The original public functions, kept for their callers as thin forms of the core's one door,
+// Convert (Conversion.h), which both front ends (plkc and plkw) call; and the observer that a
+// run tells its progress. Nothing here shows, logs or throws anything. Paths are byte strings
+// exactly as the file system has them.
 #pragma once
 
 #include "PdfOptions.h"
@@ -22,14 +24,14 @@ constexpr int32_t PdfFailedWriting = -3; // failed after the output was created;
 constexpr int32_t PdfCancelled = -4;     // stopped at the observer's request (see TPdfProgress)
 // Any value >= 0: index of the first rejected entry; nothing created or changed.
 
-// Walks the marker segments of the JPEG file at `path` up to its first baseline (FFC0)
-// or progressive (FFC2) frame header. Answers true when that header has a sample precision
-// of 8 and 3 components (isCmyk false) or 4 (isCmyk true), with width and height taken from
-// it unchanged.
+// Walks the marker segments of the JPEG file at `path` up to its first frame header,
+// passing over fill bytes (FF FF ...) before a marker. Answers true when that header is a
+// baseline (FFC0) or progressive (FFC2) one with a sample precision of 8 and 3 components
+// (isCmyk false) or 4 (isCmyk true), with width and height taken from it unchanged.
 // Answers false for anything else: missing file, not a regular file, locked for
-// writing by another Pagelark run, no FFD8 at the start, FFD9 or FFFF met where a
-// marker stands, another precision (12-bit samples) or component count, or a file that
-// ends too early.
+// writing by another Pagelark run, no FFD8 at the start, FFD9 met where a marker stands,
+// a frame of another kind (extended sequential, lossless, hierarchical, arithmetic-coded),
+// another precision (12-bit samples) or component count, or a file that ends too early.
 // Reads a few bytes per segment and skips bodies by position. Never throws; the file
 // is closed again before it returns.
 [[nodiscard]] bool ReadJpegFrameInfo(const std::string& path, int32_t& width, int32_t& height,
@@ -94,10 +96,6 @@ class TPdfProgress {
     // as the options asked (see TPdfWarning). Not called with default options.
     virtual void EntryWarning([[maybe_unused]] int32_t index,
                               [[maybe_unused]] TPdfWarning warning) {}
-    // Called once, in the check pass, before a run with Strip or PdfA refuses entry `index`
-    // (the result is then that index) or, with index -1, the whole document (the result is
-    // then PdfNoOutput and nothing was created).
-    virtual void Refused([[maybe_unused]] int32_t index, [[maybe_unused]] TPdfRefusal refusal) {}
 };
 
 // CreatePdfFromImages with an observer: the same document, result codes and disk state,
@@ -120,7 +118,7 @@ class TPdfProgress {
 //   Strip          each image stream holds only the ranges of its file that a copy without
 //                  metadata keeps (see TPdfOptions::Strip), /Length their sum; the check
 //                  pass reads every file whole to find them. An entry whose segments cannot
-//                  be followed is rejected (its index, TPdfProgress::Refused).
+//                  be followed is rejected (its index; Convert's outcome says why).
 //   PdfA           header %PDF-1.7 and a binary comment line; the catalog's /Metadata (an
 //                  XMP stream) and /OutputIntents (GTS_PDFA1, an sRGB profile); an
 //                  information dictionary with /Producer (Pagelark) always; a line feed
@@ -129,7 +127,7 @@ class TPdfProgress {
 //                  takes its embedded profile as with ColourProfiles. What PDF/A-2b does not
 //                  allow is refused before anything is created: an entry by its index, the
 //                  whole document (no pages, too many objects, too long a text) with
-//                  PdfNoOutput; either way TPdfProgress::Refused says why.
+//                  PdfNoOutput; either way Convert's outcome says why.
 // Any document with a page side above 14,400 units (also with default options) has that
 // page in user units (/UserUnit n) and says %PDF-1.6.
 [[nodiscard]] int32_t CreatePdfFromImages(std::span<const std::string> images,

@@ -121,29 +121,6 @@ TEST(SrgbProfile, HeaderTagsPrimariesAndCurveAreThePublishedOnes) {
     EXPECT_EQ(std::string(profile.c_str() + desc + 12), "sRGB IEC61966-2.1 (Pagelark)");
 }
 
-// Sets the time zone for a test and puts the previous one back.
-class TTimeZone {
-  public:
-    explicit TTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"); old != nullptr) {
-            previous = old;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~TTimeZone() {
-        if (previous) {
-            ::setenv("TZ", previous->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-  private:
-    std::optional<std::string> previous;
-};
-
 TEST(ZonedDates, LocalOffsetAtThatTimeInBothForms) {
     const TTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     const struct {
@@ -192,6 +169,42 @@ class ArchiveDocuments : public TempDirTest {
         return path;
     }
 };
+
+// What the information dictionary and the XMP packet of a PDF/A document say of a text with
+// overlong forms, surrogates and values above U+10FFFF: a U+FFFD for each of their bytes in
+// both, never the character the overlong form disguises ("/", "A", U+0000).
+TEST_F(ArchiveDocuments, OverlongAndSurrogateUtf8AreReplacementCharactersInBothPlaces) {
+    const std::string image = Jpeg("a.jpg", testcodec::Encode({}));
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    const struct {
+        const char* name;
+        std::string title;
+        const char* info; // the /Title string
+        std::string xmp;  // dc:title's text
+    } cases[] = {
+        {"OverlongNul", "a\xC0\x80", "<FEFF0061FFFDFFFD>", "a" + r + r},
+        {"OverlongSlash", "a\xC0\xAF", "<FEFF0061FFFDFFFD>", "a" + r + r},
+        {"OverlongA", "\xE0\x81\x81", "<FEFFFFFDFFFDFFFD>", r + r + r},
+        {"Surrogate", "\xED\xA0\x80", "<FEFFFFFDFFFDFFFD>", r + r + r},
+        {"AboveTheLastCharacter", "\xF4\x90\x80\x80", "<FEFFFFFDFFFDFFFDFFFD>", r + r + r + r},
+        {"ShortestForms", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", "<FEFF00800800D800DC00>",
+         "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        TPdfOptions options;
+        options.PdfA = true;
+        options.Title = c.title;
+        const std::string out = Path(std::string(c.name) + ".pdf");
+        ASSERT_EQ(CreatePdfFromImages(std::vector<std::string>{image}, out, options), PdfWritten)
+            << c.name;
+        const std::string pdf = ReadText(out);
+        EXPECT_NE(pdf.find("/Title " + std::string(c.info) + "\n"), std::string::npos) << c.name;
+        EXPECT_NE(pdf.find("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + c.xmp +
+                           "</rdf:li></rdf:Alt></dc:title>"),
+                  std::string::npos)
+            << c.name;
+    }
+}
 
 // The object `number`'s text up to its "endobj", or its stream's bytes.
 std::string ObjectText(const std::string& pdf, int64_t number) {
@@ -451,13 +464,57 @@ TEST_F(ArchiveDocuments, ThreeReadersDrawItAsThePlainDocument) {
     }
 }
 
-class TRefusals final : public TPdfProgress {
-  public:
-    void PageDone(int32_t, int32_t, int64_t, int64_t) override {}
-    bool StopRequested() override { return false; }
-    void Refused(int32_t index, TPdfRefusal refusal) override { seen.emplace_back(index, refusal); }
-    std::vector<std::pair<int32_t, TPdfRefusal>> seen;
-};
+// The page sides PDF/A allows, 3 to 14,400 units, at both sides of each limit: in pixels
+// (one pixel one unit) and at a resolution that makes a side a fraction of a unit.
+TEST_F(ArchiveDocuments, PageSidesFromThreeToFourteenThousandFourHundredUnits) {
+    constexpr const char* Small = "a page side below 3 units is not allowed in PDF/A";
+    constexpr const char* Large = "a page side above 14,400 units is not allowed in PDF/A";
+    using R = TConversionReason;
+    const struct {
+        const char* name;
+        uint16_t width;
+        uint16_t height;
+        double dpi;         // 0: one pixel per unit
+        R reason;           // None: written
+        const char* result; // written: the /MediaBox; else the reason's text
+    } cases[] = {
+        {"ThreeUnits", 3, 40, 0, R::None, "/MediaBox [ 0 0 3 40 ]"},
+        {"TwoUnits", 2, 40, 0, R::PageTooSmall, Small},
+        {"ThreeUnitsHigh", 40, 3, 0, R::None, "/MediaBox [ 0 0 40 3 ]"},
+        {"TwoUnitsHigh", 40, 2, 0, R::PageTooSmall, Small},
+        {"ThreeUnitsFromTwoPixelsAt48Dpi", 2, 40, 48, R::None, "/MediaBox [ 0 0 3 60 ]"},
+        {"TwoPointFourUnitsFromTwoPixelsAt60Dpi", 2, 40, 60, R::PageTooSmall, Small},
+        {"JustBelowThreeUnits", 2, 40, 48.001, R::PageTooSmall, Small},
+        {"FourteenThousandFourHundredUnits", 14400, 40, 0, R::None, "/MediaBox [ 0 0 14400 40 ]"},
+        {"OneUnitMore", 14401, 40, 0, R::PageTooLarge, Large},
+        {"FourteenThousandFourHundredUnitsHigh", 40, 14400, 0, R::None,
+         "/MediaBox [ 0 0 40 14400 ]"},
+        {"OneUnitMoreHigh", 40, 14401, 0, R::PageTooLarge, Large},
+    };
+    for (const auto& c : cases) {
+        const std::string image = Jpeg("page.jpg", TinyJpeg(c.width, c.height, false, 100));
+        TPdfOptions options;
+        options.PdfA = true;
+        if (c.dpi > 0) {
+            options.PageSize = TPageSize::Dpi;
+            options.Dpi = c.dpi;
+        }
+        const std::string out = Path("out.pdf");
+        const TConversionOutcome outcome =
+            Convert(std::vector<std::string>{image}, TDestination::File(out), options);
+        if (c.reason == R::None) {
+            ASSERT_TRUE(outcome.Written()) << c.name << ": " << Describe(outcome);
+            EXPECT_TRUE(outcome.Warnings.empty()) << c.name;
+            EXPECT_NE(ReadText(out).find(c.result), std::string::npos) << c.name;
+            fs::remove(out);
+        } else {
+            EXPECT_EQ(outcome.Status, TConversionStatus::EntryRejected) << c.name;
+            EXPECT_EQ(outcome.Reason, c.reason) << c.name;
+            EXPECT_EQ(Describe(outcome), c.result) << c.name;
+            EXPECT_FALSE(fs::exists(out)) << c.name;
+        }
+    }
+}
 
 TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
     const std::string good = Jpeg("good.jpg", testcodec::Encode({}));
@@ -465,14 +522,14 @@ TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
     std::string fake(200, 'x');
     fake.replace(0, 4, std::string("\0\0\0\xC8", 4));
     fake.replace(16, 4, "CMYK");
-    using R = TPdfRefusal;
+    using R = TConversionReason;
     const struct {
         const char* name;
         std::vector<std::string> images;
         TPdfOptions options;
         int32_t result;
         int32_t index; // of the refusal; -1 the document
-        R refusal;
+        R reason;
         const char* text;
     } cases[] = {
         {"CmykWithoutProfile",
@@ -522,17 +579,15 @@ TEST_F(ArchiveDocuments, WhatPdfAForbidsIsRefusedWithItsReason) {
         TPdfOptions options = c.options;
         options.PdfA = true;
         const std::string out = Path(std::string(c.name) + ".pdf");
-        TRefusals refusals;
-        EXPECT_EQ(CreatePdfFromImages(c.images, out, options, &refusals), c.result) << c.name;
+        EXPECT_EQ(CreatePdfFromImages(c.images, out, options), c.result) << c.name;
         EXPECT_FALSE(fs::exists(out)) << c.name;
-        EXPECT_EQ(refusals.seen, (std::vector<std::pair<int32_t, R>>{{c.index, c.refusal}}))
-            << c.name;
-        EXPECT_STREQ(RefusalText(c.refusal), c.text) << c.name;
-        // The door's outcome keeps the same reason, and says it.
+        // The door's outcome names the entry or the document, the reason, and says it.
         const TConversionOutcome outcome = Convert(c.images, TDestination::File(out), options);
         EXPECT_EQ(outcome.Code(), c.result) << c.name;
         EXPECT_EQ(outcome.Entry, c.index) << c.name;
+        EXPECT_EQ(outcome.Reason, c.reason) << c.name;
         EXPECT_EQ(Describe(outcome), c.text) << c.name;
+        EXPECT_FALSE(fs::exists(out)) << c.name;
         // Without PDF/A the same list is written, but for the empty one.
         options.PdfA = false;
         if (!c.images.empty()) {

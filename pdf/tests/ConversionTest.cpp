@@ -6,6 +6,7 @@
 #include "FaultSupport.h"
 #include "FaultySystem.h"
 #include "FileIo.h"
+#include "JpegTestCodec.h"
 #include "TestSupport.h"
 
 #include <cerrno>
@@ -46,6 +47,10 @@ const DescribeCase DescribeCases[] = {
     {"NoFrameHeader", S::EntryRejected, R::NoFrameHeader, 0, 0,
      "no baseline or progressive frame header", 4},
     {"EndsEarly", S::EntryRejected, R::EndsEarly, 0, 0, "ends before its frame header", 4},
+    {"FrameKind", S::EntryRejected, R::FrameKind, 0, 0xC1 << 8 | 12,
+     "extended sequential frame, 12-bit samples; only baseline and progressive JPEGs can be "
+     "placed",
+     4},
     {"Unreadable", S::EntryRejected, R::Unreadable, EIO, 0, "cannot be read: Input/output error",
      4},
     {"Precision", S::EntryRejected, R::Precision, 0, 12,
@@ -62,6 +67,8 @@ const DescribeCase DescribeCases[] = {
      "cannot be read: Input/output error", PdfFailedWriting},
     {"NoOutputPath", S::OutputRefused, R::NoOutputPath, 0, 0, "no output file given", PdfNoOutput},
     {"TargetIsEntry", S::OutputRefused, R::TargetIsEntry, 0, 0, "is one of the pictures",
+     PdfNoOutput},
+    {"TargetIsList", S::OutputRefused, R::TargetIsList, 0, 0, "is a list of names being read",
      PdfNoOutput},
     {"TargetIsFolder", S::OutputRefused, R::TargetIsFolder, EISDIR, 0, "is a folder", PdfNoOutput},
     {"TargetLocked", S::OutputRefused, R::TargetLocked, EWOULDBLOCK, 0, "locked by another run",
@@ -86,6 +93,10 @@ const DescribeCase DescribeCases[] = {
      PdfFailedWriting},
     {"CannotFinish", S::WriteFailed, R::CannotFinish, EIO, 0,
      "could not be completed: Input/output error", PdfFailedWriting},
+    {"TargetTaken", S::WriteFailed, R::TargetTaken, 0, 0,
+     "was moved or replaced by another file while the document was written; what is at its "
+     "name now was left as it is",
+     PdfFailedWriting},
     {"NoMemory", S::WriteFailed, R::NoMemory, ENOMEM, 0, "not enough memory", PdfFailedWriting},
 };
 
@@ -168,6 +179,131 @@ TEST_P(EntryTable, RejectedEntryIsNamedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Files, EntryTable, testing::ValuesIn(EntryCases),
                          [](const auto& info) { return info.param.name; });
+
+// Complete pictures whose frame is of a kind that cannot be placed: refused with the kind
+// found and its precision. Real files where an encoder writes the kind (cjpeg: extended
+// sequential below quality 25, arithmetic coding); the other kinds are a real baseline file
+// with its frame marker (and precision) changed, or a DHP segment before its frame.
+struct FrameKindCase {
+    const char* name;
+    const char* command; // makes the file at %s; empty: the patched baseline file
+    uint8_t code;        // of the patched frame
+    uint8_t precision;
+    const char* text;
+};
+
+const char* const OnlyBaseline = "only baseline and progressive JPEGs can be placed";
+
+const FrameKindCase FrameKindCases[] = {
+    {"ExtendedSequentialFromCjpeg",
+     "convert -size 40x30 gradient:red-blue ppm:- | cjpeg -quality 5 > '%s'", 0, 8,
+     "extended sequential frame, 8-bit samples"},
+    {"ExtendedSequential12Bit", "", 0xC1, 12, "extended sequential frame, 12-bit samples"},
+    {"ArithmeticFromCjpeg",
+     "convert -size 40x30 gradient:red-blue ppm:- | cjpeg -arithmetic > '%s'", 0, 8,
+     "arithmetic-coded extended sequential frame, 8-bit samples"},
+    {"ArithmeticProgressiveFromCjpeg",
+     "convert -size 40x30 gradient:red-blue ppm:- | cjpeg -arithmetic -progressive > '%s'", 0, 8,
+     "arithmetic-coded progressive frame, 8-bit samples"},
+    {"Lossless", "", 0xC3, 16, "lossless frame, 16-bit samples"},
+    {"DifferentialSequential", "", 0xC5, 8,
+     "hierarchical frame (differential sequential), 8-bit "
+     "samples"},
+    {"DifferentialProgressive", "", 0xC6, 12,
+     "hierarchical frame (differential progressive), 12-bit samples"},
+    {"DifferentialLossless", "", 0xC7, 2,
+     "hierarchical frame (differential lossless), 2-bit samples"},
+    {"ArithmeticSequential", "", 0xC9, 12,
+     "arithmetic-coded extended sequential frame, 12-bit samples"},
+    {"ArithmeticProgressive", "", 0xCA, 8, "arithmetic-coded progressive frame, 8-bit samples"},
+    {"ArithmeticLossless", "", 0xCB, 8, "arithmetic-coded lossless frame, 8-bit samples"},
+    {"ArithmeticDifferentialSequential", "", 0xCD, 8,
+     "arithmetic-coded hierarchical frame (differential sequential), 8-bit samples"},
+    {"ArithmeticDifferentialProgressive", "", 0xCE, 8,
+     "arithmetic-coded hierarchical frame (differential progressive), 8-bit samples"},
+    {"ArithmeticDifferentialLossless", "", 0xCF, 8,
+     "arithmetic-coded hierarchical frame (differential lossless), 8-bit samples"},
+    {"HierarchicalDhpBeforeTheFrame", "", 0xDE, 8, "hierarchical frames, 8-bit samples"},
+};
+
+class FrameKindTable : public Conversion, public testing::WithParamInterface<FrameKindCase> {};
+
+TEST_P(FrameKindTable, IsRefusedWithTheKindFound) {
+    const FrameKindCase& c = GetParam();
+    const std::string path = Path("picture.jpg");
+    if (*c.command != '\0') {
+        std::vector<char> command(512);
+        std::snprintf(command.data(), command.size(), c.command, path.c_str());
+        ASSERT_EQ(std::system(command.data()), 0);
+    } else {
+        std::vector<uint8_t> bytes = testcodec::Encode({.width = 40, .height = 30});
+        size_t sof = 2;
+        while (bytes[sof] != 0xFF || bytes[sof + 1] != 0xC0) {
+            sof += 2 + static_cast<size_t>(bytes[sof + 2] * 256 + bytes[sof + 3]);
+        }
+        if (c.code == 0xDE) {
+            // DHP: the frame header's layout, before the frames of a hierarchical picture.
+            std::vector<uint8_t> dhp(bytes.begin() + static_cast<ptrdiff_t>(sof),
+                                     bytes.begin() + static_cast<ptrdiff_t>(sof) + 4 +
+                                         bytes[sof + 2] * 256 + bytes[sof + 3] - 2);
+            dhp[1] = 0xDE;
+            bytes.insert(bytes.begin() + static_cast<ptrdiff_t>(sof), dhp.begin(), dhp.end());
+        } else {
+            bytes[sof + 1] = c.code;
+            bytes[sof + 4] = c.precision;
+        }
+        WriteBytes(path, bytes);
+    }
+    const std::vector<std::string> images = {Good("a.jpg"), path};
+    for (const bool strip : {false, true}) {
+        const TConversionOutcome outcome =
+            Convert(images, TDestination::File(Path("out.pdf")), {.Strip = strip});
+        EXPECT_EQ(outcome.Status, S::EntryRejected);
+        EXPECT_EQ(outcome.Reason, R::FrameKind);
+        EXPECT_EQ(outcome.Entry, 1);
+        EXPECT_EQ(Describe(outcome), std::string(c.text) + "; " + OnlyBaseline);
+        EXPECT_FALSE(fs::exists(Path("out.pdf")));
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    bool cmyk = false;
+    EXPECT_FALSE(ReadJpegFrameInfo(path, width, height, cmyk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FrameKindTable, testing::ValuesIn(FrameKindCases),
+                         [](const auto& info) { return info.param.name; });
+
+// Fill bytes (FF FF ...) before the markers of a real picture are passed over: the picture
+// is placed whole, as it is, where it used to be refused for "no baseline or progressive
+// frame header".
+TEST_F(Conversion, FillBytesBeforeMarkersArePassedOver) {
+    const std::vector<uint8_t> encoded = testcodec::Encode({.width = 40, .height = 30});
+    std::vector<uint8_t> filled(encoded.begin(), encoded.begin() + 2);
+    size_t at = 2;
+    for (;;) {
+        const size_t end = at + 2 + static_cast<size_t>(encoded[at + 2] * 256 + encoded[at + 3]);
+        filled.insert(filled.end(), {0xFF, 0xFF, 0xFF});
+        filled.insert(filled.end(), encoded.begin() + static_cast<ptrdiff_t>(at),
+                      encoded.begin() + static_cast<ptrdiff_t>(end));
+        if (encoded[at + 1] == 0xDA) {
+            filled.insert(filled.end(), encoded.begin() + static_cast<ptrdiff_t>(end),
+                          encoded.end());
+            break;
+        }
+        at = end;
+    }
+    const std::string path = Path("filled.jpg");
+    WriteBytes(path, filled);
+    const std::string out = Path("out.pdf");
+    for (const bool strip : {false, true}) {
+        const TConversionOutcome outcome =
+            Convert(std::vector<std::string>{path}, TDestination::File(out), {.Strip = strip});
+        ASSERT_TRUE(outcome.Written()) << Describe(outcome);
+        EXPECT_EQ(ReadText(out), ModelDocument({{{false, 40, 30}, ReadText(path)}}));
+    }
+    EXPECT_EQ(testcodec::Decode(ReadText(path)),
+              testcodec::Decode(std::string(encoded.begin(), encoded.end())));
+}
 
 TEST_F(Conversion, EntriesThatCannotBeReadSayWhy) {
     const std::string good = Good("a.jpg");
@@ -388,6 +524,74 @@ TEST_F(Conversion, DocumentPastTheLimitIsRefusedBeforeAnythingIsWritten) {
         ConvertOn(files, TSpanImageList(images), TDestination::File(Path("out.pdf")), {}, &stop);
     EXPECT_EQ(fits.Status, S::Cancelled);
     EXPECT_EQ(ReadText(Path("out.pdf")), "previous");
+}
+
+// The cross-reference table may start at byte 9,999,999,999 at most (its ten-digit offsets
+// give no more): a picture whose size puts it exactly there passes (the run goes on to the
+// target, which the fault layer refuses below the writer), one byte more is refused before
+// the target is opened, with the offset it would have had. The size is the fault layer's
+// answer to the status of the picture; nothing that large is made.
+TEST_F(Conversion, TheCrossReferenceTableMayStartAtTheLastTenDigitOffsetAndNoLater) {
+    constexpr int64_t LastOffset = 9'999'999'999;
+    const std::vector<std::string> images = {Good("a.jpg")};
+    const auto run = [&](int64_t size) {
+        TFaultySystem calls;
+        calls.PretendSize("a.jpg", size);
+        calls.Fail(TPhase::Open, "(unnamed)", EACCES, 1, 0);
+        TFileLayer files(calls);
+        const TConversionOutcome outcome =
+            ConvertOn(files, TSpanImageList(images), TDestination::File(Path("out.pdf")), {});
+        EXPECT_EQ(calls.Count(TPhase::Write), 0);
+        return outcome;
+    };
+    // The offset for a picture of 9,999,999,999 bytes tells the length of the rest of the
+    // document; the picture's length keeps its ten digits in the sizes below.
+    const TConversionOutcome probe = run(LastOffset);
+    ASSERT_EQ(probe.Reason, R::DocumentTooLarge);
+    const int64_t rest = probe.DocumentSize - LastOffset;
+    ASSERT_GT(rest, 0);
+    ASSERT_LT(rest, 10'000);
+
+    const TConversionOutcome fits = run(LastOffset - rest);
+    EXPECT_EQ(fits.Status, S::OutputRefused);
+    EXPECT_EQ(fits.Reason, R::CannotCreate);
+    EXPECT_EQ(Describe(fits), "cannot be written: Permission denied");
+
+    const TConversionOutcome past = run(LastOffset - rest + 1);
+    EXPECT_EQ(past.Status, S::OutputRefused);
+    EXPECT_EQ(past.Reason, R::DocumentTooLarge);
+    EXPECT_EQ(past.DocumentSize, 10'000'000'000);
+    EXPECT_FALSE(fs::exists(Path("out.pdf")));
+}
+
+// The reasons of a link loop at an entry (it cannot be opened), and of a full quota at the
+// target's open, as the texts the programs show.
+TEST_F(Conversion, LinkLoopAndQuotaReasonsAreTold) {
+    ASSERT_EQ(::symlink("loop-b.jpg", Path("loop-a.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a.jpg", Path("loop-b.jpg").c_str()), 0);
+    const std::vector<std::string> looped = {Good("a.jpg"), Path("loop-a.jpg")};
+    const TConversionOutcome loop = Convert(looped, TDestination::File(Path("out.pdf")), {});
+    EXPECT_EQ(loop.Status, S::EntryRejected);
+    EXPECT_EQ(loop.Entry, 1);
+    EXPECT_EQ(loop.Reason, R::CannotOpen);
+    EXPECT_EQ(Describe(loop), "cannot be opened: Too many levels of symbolic links");
+
+    const std::vector<std::string> images = {Good("a.jpg")};
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a previous document" : "a new target");
+        if (existing) {
+            WriteText(Path("out.pdf"), "previous");
+        }
+        TFaultySystem calls;
+        calls.Fail(TPhase::Open, existing ? "out.pdf" : "(unnamed)", EDQUOT, 1, 0);
+        TFileLayer files(calls);
+        const TConversionOutcome quota =
+            ConvertOn(files, TSpanImageList(images), TDestination::File(Path("out.pdf")), {});
+        EXPECT_EQ(quota.Status, S::OutputRefused);
+        EXPECT_EQ(quota.Reason, R::NoSpace);
+        EXPECT_EQ(Describe(quota), "disk quota exceeded");
+        EXPECT_EQ(fs::exists(Path("out.pdf")), existing);
+    }
 }
 
 // Warnings travel in the outcome, in entry order, as well as to the observer.

@@ -41,7 +41,7 @@ enum class TPhase {
     Mode,       // ChangeMode
     Attributes, // ListAttributes, GetAttribute, SetAttribute, RemoveAttribute
     Link,       // LinkAt (the path of the new name)
-    Rename,     // RenameAt (the path of the new name)
+    Rename,     // RenameAt, RenameNoReplace, RenameExchange (the path of the new name)
     Unlink,     // UnlinkAt
     List,       // ReadFolder (the folder's path)
     Listed,     // a ReadFolder that reached the end of the folder: hooks only, after it
@@ -253,6 +253,10 @@ class TFaultySystem : public TSystemCalls {
     int RenameNoReplace(int folder, const char* from, const char* to) override {
         return Simple(TPhase::Rename, Join(folder, to, false),
                       [&] { return TSystemCalls::RenameNoReplace(folder, from, to); });
+    }
+    int RenameExchange(int folder, const char* from, const char* to) override {
+        return Simple(TPhase::Rename, Join(folder, to, false),
+                      [&] { return TSystemCalls::RenameExchange(folder, from, to); });
     }
     int UnlinkAt(int folder, const char* name) override {
         return Simple(TPhase::Unlink, Join(folder, name, false),

@@ -1,5 +1,6 @@
 // JpegTestCodec.h - real JPEG files for the tests, made and decoded in memory with libjpeg:
-// baseline or progressive, with restart intervals, grey, RGB (JFIF) or CMYK (Adobe marker),
+// baseline or progressive (or with a scan script of the test's own), with restart intervals,
+// grey, RGB (JFIF) or CMYK (Adobe marker), of a built-in picture or the test's own samples,
 // and the decoded samples to compare pictures by.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <string>
 #include <vector>
@@ -21,11 +23,15 @@ struct EncodeParams {
     bool progressive = false;
     int restartRows = 0; // a restart marker every this many MCU rows; 0: none
     int quality = 95;
-    std::string profile{}; // an ICC profile to embed (APP2 pieces of libjpeg's making)
+    std::string profile{};   // an ICC profile to embed (APP2 pieces of libjpeg's making)
+    bool fullChroma = false; // every component sampled alike (no 2x2 luma sampling)
+    std::vector<jpeg_scan_info> scans{}; // a scan script of its own; empty: libjpeg's
+    // The samples of row y (width x components bytes); empty: the built-in picture.
+    std::function<void(int y, uint8_t* row)> rows{};
 };
 
-// A picture with smooth parts and noise, so the compressed data holds FF bytes (stuffed as
-// FF 00) as a photograph's does.
+// The built-in picture has smooth parts and noise, so the compressed data holds FF bytes
+// (stuffed as FF 00) as a photograph's does.
 inline std::vector<uint8_t> Encode(const EncodeParams& params) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr error{};
@@ -42,8 +48,16 @@ inline std::vector<uint8_t> Encode(const EncodeParams& params) {
                                                     : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, params.quality, TRUE);
+    if (params.fullChroma) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
     if (params.progressive) {
         jpeg_simple_progression(&cinfo);
+    }
+    if (!params.scans.empty()) {
+        cinfo.scan_info = params.scans.data();
+        cinfo.num_scans = static_cast<int>(params.scans.size());
     }
     cinfo.restart_in_rows = params.restartRows;
     jpeg_start_compress(&cinfo, TRUE);
@@ -55,12 +69,17 @@ inline std::vector<uint8_t> Encode(const EncodeParams& params) {
     uint32_t noise = 12345;
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < params.width; ++x) {
-            for (int c = 0; c < params.components; ++c) {
-                noise = noise * 1103515245u + 12345u;
-                const int value = (x * 255 / params.width + y * 97 / params.height + c * 60) % 256;
-                row[static_cast<size_t>(x * params.components + c)] =
-                    static_cast<uint8_t>(x % 16 < 8 ? value : (noise >> 16) & 0xFF);
+        if (params.rows) {
+            params.rows(y, row.data());
+        } else {
+            for (int x = 0; x < params.width; ++x) {
+                for (int c = 0; c < params.components; ++c) {
+                    noise = noise * 1103515245u + 12345u;
+                    const int value =
+                        (x * 255 / params.width + y * 97 / params.height + c * 60) % 256;
+                    row[static_cast<size_t>(x * params.components + c)] =
+                        static_cast<uint8_t>(x % 16 < 8 ? value : (noise >> 16) & 0xFF);
+                }
             }
         }
         JSAMPROW rows[] = {row.data()};

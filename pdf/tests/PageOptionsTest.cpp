@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace testsupport;
@@ -18,7 +19,8 @@ namespace {
 
 // An EXIF APP1 body: IFD0 with the given entries (orientation, resolutions and unit; a
 // value below 0 leaves the entry out), and an Exif IFD with DateTimeOriginal when `date`
-// is not empty. `little`: "II" byte order, else "MM".
+// is not empty (and OffsetTimeOriginal after it when `offset` is not empty). `little`: "II"
+// byte order, else "MM".
 struct ExifFields {
     int orientation = -1;
     bool orientationLong = false; // stored as a LONG instead of a SHORT
@@ -27,6 +29,7 @@ struct ExifFields {
     int unit = -1;
     std::string date{};
     bool little = false;
+    std::string offset{};
 };
 
 std::vector<uint8_t> ExifBody(const ExifFields& f) {
@@ -64,12 +67,15 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
         ifd0.push_back({0x0128, 3, 1, static_cast<uint32_t>(f.unit)});
     }
     const size_t exifIfd = next;
+    const size_t exifEntries = 1 + !f.offset.empty();
     if (!f.date.empty()) {
         ifd0.push_back({0x8769, 4, 1, static_cast<uint32_t>(exifIfd)});
-        next += 2 + 12 + 4;
+        next += 2 + 12 * exifEntries + 4;
     }
     const size_t dateAt = next;
     next += f.date.size() + 1;
+    const size_t offsetAt = next;
+    next += f.offset.empty() ? 0 : f.offset.size() + 1;
     tiff.assign(next, 0);
     tiff[0] = tiff[1] = f.little ? 'I' : 'M';
     u16(2, 42);
@@ -91,12 +97,20 @@ std::vector<uint8_t> ExifBody(const ExifFields& f) {
         u32(at + 4, 100);
     }
     if (!f.date.empty()) {
-        u16(exifIfd, 1);
+        u16(exifIfd, static_cast<uint32_t>(exifEntries));
         u16(exifIfd + 2, 0x9003);
         u16(exifIfd + 4, 2);
         u32(exifIfd + 6, static_cast<uint32_t>(f.date.size() + 1));
         u32(exifIfd + 10, static_cast<uint32_t>(dateAt));
         std::copy(f.date.begin(), f.date.end(), tiff.begin() + static_cast<ptrdiff_t>(dateAt));
+        if (!f.offset.empty()) {
+            u16(exifIfd + 14, 0x9011);
+            u16(exifIfd + 16, 2);
+            u32(exifIfd + 18, static_cast<uint32_t>(f.offset.size() + 1));
+            u32(exifIfd + 22, static_cast<uint32_t>(offsetAt));
+            std::copy(f.offset.begin(), f.offset.end(),
+                      tiff.begin() + static_cast<ptrdiff_t>(offsetAt));
+        }
     }
     std::vector<uint8_t> body = {'E', 'x', 'i', 'f', 0, 0};
     for (uint8_t byte : tiff) { // g++ 12 at -O3 sees a false overflow in a range insert
@@ -563,7 +577,22 @@ TEST(ParsePaper, NamedAndMeasuredPapers) {
         {"1.5.5x3in", false, 0, 0},
         {"8,5,5x11in", false, 0, 0},
         {"+5x10mm", false, 0, 0},
-        {"1234567890123456789x10pt", false, 0, 0},
+        // Numbers of any length, by their value: 18, 19 and many digits, leading zeros and
+        // zeros that end a fraction included, within the limits and just past them.
+        {"123456789012345678x10pt", false, 0, 0, Large},
+        {"1234567890123456789x10pt", false, 0, 0, Large},
+        {"000000000000000210x297mm", true, 595.2756, 841.8898},
+        {"0000000000000000210x0000000000000000297mm", true, 595.2756, 841.8898},
+        {"0000000000000000000000000000210.000000000000000000000000x297mm", true, 595.2756,
+         841.8898},
+        {"5080.00000000000000000000000000x5080mm", true, 14400, 14400},
+        {"5080.00000000000000000000000001x10mm", false, 0, 0, Large},
+        {"14400.0000000000000000000000000000000000000000001x10pt", false, 0, 0, Large},
+        {"1.05833333333333333333333333333x10mm", false, 0, 0, Small},
+        {"1.05833333333333333333333333334x10mm", true, 3, 28.3465},
+        {"2.99999999999999999999999999999x10pt", false, 0, 0, Small},
+        {"3.00000000000000000000000000000x10pt", true, 3, 10},
+        {"0.000000000000000000000000000001x10pt", false, 0, 0, Small},
         {"1e30x10mm", false, 0, 0},
         {"A6", false, 0, 0},
         {"10x", false, 0, 0},
@@ -636,11 +665,48 @@ TEST(ParseLength, UnitsAndRefusals) {
     }
 }
 
+// A length of any count of digits is read by its value; one past every double is the largest
+// double, so a margin of it is refused by the rules between the options, never infinite.
+TEST(ParseLength, AnyCountOfDigits) {
+    const std::pair<std::string, double> cases[] = {
+        {"000000000000000010mm", 10 * 72 / 25.4},
+        {"0000000000000000010mm", 10 * 72 / 25.4},
+        {"00000000000000000000000000000000000010.000000000000000000000000000mm", 10 * 72 / 25.4},
+        {"0.0000000000000000000000000000000", 0},
+        {"0.000000000000000000000000000000000001pt", 1e-36},
+        {"1234567890123456789pt", 1234567890123456789.0},
+        {std::string(400, '9') + "pt", std::numeric_limits<double>::max()},
+        {std::string(400, '9') + "mm", std::numeric_limits<double>::max()},
+        {"0." + std::string(400, '0') + "1in", 0},
+    };
+    for (const auto& [text, points] : cases) {
+        double value = -1;
+        ASSERT_TRUE(ParseLength(text, value)) << text;
+        EXPECT_DOUBLE_EQ(value, points) << text;
+    }
+    // Not zero, however small: a unit is needed.
+    double value = -1;
+    EXPECT_FALSE(ParseLength("0.0000000000000000000000000000001", value));
+}
+
 TEST(ParseDpi, FormsAndRefusals) {
     const std::pair<const char*, double> good[] = {
-        {"300", 300},       {"300dpi", 300},  {"300 DPI", 300},   {"1", 1},
-        {"72.5dpi", 72.5},  {"1000000", 1e6}, {"72,5 DPI", 72.5}, {" 300 dpi ", 300},
-        {"1000000,0", 1e6}, {"1.0", 1},       {"1dpi", 1},        {"1000000 dpi", 1e6}};
+        {"300", 300},
+        {"300dpi", 300},
+        {"300 DPI", 300},
+        {"1", 1},
+        {"72.5dpi", 72.5},
+        {"1000000", 1e6},
+        {"72,5 DPI", 72.5},
+        {" 300 dpi ", 300},
+        {"1000000,0", 1e6},
+        {"1.0", 1},
+        {"1dpi", 1},
+        {"1000000 dpi", 1e6},
+        {"000000000000000300", 300},
+        {"0000000000000000300dpi", 300},
+        {"1000000.0000000000000000000000000", 1e6},
+        {"0000000000000000000000001.00000000000000000000000000", 1}};
     for (const auto& [text, dpi] : good) {
         double value = -1;
         std::string why = "untouched";
@@ -649,23 +715,28 @@ TEST(ParseDpi, FormsAndRefusals) {
         EXPECT_EQ(why, "untouched") << text;
     }
     // Out of range: told why. Not a resolution at all: `why` as it was.
-    const std::pair<const char*, const char*> bad[] = {{"0", "range"},
-                                                       {"0.5dpi", "range"},
-                                                       {"1000001", "range"},
-                                                       {"1000000.1", "range"},
-                                                       {"0.999", "range"},
-                                                       {"0,999999 DPI", "range"},
-                                                       {"1000000,000001", "range"},
-                                                       {"", "untouched"},
-                                                       {"dpi", "untouched"},
-                                                       {"-300", "untouched"},
-                                                       {"+300", "untouched"},
-                                                       {"300 ppi", "untouched"},
-                                                       {"many", "untouched"},
-                                                       {"nan", "untouched"},
-                                                       {"5e2", "untouched"},
-                                                       {"3e2dpi", "untouched"},
-                                                       {"inf", "untouched"}};
+    const std::pair<const char*, const char*> bad[] = {
+        {"0", "range"},
+        {"0.5dpi", "range"},
+        {"1000001", "range"},
+        {"1000000.1", "range"},
+        {"0.999", "range"},
+        {"0,999999 DPI", "range"},
+        {"1000000,000001", "range"},
+        {"1000000000000000000", "range"},
+        {"0000000000000000000", "range"},
+        {"1000000.0000000000000000000000001", "range"},
+        {"0.99999999999999999999999999", "range"},
+        {"", "untouched"},
+        {"dpi", "untouched"},
+        {"-300", "untouched"},
+        {"+300", "untouched"},
+        {"300 ppi", "untouched"},
+        {"many", "untouched"},
+        {"nan", "untouched"},
+        {"5e2", "untouched"},
+        {"3e2dpi", "untouched"},
+        {"inf", "untouched"}};
     for (const auto& [text, told] : bad) {
         double value = -1;
         std::string why = "untouched";
@@ -691,11 +762,32 @@ TEST(ParseDate, FormsAndRefusals) {
         ASSERT_TRUE(ParseDate(text, date)) << text;
         EXPECT_EQ(date, pdf);
     }
-    for (const char* text :
-         {"2024-13-01", "2024/01/01", "    :  :     :  :  ", "2024-01-01 24:00", "2024-01-0",
-          "2024-01-01 12:00:60", "2024:01-01", "2024-02-30", "2023-02-29", "1900-02-29",
-          "2024-04-31", "2023:02:31 10:00:00", "2024-00-10", "2024-01-00"}) {
+    // A field out of range says which; a text of another form leaves `why` as it was.
+    const std::pair<const char*, const char*> bad[] = {
+        {"2024-13-01", "there is no month 13"},
+        {"2024/01/01", "untouched"},
+        {"    :  :     :  :  ", "untouched"},
+        {"2024-01-01 24:00", "there is no hour 24 (00 to 23)"},
+        {"2024-01-0", "untouched"},
+        {"2024-01-01 12:00:60", "there is no second 60 (00 to 59)"},
+        {"2024-01-01T12:60:00", "there is no minute 60 (00 to 59)"},
+        {"2024:01-01", "untouched"},
+        {"2024-02-30", "there is no 30 February"},
+        {"2023-02-29", "there is no 29 February in 2023, which is no leap year"},
+        {"1900-02-29", "there is no 29 February in 1900, which is no leap year"},
+        {"2024-04-31", "there is no 31 April"},
+        {"2023:02:31 10:00:00", "there is no 31 February"},
+        {"2024-00-10", "there is no month 0"},
+        {"2024-01-00", "there is no day 0"},
+        {"2024-12-32", "there is no 32 December"},
+        {"2024-99-99 99:99:99", "there is no month 99"},
+        {"2024-01-32 24:00", "there is no 32 January"},
+    };
+    for (const auto& [text, told] : bad) {
         std::string date = "kept";
+        std::string why = "untouched";
+        EXPECT_FALSE(ParseDate(text, date, &why)) << text;
+        EXPECT_EQ(why, told) << text;
         EXPECT_FALSE(ParseDate(text, date)) << text;
         EXPECT_EQ(date, "kept");
     }
@@ -1221,6 +1313,25 @@ TEST_F(PageOptions, DocumentInformationIsTheLastObject) {
          {.CreationDate = "2000-01-01", .DateFromExif = true},
          "/CreationDate (D:20000101000000)\n"},
         {"BrokenUtf8BecomesReplacement", {.Title = "a\xFF"}, "/Title <FEFF0061FFFD>\n"},
+        // Only the shortest form of a character is one: every byte of an overlong form, a
+        // surrogate or a value above U+10FFFF is a U+FFFD of its own. Each limit from both
+        // sides: U+0080, U+0800, U+10000 the first of their lengths; U+D7FF and U+E000 around
+        // the surrogates; U+10FFFF the last.
+        {"OverlongNul", {.Title = "a\xC0\x80"}, "/Title <FEFF0061FFFDFFFD>\n"},
+        {"OverlongSlash", {.Title = "a\xC0\xAF"}, "/Title <FEFF0061FFFDFFFD>\n"},
+        {"OverlongTwoBytes", {.Author = "a\xC1\xBF"}, "/Author <FEFF0061FFFDFFFD>\n"},
+        {"ShortestTwoBytes", {.Author = "a\xC2\x80"}, "/Author <FEFF00610080>\n"},
+        {"OverlongThreeBytes", {.Subject = "\xE0\x81\x81"}, "/Subject <FEFFFFFDFFFDFFFD>\n"},
+        {"OverlongThreeBytesHighest", {.Subject = "\xE0\x9F\xBF"}, "/Subject <FEFFFFFDFFFDFFFD>\n"},
+        {"ShortestThreeBytes", {.Subject = "\xE0\xA0\x80"}, "/Subject <FEFF0800>\n"},
+        {"LastBeforeTheSurrogates", {.Keywords = "\xED\x9F\xBF"}, "/Keywords <FEFFD7FF>\n"},
+        {"Surrogate", {.Keywords = "\xED\xA0\x80"}, "/Keywords <FEFFFFFDFFFDFFFD>\n"},
+        {"LastSurrogate", {.Keywords = "\xED\xBF\xBF"}, "/Keywords <FEFFFFFDFFFDFFFD>\n"},
+        {"FirstAfterTheSurrogates", {.Keywords = "\xEE\x80\x80"}, "/Keywords <FEFFE000>\n"},
+        {"OverlongFourBytes", {.Title = "\xF0\x8F\xBF\xBF"}, "/Title <FEFFFFFDFFFDFFFDFFFD>\n"},
+        {"ShortestFourBytes", {.Title = "\xF0\x90\x80\x80"}, "/Title <FEFFD800DC00>\n"},
+        {"LastCharacter", {.Title = "\xF4\x8F\xBF\xBF"}, "/Title <FEFFDBFFDFFF>\n"},
+        {"AboveTheLastCharacter", {.Title = "\xF4\x90\x80\x80"}, "/Title <FEFFFFFDFFFDFFFDFFFD>\n"},
         {"InvalidDateLeftOut", {.Author = "A", .CreationDate = "yesterday"}, "/Author (A)\n"},
     };
     for (const auto& c : cases) {
@@ -1230,6 +1341,69 @@ TEST_F(PageOptions, DocumentInformationIsTheLastObject) {
         extras.info = c.info;
         EXPECT_EQ(ReadText(out), Model(images, frames, {plain, plain}, extras)) << c.name;
     }
+}
+
+// --creationdate=exif: the date with the offset from UTC that the picture records
+// (OffsetTimeOriginal), in the plain document and in PDF/A; without one (or one that is no
+// offset, such as EXIF's blanks for "unknown"), the plain document's date has no zone and
+// PDF/A's the local one (TZ, here UTC-05:00 in winter).
+TEST_F(PageOptions, ExifDateKeepsTheOffsetThePictureRecords) {
+    const TTimeZone newYork("EST5EDT,M3.2.0,M11.1.0");
+    const struct {
+        const char* name;
+        std::string offset;
+        const char* plain;   // the information dictionary's date
+        const char* archive; // PDF/A's, and its XMP form
+        const char* xmp;
+    } cases[] = {
+        {"EastOfUtc", "+02:00", "D:20210304050607+02'00'", "D:20210304050607+02'00'",
+         "2021-03-04T05:06:07+02:00"},
+        {"WestOfUtcWithMinutes", "-03:30", "D:20210304050607-03'30'", "D:20210304050607-03'30'",
+         "2021-03-04T05:06:07-03:30"},
+        {"Utc", "+00:00", "D:20210304050607+00'00'", "D:20210304050607+00'00'",
+         "2021-03-04T05:06:07+00:00"},
+        {"LargestOffset", "+23:59", "D:20210304050607+23'59'", "D:20210304050607+23'59'",
+         "2021-03-04T05:06:07+23:59"},
+        {"NoOffset", "", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"BlanksForUnknown", "   :  ", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"HoursOutOfRange", "+24:00", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"MinutesOutOfRange", "+01:60", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+        {"NoSign", "002:00", "D:20210304050607", "D:20210304050607-05'00'",
+         "2021-03-04T05:06:07-05:00"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> images = {
+            Jpeg("a.jpg",
+                 Shot({{0xFFE1, ExifBody({.date = "2021:03:04 05:06:07", .offset = c.offset})}}))};
+        const std::string out = Path(std::string(c.name) + ".pdf");
+        ASSERT_TRUE(Convert(images, TDestination::File(out), {.DateFromExif = true}).Written());
+        const std::string plain = ReadText(out);
+        EXPECT_NE(plain.find("/CreationDate (" + std::string(c.plain) + ")\n"), std::string::npos)
+            << c.name << "\n"
+            << plain;
+        TPdfOptions archive;
+        archive.DateFromExif = true;
+        archive.PdfA = true;
+        ASSERT_TRUE(Convert(images, TDestination::File(out), archive).Written()) << c.name;
+        const std::string pdf = ReadText(out);
+        EXPECT_NE(pdf.find("/CreationDate (" + std::string(c.archive) + ")\n"), std::string::npos)
+            << c.name;
+        EXPECT_NE(pdf.find("<xmp:CreateDate>" + std::string(c.xmp) + "</xmp:CreateDate>"),
+                  std::string::npos)
+            << c.name;
+    }
+    // A date given on the command line keeps its own rule: no zone in the plain document.
+    const std::vector<std::string> images = {Jpeg(
+        "b.jpg", Shot({{0xFFE1, ExifBody({.date = "2021:03:04 05:06:07", .offset = "+02:00"})}}))};
+    const std::string out = Path("given.pdf");
+    ASSERT_TRUE(Convert(images, TDestination::File(out),
+                        {.CreationDate = "2000-01-01", .DateFromExif = true})
+                    .Written());
+    EXPECT_NE(ReadText(out).find("/CreationDate (D:20000101000000)\n"), std::string::npos);
 }
 
 // An EXIF date that is no calendar date is left out with a warning; EXIF's date of blanks

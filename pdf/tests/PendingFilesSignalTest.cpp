@@ -29,9 +29,13 @@ struct TCleanUpCase {
     std::vector<std::string> kept;
 };
 
+// A name of NAME_MAX (255) bytes, the longest a folder holds.
+const std::string LongestName(255, 'n');
+
 // The first slot a process lists is the one forgotten in the rows below: a forgotten slot,
 // the first included, is never removed later, even when another name takes it.
 const TCleanUpCase CleanUpCases[] = {
+    {"LongestName", {{TStep::List, LongestName.c_str()}}, {LongestName}, {}},
     {"Listed", {{TStep::List, "unfinished"}}, {"unfinished"}, {}},
     {"Forgotten", {{TStep::List, "finished"}, {TStep::Forget, "finished"}}, {}, {"finished"}},
     {"ForgottenSlotTakenByAnother",

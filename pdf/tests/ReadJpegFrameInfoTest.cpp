@@ -33,9 +33,22 @@ const std::vector<ProbeCase> ProbeCases = {
     {"ProgressiveCmyk", JpegBytes().Soi().Sof(0xC2, 50, 100, 4).Eoi().Bytes(), true, 100, 50, true},
     {"GreyscaleRejectedAtItsHeader", JpegBytes().Soi().Sof(0xC0, 8, 8, 1).Eoi().Bytes(), false},
     {"TwoComponentsRejected", JpegBytes().Soi().Sof(0xC2, 8, 8, 2).Eoi().Bytes(), false},
-    {"ExtendedHeaderSkippedThenBaselineFound",
-     JpegBytes().Soi().Sof(0xC1, 1, 2, 3).Sof(0xC0, 20, 30, 3).Bytes(), true, 30, 20, false},
+    // The first frame header is the picture's, of whatever kind: no later one is looked for.
+    {"ExtendedHeaderIsTheFrameNoLaterSearch",
+     JpegBytes().Soi().Sof(0xC1, 1, 2, 3).Sof(0xC0, 20, 30, 3).Bytes(), false},
     {"LosslessHeaderOnlyNotAccepted", JpegBytes().Soi().Sof(0xC3, 20, 30, 3).Eoi().Bytes(), false},
+    {"HierarchicalDhpBeforeABaselineFrame",
+     JpegBytes().Soi().Sof(0xDE, 20, 30, 3).Sof(0xC0, 20, 30, 3).Bytes(), false},
+    {"TablesAndRestartIntervalAreNoFrames",
+     JpegBytes()
+         .Soi()
+         .Segment(0xFFC4, 20)
+         .Segment(0xFFC8, 4)
+         .Segment(0xFFCC, 6)
+         .Segment(0xFFDD, 4)
+         .Sof(0xC2, 20, 30, 3)
+         .Bytes(),
+     true, 30, 20, false},
     {"FirstAcceptedHeaderEndsTheSearch",
      JpegBytes().Soi().Sof(0xC0, 8, 8, 1).Sof(0xC0, 20, 30, 3).Bytes(), false},
     {"NoStopAtStartOfScan", JpegBytes().Soi().Segment(0xFFDA, 12).Sof(0xC0, 7, 9, 3).Bytes(), true,
@@ -49,8 +62,22 @@ const std::vector<ProbeCase> ProbeCases = {
          .Sof(0xC2, 1, 1, 4)
          .Bytes(),
      true, 1, 1, true},
-    {"FillByteBeforeMarkerIsRejected", JpegBytes().Soi().Raw({0xFF}).Sof(0xC0, 8, 8, 3).Bytes(),
-     false},
+    // Fill bytes (any number of FF) before a marker are passed over.
+    {"FillByteBeforeMarkerIsSkipped", JpegBytes().Soi().Raw({0xFF}).Sof(0xC0, 8, 8, 3).Bytes(),
+     true, 8, 8, false},
+    {"FillBytesBeforeEveryMarkerAreSkipped",
+     JpegBytes()
+         .Soi()
+         .Raw({0xFF, 0xFF, 0xFF})
+         .App0()
+         .Raw({0xFF})
+         .Segment(0xFFDB, 67)
+         .Raw({0xFF, 0xFF})
+         .Sof(0xC2, 9, 7, 4)
+         .Bytes(),
+     true, 7, 9, true},
+    {"FillBeforeEndOfImage", JpegBytes().Soi().Raw({0xFF, 0xFF}).Eoi().Bytes(), false},
+    {"FillToTheEndOfTheFile", JpegBytes().Soi().App0().Raw({0xFF, 0xFF, 0xFF}).Bytes(), false},
     {"EndOfImageBeforeFrame", JpegBytes().Soi().App0().Eoi().Sof(0xC0, 8, 8, 3).Bytes(), false},
     {"NonFfMarkerIsStillALength", JpegBytes().Soi().Segment(0x1234, 6).Sof(0xC0, 3, 4, 3).Bytes(),
      true, 4, 3, false},

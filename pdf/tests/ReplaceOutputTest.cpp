@@ -16,20 +16,12 @@ namespace {
 
 constexpr char Previous[] = "the previous document";
 
-class ReplaceOutput : public TempDirTest {
+class ReplaceOutput : public TwoImageTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        fs::create_directory(dir / "photos");
-        images = {Path("photos/a.jpg"), Path("photos/b.jpg")};
-        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
-        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
-        whole = ModelDocument(
-            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
+        TwoImageTest::SetUp();
+        WriteTwoImages("photos");
     }
-
-    std::vector<std::string> images;
-    std::string whole;
 };
 
 struct stat StatOf(const std::string& path) {
@@ -204,6 +196,35 @@ TEST_F(ReplaceOutput, AFolderThatRefusesNewFilesIsWrittenInPlace) {
     EXPECT_EQ(AsNobody([&] { return CreatePdfFromImages(images, Path("open/out.pdf")); }),
               PdfWritten);
     EXPECT_EQ(StatOf(Path("open/out.pdf")).st_uid, 65534u);
+}
+
+// A set-user/group-ID file that a user other than root rewrites keeps neither bit, as a
+// write in place by that user would have lost them (the kernel clears them on write); the
+// replacement root makes keeps them. The file and the writer are the real user 65534's.
+TEST_F(ReplaceOutput, ASetIdFileReplacedByAnotherUserThanRootLosesItsSetIdBits) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    fs::permissions(dir / "photos", fs::perms(0755));
+    for (const std::string& image : images) {
+        ASSERT_EQ(::chmod(image.c_str(), 0644), 0);
+    }
+    fs::create_directory(dir / "open");
+    ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+    const std::string out = Path("open/tool.pdf");
+    for (const bool root : {false, true}) {
+        SCOPED_TRACE(root ? "root" : "user 65534");
+        WriteText(out, Previous);
+        ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(out.c_str(), 06755), 0);
+        const ino_t inode = StatOf(out).st_ino;
+        const auto write = [&] { return CreatePdfFromImages(images, out); };
+        EXPECT_EQ(root ? write() : AsNobody(write), PdfWritten);
+        EXPECT_TRUE(ReadText(out) == whole);
+        const struct stat st = StatOf(out);
+        EXPECT_NE(st.st_ino, inode) << "not replaced";
+        EXPECT_EQ(st.st_mode & 07777, root ? 06755u : 0755u);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
 }
 
 // Out of memory: what the writer needs is allocated before the output is created, so a

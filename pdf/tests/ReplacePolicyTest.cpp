@@ -118,33 +118,14 @@ std::map<std::string, std::string> Attributes(const std::string& path) {
     return attributes;
 }
 
-// Names in `folder` that a run may have left behind.
-std::vector<std::string> Leftovers(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(".pagelark-") != std::string::npos) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    return names;
-}
-
-class ReplacePolicy : public TempDirTest {
+class ReplacePolicy : public TwoImageTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        TwoImageTest::SetUp();
         fs::permissions(dir, fs::perms(0755));
-        fs::create_directory(dir / "in");
-        images = {Path("in/a.jpg"), Path("in/b.jpg")};
-        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
-        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
-        whole = ModelDocument(
-            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
+        WriteTwoImages("in");
     }
     int Write(const std::string& out) { return CreatePdfFromImages(images, out); }
-
-    std::vector<std::string> images;
-    std::string whole;
 };
 
 // What another user plants in a world-writable sticky folder is refused exactly as the
@@ -467,12 +448,14 @@ TEST_F(ReplacePolicy, FaultsOnANewTargetLeaveNothing) {
              c.Fail(TPhase::Rename, "doc.pdf", EIO, 1, 0);
          },
          PdfFailedWriting},
+        // Nothing is made at the name of a new target before its new file: no room for that
+        // file refuses the output before anything is written.
         {"no room for a new file, nor for a write",
          [](TFaultySystem& c, const std::string& f) {
              c.Fail(TPhase::Open, f, ENOSPC, 1, 0);
              c.Fail(TPhase::Write, "", ENOSPC, 1, 0);
          },
-         PdfFailedWriting},
+         PdfNoOutput},
     };
     fs::create_directory(dir / "out");
     const std::string out = Path("out/doc.pdf");

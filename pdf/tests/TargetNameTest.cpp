@@ -9,6 +9,8 @@
 #include "FaultySystem.h"
 #include "TestSupport.h"
 
+#include "Conversion.h"
+#include "CoreEntryPoints.h"
 #include "FileIo.h"
 #include "ImageList.h"
 
@@ -45,38 +47,19 @@ bool ValidUtf8(const std::string& text) {
     return true;
 }
 
-// The names in `folder` that hold `part`.
-std::vector<std::string> NamesWith(const fs::path& folder, const std::string& part) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().find(part) != std::string::npos) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    return names;
-}
-
-class TargetName : public TempDirTest {
+class TargetName : public TwoImageTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        fs::create_directory(dir / "in");
+        TwoImageTest::SetUp();
+        WriteTwoImages("in");
         fs::create_directory(dir / "out");
-        images = {Path("in/a.jpg"), Path("in/b.jpg")};
-        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
-        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
-        whole = ModelDocument(
-            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
     }
-
-    std::vector<std::string> images;
-    std::string whole;
 };
 
 // The target renamed over, or moved away, just after the kernel opened it (the phase
 // "opened"): the run writes nothing, reports that it could not write the target, and the
-// name keeps what the other writer put there. A target the open created is not left
-// behind either.
+// name keeps what the other writer put there. (A new target opens nothing at its name: what
+// appears there meanwhile is met when the document is named, see MovedOntoTargetTest.)
 TEST_F(TargetName, ATargetNoLongerAtItsNameOnceOpenedIsNotWritten) {
     struct Row {
         const char* what;
@@ -85,9 +68,7 @@ TEST_F(TargetName, ATargetNoLongerAtItsNameOnceOpenedIsNotWritten) {
     };
     const std::vector<Row> rows = {
         {"a previous document renamed over", true, true},
-        {"a new target renamed over", false, true},
         {"a previous document moved away", true, false},
-        {"a new target moved away", false, false},
     };
     const std::string out = Path("out/doc.pdf");
     for (const Row& row : rows) {
@@ -344,6 +325,49 @@ TEST_F(TargetName, AFifoTargetWaitsForItsReaderUntilAskedToStop) {
         ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
     }
+}
+
+// A stop asked while the final flush waits on a FIFO whose reader has stopped reading ends
+// the run as cancelled, not as a failed write. Forty small pictures keep the whole document
+// in the writer's buffer until the final flush; the FIFO holds 4 KiB, so that flush stalls
+// once every page is done, and the stop is asked at its first wait.
+TEST_F(TargetName, AStopDuringTheFinalFlushToAStalledFifoIsCancelled) {
+    const std::string fifo = Path("out/doc.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    std::vector<std::string> pages;
+    for (int k = 0; k < 40; ++k) {
+        pages.push_back(Path("in/p" + std::to_string(k) + ".jpg"));
+        WriteBytes(pages.back(), TinyJpeg(8, 8, false, 300));
+    }
+    class TStopWhenTold final : public TPdfProgress {
+      public:
+        void PageDone(int32_t done, int32_t, int64_t, int64_t) override { pagesDone = done; }
+        bool StopRequested() override { return stop; }
+        int32_t pagesDone = 0;
+        bool stop = false;
+    } observer;
+    TFaultySystem calls;
+    int32_t pagesDoneAtTheStall = -1;
+    calls.Before(TPhase::Poll, "out/doc.pdf", [&](int n) {
+        if (n == 1) {
+            pagesDoneAtTheStall = observer.pagesDone;
+            observer.stop = true;
+        }
+    });
+    TFileLayer files(calls);
+    TWatchdog watchdog(60);
+    const TConversionOutcome outcome =
+        ConvertOn(files, TSpanImageList(pages), TDestination::File(fifo), {}, &observer);
+    EXPECT_EQ(pagesDoneAtTheStall, 40) << "the stall was not in the final flush";
+    EXPECT_EQ(outcome.Status, TConversionStatus::Cancelled);
+    EXPECT_EQ(outcome.Reason, TConversionReason::None);
+    EXPECT_EQ(Describe(outcome), "cancelled");
+    EXPECT_EQ(outcome.Code(), PdfCancelled);
+    EXPECT_EQ(calls.OpenDescriptors(), 0);
+    ::close(reader);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include <iterator>
 #include <linux/fs.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -81,6 +84,22 @@ class TempDirTest : public testing::Test {
 
     fs::path dir;
 };
+
+// The names in `folder` that hold `part` ("": every name).
+inline std::vector<std::string> NamesWith(const fs::path& folder, const std::string& part) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(part) != std::string::npos) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+// The names in `folder` that a run may have left behind (".pagelark-" in them).
+inline std::vector<std::string> Leftovers(const fs::path& folder) {
+    return NamesWith(folder, ".pagelark-");
+}
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -235,6 +254,24 @@ inline std::string ModelDocument(const std::vector<ModelImage>& images) {
     return documentmodel::Document(frames, bytes);
 }
 
+// A fresh directory with two pictures in its subfolder `folder`, for the tests of where a
+// document goes: a.jpg (RGB, 10 x 20, 500 bytes) and b.jpg (CMYK, 30 x 40, 120,000 bytes),
+// and `whole`, the document they make.
+class TwoImageTest : public TempDirTest {
+  protected:
+    void WriteTwoImages(const std::string& folder) {
+        fs::create_directories(dir / folder);
+        images = {Path(folder + "/a.jpg"), Path(folder + "/b.jpg")};
+        WriteBytes(images[0], TinyJpeg(10, 20, false, 500));
+        WriteBytes(images[1], TinyJpeg(30, 40, true, 120'000));
+        whole = ModelDocument(
+            {{{false, 10, 20}, ReadText(images[0])}, {{true, 30, 40}, ReadText(images[1])}});
+    }
+
+    std::vector<std::string> images;
+    std::string whole;
+};
+
 // A FIFO at `path` with a reader on the other end that keeps everything written to it:
 // an output the writer must write in place, so what reached it before a failure can be
 // seen byte for byte.
@@ -299,6 +336,29 @@ class TFifoCapture {
     std::string bytes;
     std::atomic<bool> stopping = false;
     std::thread reader;
+};
+
+// Sets the time zone for a test and puts the previous one back.
+class TTimeZone {
+  public:
+    explicit TTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ"); old != nullptr) {
+            previous = old;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TTimeZone() {
+        if (previous) {
+            ::setenv("TZ", previous->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+  private:
+    std::optional<std::string> previous;
 };
 
 // An observer that runs `action` once the writer reports `pages` pages done (0: right
