@@ -229,20 +229,20 @@ void tst_Translations::WindowSpeaksTheLanguage() {
 // file's name (%1 the target, %D the folder) and the core's reason included.
 void tst_Translations::ExportStatusInTheLanguage_data() {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("withText"); // a file that is no JPEG among the entries
+    QTest::addColumn<bool>("withText"); // a file that is no picture among the entries
     QTest::addColumn<QString>("status");
     QTest::newRow("C written") << "C" << false << "Done, PDF saved as: %1";
     QTest::newRow("C refused") << "C" << true
-                               << "Problem inserting the image ! %D/text.jpg: not a JPEG file (it "
-                                  "does not begin with FF D8)";
+                               << "Problem inserting the image ! %D/text.jpg: not a JPEG or PNG "
+                                  "file";
     QTest::newRow("de written") << "de" << false << "Fertig, PDF gespeichert als: %1";
     QTest::newRow("de refused") << "de" << true
                                 << "Problem beim Einfügen des Bildes! %D/text.jpg: keine "
-                                   "JPEG-Datei (sie beginnt nicht mit FF D8)";
+                                   "JPEG- oder PNG-Datei";
     QTest::newRow("fr written") << "fr" << false << "Terminé, PDF enregistré sous : %1";
     QTest::newRow("fr refused") << "fr" << true
                                 << "Problème lors de l’insertion de l’image ! %D/text.jpg: "
-                                   "n’est pas un fichier JPEG (il ne commence pas par FF D8)";
+                                   "n’est pas un fichier JPEG ou PNG";
     QTest::newRow("es written") << "es" << false << "Hecho, PDF guardado como: %1";
     QTest::newRow("it written") << "it" << false << "Fatto, PDF salvato come: %1";
     QTest::newRow("pt_BR written") << "pt_BR" << false << "Concluído, PDF salvo como: %1";

@@ -1084,6 +1084,11 @@
         <source>Text Files *.txt|*.txt</source>
         <translation>Fichiers texte *.txt|*.txt</translation>
     </message>
+    <message>
+        <source>Pictures *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</source>
+        <extracomment>The Add dialog&apos;s file type: the name shown, &quot;|&quot;, then the patterns, split by &quot;;&quot;.</extracomment>
+        <translation>Images *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</translation>
+    </message>
 </context>
 <context>
     <name>TPageView</name>
