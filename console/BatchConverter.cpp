@@ -216,8 +216,8 @@ int GatherEntries(const TCommandLine& line, const TOpenLists& lists, TPageList& 
             where +=
                 " and " + std::to_string(more) + (more == 1 ? " more folder" : " more folders");
         }
-        console.Err << "plkc: no JPEG file was given or found" << where
-                    << " (a folder gives its .jpg and .jpeg files); nothing written\n"
+        console.Err << "plkc: no picture file was given or found" << where
+                    << " (a folder gives its .jpg, .jpeg and .png files); nothing written\n"
                     << std::flush;
         return ExitFailed;
     }

@@ -96,7 +96,7 @@ std::string ShownOnTerminal(std::string_view text);
 // each list in turn. Nothing is printed or written, and console.Err gets one line, when a
 // folder cannot be listed ("plkc: FOLDER: cannot be listed: why"), a list cannot be read
 // ("plkc: LIST: why") or holds a NUL byte without `--null` (naming --null): ExitBadArguments;
-// or when no entry is found ("plkc: no JPEG file was given or found ..."): ExitFailed. Then
+// or when no entry is found ("plkc: no picture file was given or found ..."): ExitFailed. Then
 // the lines of the three-argument form follow.
 // The lines go to console.Out, or to console.Err when the document goes to standard output
 // (target "-") or with line.Quiet, which prints only a failure's result line; the progress

@@ -579,6 +579,8 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         line.Form = TCommandForm::Refused;
     } else {
         line.Form = line.Target.empty() ? TCommandForm::Folder : TCommandForm::Files;
+        // The file form takes PNG and GIF pictures too; the three-argument form JPEGs only.
+        line.Options.AnyFormat = line.Form == TCommandForm::Files;
     }
     return line;
 }
@@ -598,9 +600,11 @@ std::string HelpText() {
         "Put JPEG files into one PDF document, one image per page, each file's bytes\n"
         "copied unchanged.\n"
         "\n"
-        "With -o, the FILEs become pages in the order given; a FOLDER gives its .jpg and\n"
-        ".jpeg files, sorted. Without -o, the entries of FOLDER whose names match\n"
-        "MASK (* and ?, case ignored) become the pages, sorted.\n";
+        "With -o, the FILEs (JPEG or PNG) become pages in the order given; a FOLDER gives\n"
+        "its .jpg, .jpeg and .png files, sorted. A PNG's pixel data is copied\n"
+        "where PDF can hold it, else compressed again without loss, and said so.\n"
+        "Without -o, the entries of FOLDER whose names match MASK (* and ?, case\n"
+        "ignored) become the pages, sorted; they must be JPEG files.\n";
     const std::span<const TOptionSpec> options = PlkcOptions();
     for (size_t k = 0; k < options.size(); ++k) {
         const TOptionSpec& row = options[k];

@@ -21,9 +21,10 @@ char FoldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// True when `name` ends in ".jpg" or ".jpeg", ASCII case ignored.
-bool HasJpegName(std::string_view name) {
-    return MatchesMask(name, "*.jpg") || MatchesMask(name, "*.jpeg");
+// True when `name` ends in ".jpg", ".jpeg" or ".png", ASCII case ignored: the pictures a
+// folder of the file form gives (each is then told apart by its first bytes).
+bool HasPictureName(std::string_view name) {
+    return MatchesMask(name, "*.jpg") || MatchesMask(name, "*.jpeg") || MatchesMask(name, "*.png");
 }
 
 bool (*Comparator(TSortOrder order))(std::string_view, std::string_view) noexcept {
@@ -226,7 +227,7 @@ bool TPageList::AddJpegFiles(const std::string& folder, TSortOrder order) {
     }
     return AddFolder(folder, std::move(prefix), order,
                      [](int directory, const char* name, unsigned char type, bool& regular) {
-                         if (!HasJpegName(name)) {
+                         if (!HasPictureName(name)) {
                              return false;
                          }
                          regular = type == DT_REG;

@@ -46,14 +46,14 @@ class TPageList final : public TImageList {
     [[nodiscard]] bool AddMatching(const std::string& folder, const std::string& mask,
                                    TSortOrder order);
 
-    // The .jpg and .jpeg files of `folder` (ASCII case ignored) that are regular files or
-    // links to them, each as folder + "/" + name (one "/" only), in `order`. Sub-folders,
-    // FIFOs and devices are left out; a link to nothing (or a loop of links) is kept, so
-    // that the writer names it with its reason. False, with nothing added, when the folder
-    // cannot be opened or read to its end.
+    // The .jpg, .jpeg and .png files of `folder` (ASCII case ignored) that are regular
+    // files or links to them, each as folder + "/" + name (one "/" only), in `order`.
+    // Sub-folders, FIFOs and devices are left out; a link to nothing (or a loop of links) is
+    // kept, so that the writer names it with its reason. False, with nothing added, when the
+    // folder cannot be opened or read to its end.
     [[nodiscard]] bool AddJpegFiles(const std::string& folder, TSortOrder order);
 
-    // A name of the file form: a folder (or a link to one) gives its JPEG files
+    // A name of the file form: a folder (or a link to one) gives its picture files
     // (AddJpegFiles); anything else, a missing name too, is one entry as given, which the
     // writer checks.
     [[nodiscard]] TAddResult AddNamed(const std::string& name, TSortOrder order);

@@ -4,6 +4,7 @@
 
 #include "ConversionReasons.h"
 #include "PdfA.h"
+#include "PngImage.h"
 
 #include <cerrno>
 #include <limits>
@@ -117,6 +118,78 @@ bool TPlan::Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryEx
     return true;
 }
 
+bool TPlan::NotePicture(size_t k, TPicture&& picture, TPdfProgress* progress,
+                        std::vector<TEntryWarning>& warnings, TConversionReason& refusal,
+                        TPictureFault& fault) {
+    const auto warn = [&](TPdfWarning warning) {
+        warnings.push_back({static_cast<int32_t>(k), warning});
+        if (progress != nullptr) {
+            progress->EntryWarning(static_cast<int32_t>(k), warning);
+        }
+    };
+    if (heldBytes + picture.HeldBytes() > MaxHeldBytes) {
+        fault = TPictureFault::HeldTooLarge;
+        return false;
+    }
+    // The page as a JPEG of the same size and components would have it; nothing of the file
+    // is left out by Strip, as only pixel data is ever copied.
+    TJpegFacts facts;
+    facts.Width = picture.Width;
+    facts.Height = picture.Height;
+    facts.Components = picture.Colours;
+    facts.ExifXDpi = picture.XDpi;
+    facts.ExifYDpi = picture.YDpi;
+    const int64_t streamLength = picture.StreamLength();
+    if (!Note(k, facts, streamLength, TEntryExtras{}, progress, warnings, refusal)) {
+        return false;
+    }
+    constexpr int64_t MaxInteger = 2'147'483'647;
+    if (options.PdfA && streamLength > MaxInteger) {
+        refusal = TConversionReason::StreamTooLong;
+        return false;
+    }
+    if (picture.Rewrite == TRewrite::Interlaced) {
+        warn(TPdfWarning::Interlaced);
+    } else if (picture.Rewrite == TRewrite::Alpha) {
+        warn(TPdfWarning::AlphaSplit);
+    }
+    if (picture.NotSrgb) {
+        warn(TPdfWarning::NotSrgb);
+    }
+    if (options.ColourProfiles && picture.Profile.Length > 0) {
+        const bool fits =
+            picture.ProfileComponents == picture.Colours &&
+            (picture.ProfileMajor == 2 || picture.ProfileMajor == 4) &&
+            (!options.PdfA ||
+             ProfileFitsArchive(picture.ProfileHeader, picture.Colours, picture.ProfileLength));
+        if (!fits) {
+            warn(TPdfWarning::ProfileLeftOut);
+        } else {
+            entries.back().profile = static_cast<int32_t>(profiles.size());
+            profiles.push_back({k, 0, 0, picture.Profile.Length, picture.Colours, true});
+            const int needed =
+                picture.ProfileMajor == 4 ? std::min(5 + picture.ProfileMinor, 7) : 3;
+            version = std::max(version, static_cast<uint8_t>(needed));
+        }
+    }
+    // A colour key mask needs PDF 1.3, a soft mask 1.4, 16-bit samples 1.5.
+    if (!picture.ColourKey.empty()) {
+        version = std::max(version, static_cast<uint8_t>(3));
+    }
+    if (!picture.SoftMask.empty()) {
+        version = std::max(version, static_cast<uint8_t>(4));
+        softMaskEntries.push_back(k);
+    }
+    if (picture.Bits == 16 || (!picture.SoftMask.empty() && picture.SoftMaskBits == 16)) {
+        version = std::max(version, static_cast<uint8_t>(5));
+    }
+    heldBytes += picture.HeldBytes();
+    pictureOf.resize(k + 1, -1);
+    pictureOf[k] = static_cast<int32_t>(pictures.size());
+    pictures.push_back(std::move(picture));
+    return true;
+}
+
 bool TPlan::Finish(size_t pageCount, TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
                    TConversionReason& refusal) {
     std::string date;
@@ -180,8 +253,10 @@ bool TPlan::FinishArchival(size_t pageCount, const std::string& date, std::strin
         refusal = TConversionReason::NoPages;
         return false;
     }
-    // Objects: 3 per page, catalog, page tree, profiles, information, XMP, sRGB, outline.
-    if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) + 3 +
+    // Objects: 3 per page, catalog, page tree, profiles, soft masks, information, XMP, sRGB,
+    // outline.
+    if (3 * static_cast<int64_t>(pageCount) + 2 + static_cast<int64_t>(profiles.size()) +
+            static_cast<int64_t>(softMaskEntries.size()) + 3 +
             OutlineObjectCount(options, static_cast<int64_t>(pageCount)) >
         MaxObject) {
         refusal = TConversionReason::TooManyObjects;
@@ -278,6 +353,69 @@ bool Reject(TConversionOutcome& outcome, const TImageList& images, size_t k,
     return false;
 }
 
+// Entry k of a list that takes every format, opened once: a picture other than a JPEG is
+// checked by its module and noted (true: accepted; `jpeg` false); a JPEG is probed on the same
+// descriptor when the options need no whole walk (`probed`), else left to the JPEG probe
+// (`jpeg` true, `probed` false, the file closed).
+bool CheckAnyFormat(TFileLayer& files, const TImageList& images, size_t k, const TEntryPlace& entry,
+                    TCheckedList& checked, TPlan& plan, TPdfProgress* progress, TJpegFacts& facts,
+                    TFileStatus& status, bool& jpeg, TProbeOutcome& probed, int& error,
+                    TConversionOutcome& outcome) {
+    TFile file(files, files.OpenForReadingAt(entry.Folder, entry.Name, status, entry.KnownRegular));
+    if (!file) {
+        error = errno;
+        return Reject(outcome, images, k, OpenReason(error, entry.KnownRegular), error, 0);
+    }
+    std::array<std::byte, SignatureLength> head{};
+    const int64_t got = files.ReadAt(file.Fd(), head, 0);
+    if (got < 0) {
+        error = errno;
+        return Reject(outcome, images, k, TConversionReason::Unreadable, error, 0);
+    }
+    const TPictureFormat format = FormatOf(
+        std::span(reinterpret_cast<const uint8_t*>(head.data()), static_cast<size_t>(got)));
+    if (format == TPictureFormat::Jpeg) {
+        jpeg = true;
+        if (!plan.WantsRanges() && !plan.WantsProfileHeader()) {
+            TProbeReader reader(files, file.Fd(), status.Size);
+            probed = WalkJpeg(reader, plan.Wants(k), facts);
+            error = probed == TProbeOutcome::EndsEarly ? reader.Error() : 0;
+        }
+        return true;
+    }
+    if (format != TPictureFormat::Png) {
+        return Reject(outcome, images, k, TConversionReason::NotPicture, 0,
+                      static_cast<int32_t>(format));
+    }
+    TPicture picture;
+    const TPictureFault fault = CheckPng(files, file.Fd(), status.Size, plan.WalkBuffer(),
+                                         {.Profile = plan.Wants(k).Profile}, picture, error);
+    const auto refuse = [&](TPictureFault why) {
+        const bool limit =
+            why == TPictureFault::SideTooLarge || why == TPictureFault::DataTooLarge ||
+            why == TPictureFault::DecodeTooLarge || why == TPictureFault::HeldTooLarge;
+        return Reject(outcome, images, k,
+                      limit ? TConversionReason::PictureTooLarge : TConversionReason::BadPicture, 0,
+                      static_cast<int32_t>(why));
+    };
+    if (fault == TPictureFault::EndsEarly && error != 0) {
+        return Reject(outcome, images, k, TConversionReason::Unreadable, error, 0);
+    }
+    if (fault != TPictureFault::None) {
+        return refuse(fault);
+    }
+    checked.Append({picture.Width, picture.Height, picture.Colours}, status);
+    TConversionReason refusal = TConversionReason::None;
+    TPictureFault held = TPictureFault::None;
+    if (!plan.NotePicture(k, std::move(picture), progress, outcome.Warnings, refusal, held)) {
+        if (held != TPictureFault::None) {
+            return refuse(held);
+        }
+        return Reject(outcome, images, k, refusal, 0, 0);
+    }
+    return true;
+}
+
 } // namespace
 
 bool CheckEntry(TFileLayer& files, const TImageList& images, size_t k, TCheckedList& checked,
@@ -292,8 +430,22 @@ bool CheckEntry(TFileLayer& files, const TImageList& images, size_t k, TCheckedL
     TEntryExtras extras;
     int error = 0;
     const TEntryPlace entry = images.PlaceOf(k);
+    bool jpeg = false;
+    TProbeOutcome early = TProbeOutcome::Unopened;
+    if (plan.Options().AnyFormat) {
+        // A picture other than a JPEG is checked (and noted) by its module there.
+        if (!CheckAnyFormat(files, images, k, entry, checked, plan, progress, facts, status, jpeg,
+                            early, error, outcome)) {
+            return false;
+        }
+        if (!jpeg) {
+            return true;
+        }
+    }
+    const bool probedAlready = jpeg && early != TProbeOutcome::Unopened;
     const TProbeOutcome probed =
-        plan.WantsRanges() || plan.WantsProfileHeader()
+        probedAlready ? early
+        : plan.WantsRanges() || plan.WantsProfileHeader()
             ? ProbeJpegWhole(files, entry.Folder, entry.Name, entry.KnownRegular, plan.Wants(k),
                              plan.WantsRanges(), plan.WantsProfileHeader(), plan.WalkBuffer(),
                              facts, status, error, extras)
@@ -340,7 +492,9 @@ bool CheckList(TFileLayer& files, const TImageList& images, TCheckedList& checke
         const auto pageCount = static_cast<int64_t>(checkable);
         plan.SetOutline(
             BuildOutline(images, options, pageCount,
-                         FirstOutlineObject(pageCount, static_cast<int64_t>(plan.Profiles().size()),
+                         FirstOutlineObject(pageCount,
+                                            static_cast<int64_t>(plan.Profiles().size() +
+                                                                 plan.SoftMaskEntries().size()),
                                             !plan.Info().empty(), options.PdfA)));
     }
     // No result code can name an entry beyond the last int32_t.

@@ -9,6 +9,7 @@
 #include "JpegSegments.h"
 #include "Outline.h"
 #include "PageGeometry.h"
+#include "PictureSeam.h"
 
 #include <algorithm>
 #include <array>
@@ -114,6 +115,7 @@ class TPlan {
         size_t pieceCount = 0;
         int64_t length = 0;
         uint8_t components = 0;
+        bool flate = false; // a PNG's: one compressed range of its file, under /FlateDecode
     };
 
     // What the probe of entry k must collect.
@@ -143,6 +145,33 @@ class TPlan {
     bool Note(size_t k, const TJpegFacts& facts, int64_t size, const TEntryExtras& extras,
               TPdfProgress* progress, std::vector<TEntryWarning>& warnings,
               TConversionReason& refusal);
+
+    // Notes entry k, a picture other than a JPEG that its module accepted, as Note does (its
+    // page, the options' refusals), and keeps how it goes in: its profile, soft mask and made
+    // streams, and the version its bits need (16 bits: PDF 1.5). Warns of a re-encoding and of
+    // colours declared other than sRGB without a profile. False with `refusal` set as Note
+    // does, or with `fault` set when the run's made streams would pass MaxHeldBytes.
+    bool NotePicture(size_t k, TPicture&& picture, TPdfProgress* progress,
+                     std::vector<TEntryWarning>& warnings, TConversionReason& refusal,
+                     TPictureFault& fault);
+
+    // The picture of entry k when it is no JPEG; null for a JPEG.
+    const TPicture* PictureOf(size_t k) const {
+        return k < pictureOf.size() && pictureOf[k] >= 0
+                   ? &pictures[static_cast<size_t>(pictureOf[k])]
+                   : nullptr;
+    }
+    // The pictures with a soft mask, in order (their masks are objects after the profiles).
+    const std::vector<size_t>& SoftMaskEntries() const { return softMaskEntries; }
+    // Index of entry k's soft mask in SoftMaskEntries(), or -1.
+    int32_t SoftMaskOf(size_t k) const {
+        const auto found = std::lower_bound(softMaskEntries.begin(), softMaskEntries.end(), k);
+        return found != softMaskEntries.end() && *found == k
+                   ? static_cast<int32_t>(found - softMaskEntries.begin())
+                   : -1;
+    }
+    // Bytes of the pictures' streams and masks beyond their files' sizes, at most.
+    int64_t HeldBytes() const { return heldBytes; }
 
     // Builds the information dictionary (and for PDF/A the XMP packet and the identifier)
     // once the check pass is done; an EXIF date that is no date is left out, with a warning.
@@ -240,10 +269,14 @@ class TPlan {
     std::string id;
     std::string idSeed; // PDF/A: the stream lengths, for the identifier
     std::vector<std::byte> walkBuffer;
-    std::vector<TByteRange> kept;      // Strip: every entry's ranges, in order
-    std::vector<uint32_t> keptFirst;   // Strip: per entry, its first range in `kept`
-    std::vector<int64_t> keptLengths;  // Strip: per entry, the length of its ranges
-    std::vector<uint64_t> keptDigests; // Strip: per entry, the digest of its structure
+    std::vector<TByteRange> kept;        // Strip: every entry's ranges, in order
+    std::vector<uint32_t> keptFirst;     // Strip: per entry, its first range in `kept`
+    std::vector<int64_t> keptLengths;    // Strip: per entry, the length of its ranges
+    std::vector<uint64_t> keptDigests;   // Strip: per entry, the digest of its structure
+    std::vector<TPicture> pictures;      // pictures other than JPEG, in entry order
+    std::vector<int32_t> pictureOf;      // per entry up to the last such picture; -1: a JPEG
+    std::vector<size_t> softMaskEntries; // entries whose picture has a soft mask
+    int64_t heldBytes = 0;
     TOutline outline;
 };
 

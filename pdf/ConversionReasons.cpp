@@ -4,6 +4,7 @@
 
 #include "ConversionReasons.h"
 #include "FileIo.h"
+#include "PictureSeam.h"
 
 #include <cerrno>
 #include <cstring>
@@ -105,6 +106,43 @@ std::string WithError(std::string text, int error) {
     return text;
 }
 
+// What is wrong with a damaged picture, or which limit it passes.
+std::string PictureFaultText(TPictureFault fault) {
+    switch (fault) {
+    case TPictureFault::None:
+        break;
+    case TPictureFault::BadHeader:
+        return "a damaged PNG file: its header is invalid";
+    case TPictureFault::ChunkChecksum:
+        return "a damaged PNG file: a chunk's checksum is wrong";
+    case TPictureFault::EndsEarly:
+        return "a damaged PNG file: it ends before its end chunk";
+    case TPictureFault::BadPalette:
+        return "a damaged PNG file: its palette is missing or invalid";
+    case TPictureFault::ChunkOrder:
+        return "a damaged PNG file: its chunks are out of order";
+    case TPictureFault::UnknownCritical:
+        return "a PNG file with a critical chunk that this program does not know";
+    case TPictureFault::DataCorrupt:
+        return "a damaged PNG file: its compressed pixel data is corrupt";
+    case TPictureFault::DataEnds:
+        return "a damaged PNG file: its compressed pixel data ends early";
+    case TPictureFault::DataLength:
+        return "a damaged PNG file: its pixel data decompresses to the wrong length";
+    case TPictureFault::DecodeFailed:
+        return "a damaged PNG file: it cannot be decoded";
+    case TPictureFault::SideTooLarge:
+        return "more than 65,535 pixels wide or high";
+    case TPictureFault::DataTooLarge:
+        return "its pixel data would take more than 1 GiB";
+    case TPictureFault::DecodeTooLarge:
+        return "an interlaced picture of more than 256 MiB of pixel data cannot be re-encoded";
+    case TPictureFault::HeldTooLarge:
+        return "the re-encoded pictures would take more than 2 GiB of memory";
+    }
+    return "a damaged picture";
+}
+
 // What a frame header of marker FF `code` is, for the frames that cannot be placed.
 std::string_view FrameKindName(int code) {
     switch (code) {
@@ -178,6 +216,13 @@ std::string Describe(const TConversionOutcome& outcome) {
         return "its frame header gives a width or height of 0";
     case R::Changed:
         return "changed since it was checked";
+    case R::NotPicture:
+        return outcome.Detail == static_cast<int32_t>(TPictureFormat::Gif)
+                   ? "a GIF file; only JPEG and PNG files can be placed"
+                   : "not a JPEG or PNG file";
+    case R::BadPicture:
+    case R::PictureTooLarge:
+        return PictureFaultText(static_cast<TPictureFault>(outcome.Detail));
     case R::NoOutputPath:
         return "no output file given";
     case R::TargetIsEntry:
@@ -239,6 +284,13 @@ std::string Describe(TPdfWarning warning) {
         return "its resolution would make the page smaller than 3 points; one pixel per point";
     case TPdfWarning::InvalidDate:
         return "invalid EXIF date; no creation date written";
+    case TPdfWarning::Interlaced:
+        return "interlaced PNG; de-interlaced and compressed again without loss";
+    case TPdfWarning::AlphaSplit:
+        return "PNG with an alpha channel; colour and transparency compressed again apart "
+               "without loss";
+    case TPdfWarning::NotSrgb:
+        return "declares colours other than sRGB and has no colour profile; placed as stored";
     }
     return "placed as stored";
 }

@@ -43,11 +43,23 @@ bool PutImage(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
     if (!OpenedAsChecked(out, checked, k, jpeg, status, openError, entry.KnownRegular)) {
         return false;
     }
-    PutStreamStart(out, page.kept.empty() ? status.Size : page.keptLength);
-    if (page.kept.empty()
-            ? !out.Copy(jpeg.Fd(), status.Size, frame)
-            : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame, page.keptDigest)) {
-        return false;
+    if (const TPicture* picture = page.picture; picture != nullptr) {
+        // A picture other than a JPEG: its pixel data copied (the very bytes that the check
+        // pass verified, by their CRC-32) or made in the check pass.
+        PutStreamStart(out, picture->StreamLength());
+        if (picture->Copied.empty()) {
+            out.Data(picture->Made);
+        } else if (!out.CopyVerified(jpeg.Fd(), picture->Copied, picture->CopiedLength,
+                                     picture->CopiedCrc)) {
+            return false;
+        }
+    } else {
+        PutStreamStart(out, page.kept.empty() ? status.Size : page.keptLength);
+        if (page.kept.empty()
+                ? !out.Copy(jpeg.Fd(), status.Size, frame)
+                : !out.CopyRanges(jpeg.Fd(), page.kept, page.keptLength, frame, page.keptDigest)) {
+            return false;
+        }
     }
     (void)jpeg.Close(); // only read: its close loses nothing
     out.Text(page.streamEol ? ArchivalObjectEnd : ObjectEnd);
@@ -67,6 +79,18 @@ bool PutProfile(TFileLayer& files, TPdfWriter& out, const TEntryPlace& entry,
         return false;
     }
     std::vector<std::byte> bytes;
+    if (profile.flate) {
+        // A PNG's profile: the compressed bytes of its iCCP chunk, as the check pass found them.
+        const TPicture* picture = plan.PictureOf(profile.entry);
+        bytes.resize(static_cast<size_t>(profile.length));
+        const int64_t got = files.ReadAt(jpeg.Fd(), bytes, picture->Profile.Offset);
+        if (got != profile.length) {
+            return out.FailEntry(got < 0 ? TConversionReason::Unreadable
+                                         : TConversionReason::Changed,
+                                 got < 0 ? errno : 0);
+        }
+        out.Data({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    }
     for (const TIccPiece& piece : plan.PiecesOf(profile)) {
         bytes.resize(piece.Length);
         const int64_t got = files.ReadAt(jpeg.Fd(), bytes, piece.Offset);
@@ -146,6 +170,13 @@ int32_t WriteDocument(TFileLayer& files, const TImageList& images, const TChecke
             return PdfFailedWriting;
         }
     }
+    for (const size_t entry : plan.SoftMaskEntries()) {
+        if (!ObjectStartFits(out)) {
+            return PdfFailedWriting;
+        }
+        offsets.extras.push_back(out.Position());
+        PutSoftMask(out, *plan.PictureOf(entry), number++, plan.Options().PdfA);
+    }
     if (!plan.Info().empty()) {
         if (!ObjectStartFits(out)) {
             return PdfFailedWriting;
@@ -186,8 +217,11 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
     constexpr int64_t PageTextBound = 3 * 1024;
     // (Stripped pictures are shorter than their files; PDF/A adds its catalog entries, a line
     // feed per stream, the XMP packet and the sRGB profile.)
+    // (Pictures other than JPEG: their streams, masks and palettes are held in memory, or
+    // copied from their files; their heads each stay below 2 KiB beside the lookup table.)
     int64_t bound = 1024 + 16 * pageCount + PageTextBound * pageCount + checked.TotalBytes() +
-                    static_cast<int64_t>(plan.Info().size());
+                    static_cast<int64_t>(plan.Info().size()) + 3 * plan.HeldBytes() +
+                    4096 * static_cast<int64_t>(plan.SoftMaskEntries().size());
     if (plan.Options().PdfA) {
         bound += 1024 + static_cast<int64_t>(plan.Xmp().size() + SrgbProfile().size());
     }
@@ -210,8 +244,9 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
     for (int64_t k = 0; k < pageCount; ++k) {
         const TPageSetup page = PageSetup(checked, plan, k);
         PutImageHead(out, pageCount, k, page);
-        const int64_t size =
-            page.kept.empty() ? checked.FileSize(static_cast<size_t>(k)) : page.keptLength;
+        const int64_t size = page.picture != nullptr ? page.picture->StreamLength()
+                             : page.kept.empty()     ? checked.FileSize(static_cast<size_t>(k))
+                                                     : page.keptLength;
         PutStreamStart(out, size);
         out.Bytes(size);
         out.Text(page.streamEol ? ArchivalObjectEnd : ObjectEnd);
@@ -224,6 +259,9 @@ int64_t XrefOffset(const TCheckedList& checked, const TPlan& plan) {
         PutProfileHead(out, profile, number++);
         out.Bytes(profile.length);
         out.Text(plan.Options().PdfA ? ArchivalObjectEnd : ObjectEnd);
+    }
+    for (const size_t entry : plan.SoftMaskEntries()) {
+        PutSoftMask(out, *plan.PictureOf(entry), number++, plan.Options().PdfA);
     }
     if (!plan.Info().empty()) {
         out.Number(number++);

@@ -20,8 +20,8 @@ struct TOutline {
     std::vector<std::string> Objects;
 };
 
-// The number of the outline's first object: after the content streams, the profiles, the
-// information dictionary and the archival objects.
+// The number of the outline's first object: after the content streams, the profiles and soft
+// masks (`profileCount` counts both), the information dictionary and the archival objects.
 [[nodiscard]] int64_t FirstOutlineObject(int64_t pageCount, int64_t profileCount, bool hasInfo,
                                          bool pdfA);
 

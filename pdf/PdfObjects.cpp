@@ -46,9 +46,18 @@ TPageSetup PageSetup(const TCheckedList& checked, const TPlan& plan, int64_t k) 
         setup.keptDigest = plan.KeptDigest(index);
     }
     setup.streamEol = plan.Options().PdfA;
+    setup.picture = plan.PictureOf(index);
+    if (setup.picture != nullptr) {
+        const int32_t mask = plan.SoftMaskOf(index);
+        if (mask >= 0) {
+            setup.softMaskObject = FirstExtraObject(static_cast<int64_t>(checked.Count())) +
+                                   static_cast<int64_t>(plan.Profiles().size()) + mask;
+        }
+    }
     return setup;
 }
 
 int64_t MetadataObject(int64_t pageCount, const TPlan& plan) {
-    return FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()) + 1;
+    return FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()) +
+           static_cast<int64_t>(plan.SoftMaskEntries().size()) + 1;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,8 @@ class TLengthCounter {
     }
     // Counts `count` bytes copied from a file.
     void Bytes(int64_t count) { length += count; }
+    // Counts bytes held in memory, of any length.
+    void Data(std::string_view bytes) { length += static_cast<int64_t>(bytes.size()); }
     int64_t Length() const { return length; }
     int64_t Position() const { return length; }
 
@@ -112,6 +115,8 @@ struct TPageSetup {
     int64_t keptLength = 0;
     uint64_t keptDigest = 0; // what the copy of those ranges is checked against
     bool streamEol = false;  // PdfA: a line feed between each stream's data and "endstream"
+    const TPicture* picture = nullptr; // a picture other than a JPEG; null: a JPEG
+    int64_t softMaskObject = 0;        // object number of its soft mask; 0: none
 };
 
 // The objects after the content streams: the profiles, then the information dictionary.
@@ -121,9 +126,10 @@ int64_t FirstExtraObject(int64_t pageCount);
 TPageSetup PageSetup(const TCheckedList& checked, const TPlan& plan, int64_t k);
 
 // The text of each object, written to a sink: TPdfWriter writes it, TLengthCounter
-// measures it. Object numbers, N pages, page index k and P profiles:
+// measures it. Object numbers, N pages, page index k, P profiles and M soft masks:
 //   1 catalog | 2 page tree | 3 + k page | N + 3 + k image | 2N + 3 + k content stream |
-//   3N + 3 + j profile j | 3N + 3 + P information dictionary (when there is one) |
+//   3N + 3 + j profile j | 3N + 3 + P + m soft mask m |
+//   3N + 3 + P + M information dictionary (when there is one) |
 //   PDF/A's metadata and sRGB profile | the outline's root and items (Outline.h)
 
 template <class Sink>
@@ -228,10 +234,80 @@ int64_t PutCatalogAndPageTree(Sink& out, int64_t pageCount, const TPlan& plan) {
     return pageTree;
 }
 
+// The /DecodeParms of Flate data with PNG predictors, for `colours` samples of `bits` a pixel.
+template <class Sink> void PutPngPredictor(Sink& out, int colours, int bits, int32_t columns) {
+    out.Text("/DecodeParms << /Predictor 15 /Colors ");
+    out.Number(colours);
+    out.Text(" /BitsPerComponent ");
+    out.Number(bits);
+    out.Text(" /Columns ");
+    out.Number(columns);
+    out.Text(" >>\n");
+}
+
+// The head of the image object of a picture other than a JPEG, up to its masks: Flate data,
+// with PNG predictors when it has them; an indexed colour space with its lookup table in
+// hexadecimal; a colour key (/Mask) or a soft mask (/SMask).
+template <class Sink>
+void PutPictureHead(Sink& out, const TPageSetup& page, const TPicture& picture) {
+    out.Text("\n/BitsPerComponent ");
+    out.Number(picture.Bits);
+    out.Text("\n/Filter /FlateDecode\n");
+    if (picture.Predictor) {
+        PutPngPredictor(out, picture.Indexed ? 1 : picture.Colours, picture.Bits, picture.Width);
+    }
+    out.Text("/ColorSpace ");
+    if (picture.Indexed) {
+        out.Text("[/Indexed ");
+    }
+    if (page.profileObject != 0) {
+        out.Text("[/ICCBased ");
+        out.Number(page.profileObject);
+        out.Text(" 0 R]");
+    } else {
+        out.Text(picture.Colours == 1 ? "/DeviceGray" : "/DeviceRGB");
+    }
+    if (picture.Indexed) {
+        constexpr std::string_view Digits = "0123456789ABCDEF";
+        out.Text(" ");
+        out.Number(static_cast<int64_t>(picture.Palette.size() / 3) - 1);
+        std::string table = " <";
+        for (const char c : picture.Palette) {
+            table += Digits[static_cast<uint8_t>(c) >> 4];
+            table += Digits[static_cast<uint8_t>(c) & 0xF];
+        }
+        table += ">]";
+        out.Text(table);
+    }
+    out.Text("\n");
+    if (!picture.ColourKey.empty()) {
+        out.Text("/Mask [");
+        for (const uint16_t value : picture.ColourKey) {
+            out.Text(" ");
+            out.Number(value);
+        }
+        out.Text(" ]\n");
+    }
+    if (page.softMaskObject != 0) {
+        out.Text("/SMask ");
+        out.Number(page.softMaskObject);
+        out.Text(" 0 R\n");
+    }
+}
+
 // Image object's head, up to its colour space (and a CMYK picture's decode array).
 template <class Sink>
 void PutImageHead(Sink& out, int64_t pageCount, int64_t k, const TPageSetup& page) {
     const TFrame& frame = page.frame;
+    if (page.picture != nullptr) {
+        out.Number(pageCount + 3 + k);
+        out.Text(" 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width ");
+        out.Number(frame.Width);
+        out.Text("\n/Height ");
+        out.Number(frame.Height);
+        PutPictureHead(out, page, *page.picture);
+        return;
+    }
     out.Number(pageCount + 3 + k);
     out.Text(" 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Name /Im0\n/Width ");
     out.Number(frame.Width);
@@ -268,9 +344,31 @@ void PutProfileHead(Sink& out, const TPlan::TProfile& profile, int64_t number) {
     out.Number(number);
     out.Text(" 0 obj\n<< /N ");
     out.Number(profile.components);
+    if (profile.flate) {
+        out.Text(" /Filter /FlateDecode");
+    }
     out.Text(" /Length ");
     out.Number(profile.length);
     out.Text(" >>\nstream\n");
+}
+
+// The soft mask of a picture, object `number`: its alpha samples as a grey image.
+template <class Sink>
+void PutSoftMask(Sink& out, const TPicture& picture, int64_t number, bool streamEol) {
+    out.Number(number);
+    out.Text(" 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width ");
+    out.Number(picture.Width);
+    out.Text("\n/Height ");
+    out.Number(picture.Height);
+    out.Text("\n/BitsPerComponent ");
+    out.Number(picture.SoftMaskBits);
+    out.Text("\n/ColorSpace /DeviceGray\n/Filter /FlateDecode\n");
+    PutPngPredictor(out, 1, picture.SoftMaskBits, picture.Width);
+    out.Text("/Length ");
+    out.Number(static_cast<int64_t>(picture.SoftMask.size()));
+    out.Text(" >>\nstream\n");
+    out.Data(picture.SoftMask);
+    out.Text(streamEol ? ArchivalObjectEnd : ObjectEnd);
 }
 
 // PDF/A: the XMP metadata stream and the sRGB profile of the output intent, objects
@@ -343,7 +441,8 @@ void PutXrefAndTrailer(Sink& out, const TCheckedList& checked, const TPlan& plan
     out.Text("\n/Root 1 0 R\n");
     if (!plan.Info().empty()) {
         out.Text("/Info ");
-        out.Number(FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()));
+        out.Number(FirstExtraObject(pageCount) + static_cast<int64_t>(plan.Profiles().size()) +
+                   static_cast<int64_t>(plan.SoftMaskEntries().size()));
         out.Text(" 0 R\n");
     }
     if (!plan.Id().empty()) {

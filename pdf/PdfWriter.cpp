@@ -4,6 +4,8 @@
 #include "ConversionReasons.h"
 #include "JpegProbe.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -196,6 +198,63 @@ bool TPdfWriter::CopyRanges(int in, std::span<const TByteRange> ranges, int64_t 
     Advance(held); // a picture cut short may end in a marker's first byte
     copied += total;
     return true;
+}
+
+void TPdfWriter::Data(std::string_view bytes) {
+    if (bytes.size() <= OutputBufferSize) {
+        Text(bytes);
+        return;
+    }
+    if (!Flush()) {
+        return;
+    }
+    iovec piece{const_cast<char*>(bytes.data()), bytes.size()};
+    if (!files.WriteAll(output, std::span(&piece, 1))) {
+        Note(WriteReason(errno), errno);
+        failed = true;
+        return;
+    }
+    position += static_cast<int64_t>(bytes.size());
+}
+
+bool TPdfWriter::CopyVerified(int in, std::span<const TByteRange> ranges, int64_t total,
+                              uint32_t crc) {
+    if (failed) {
+        return false;
+    }
+    // Each piece is read into the buffer's free room (the buffer written first when it has
+    // little to spare) and counted into the CRC; the last piece counts only once the whole
+    // CRC matched, so a changed file ends the run before its copy is complete (and a new
+    // output is removed).
+    uLong seen = crc32(0, Z_NULL, 0);
+    int64_t done = 0;
+    for (const TByteRange& range : ranges) {
+        for (int64_t at = 0; at < range.Length;) {
+            if (OutputBufferSize - used < 4096 && !Flush()) {
+                return false;
+            }
+            if (done > 0 && StopRequested()) {
+                return false;
+            }
+            const auto count = static_cast<size_t>(std::min<int64_t>(
+                static_cast<int64_t>(OutputBufferSize - used), range.Length - at));
+            const std::span bytes(reinterpret_cast<std::byte*>(buffer.get() + used), count);
+            const int64_t got = files.ReadAt(in, bytes, range.Offset + at);
+            if (got != static_cast<int64_t>(count)) {
+                return Fail(got < 0 ? errno : 0);
+            }
+            seen =
+                crc32(seen, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(count));
+            at += static_cast<int64_t>(count);
+            done += static_cast<int64_t>(count);
+            if (done == total && seen != crc) {
+                return Fail(0);
+            }
+            Advance(count);
+            copied += static_cast<int64_t>(count);
+        }
+    }
+    return done == total && seen == crc ? true : Fail(0);
 }
 
 bool TPdfWriter::Flush() {

@@ -131,6 +131,15 @@ class TPdfWriter {
     bool CopyRanges(int in, std::span<const TByteRange> ranges, int64_t total, const TFrame& frame,
                     uint64_t digest);
 
+    // Appends bytes held in memory, of any length: through the buffer when they fit it, else
+    // written as they are once the buffer is written.
+    void Data(std::string_view bytes);
+
+    // Appends the `ranges` of `in` (`total` bytes in all) read through the buffer, once their
+    // CRC-32 is seen to be `crc` still (zlib's crc32): bytes that are not those that the check
+    // pass read end the run (Changed) before the copy is complete.
+    bool CopyVerified(int in, std::span<const TByteRange> ranges, int64_t total, uint32_t crc);
+
     // Writes what the buffer holds.
     bool Flush();
 

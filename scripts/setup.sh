@@ -5,14 +5,14 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libjpeg62-turbo-dev
-          qt6-l10n-tools qt6-translations-l10n)
+          libpng-dev zlib1g-dev qt6-l10n-tools qt6-translations-l10n)
 for group in "$@"; do
     case "$group" in
     --tests)
         packages+=(libgtest-dev libgmock-dev qpdf poppler-utils libjpeg-turbo-progs imagemagick
                    mupdf-tools clang clang-format libclang-rt-14-dev e2fsprogs acl attr ghostscript
                    libgs-common desktop-file-utils appstream lintian dpkg-dev file man-db
-                   librsvg2-bin bash-completion dbus bindfs fuse3) ;;
+                   librsvg2-bin bash-completion dbus bindfs fuse3 golang-1.19-src) ;;
     --bench)
         packages+=(img2pdf imagemagick libjpeg-turbo-progs python3 time) ;;
     *)

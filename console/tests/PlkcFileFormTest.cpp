@@ -330,30 +330,30 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
 // standard error.
 TEST_F(PlkcFileForm, EmptyResults) {
     fs::create_directories(Path("camera/100CANON"));
-    fs::create_directories(Path("pngs"));
-    WriteText(Path("pngs/scan.png"), "\x89PNG");
+    fs::create_directories(Path("notes"));
+    WriteText(Path("notes/scan.txt"), "\x89PNG");
     WriteText(Path("empty.txt"), "");
     WriteText(Path("blank.txt"), "\n\r\n\n");
     const std::string previous = Document({"a.jpg"});
-    WriteText(Path("folders.txt"), "pngs\ncamera/\n");
+    WriteText(Path("folders.txt"), "notes\ncamera/\n");
     fs::create_directories(Path("more"));
     // The folders looked in are named, up to three.
     const auto noJpeg = [](const std::string& where) {
-        return "plkc: no JPEG file was given or found" + where +
-               " (a folder gives its .jpg and .jpeg files); nothing written\n";
+        return "plkc: no picture file was given or found" + where +
+               " (a folder gives its .jpg, .jpeg and .png files); nothing written\n";
     };
     const std::pair<std::vector<std::string>, std::string> fileForms[] = {
         {{"camera"}, noJpeg(" in 'camera'")},
-        {{"pngs", "camera/100CANON"}, noJpeg(" in 'pngs', 'camera/100CANON'")},
+        {{"notes", "camera/100CANON"}, noJpeg(" in 'notes', 'camera/100CANON'")},
         {{"--from-file=empty.txt"}, noJpeg("")},
         {{"--from-file=blank.txt", "--from-file=-"}, noJpeg("")},
         {{"-q", "camera"}, noJpeg(" in 'camera'")},
-        {{"--sort=natural", "pngs"}, noJpeg(" in 'pngs'")},
-        {{"--from-file=folders.txt"}, noJpeg(" in 'pngs', 'camera/'")},
+        {{"--sort=natural", "notes"}, noJpeg(" in 'notes'")},
+        {{"--from-file=folders.txt"}, noJpeg(" in 'notes', 'camera/'")},
         {{"more", "--from-file=folders.txt", "camera/100CANON"},
-         noJpeg(" in 'more', 'camera/100CANON', 'pngs' and 1 more folder")},
-        {{"more", "pngs", "camera", "camera/100CANON", "--from-file=folders.txt"},
-         noJpeg(" in 'more', 'pngs', 'camera' and 3 more folders")},
+         noJpeg(" in 'more', 'camera/100CANON', 'notes' and 1 more folder")},
+        {{"more", "notes", "camera", "camera/100CANON", "--from-file=folders.txt"},
+         noJpeg(" in 'more', 'notes', 'camera' and 3 more folders")},
     };
     for (const auto& [names, message] : fileForms) {
         SCOPED_TRACE(names.front());
@@ -796,6 +796,48 @@ TEST_F(PlkcFileForm, WarningsNameTheEntryUnlessQuiet) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Problem inserting the image !\nplkc: gone.jpg: cannot be opened: No such "
                        "file or directory\n");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+// PNG files (made by ImageMagick) in the file form, named or in a folder with JPEGs in page
+// order (its GIF left out): each re-encoded one gets a line on standard error unless -q; the
+// three-argument form takes JPEG files only.
+TEST_F(PlkcFileForm, PngFilesNamedAndInFoldersWithTheirLinesUnlessQuiet) {
+    fs::create_directories(Path("mixed"));
+    ASSERT_EQ(std::system(("convert -size 5x4 xc:'rgba(255,0,0,0.5)' PNG32:" + Path("mixed/b.PNG") +
+                           " && convert -size 6x3 xc:blue PNG8:" + Path("mixed/c.png") +
+                           " && convert -size 7x2 xc:white GIF:" + Path("mixed/d.gif"))
+                              .c_str()),
+              0);
+    fs::copy_file(Path("a.jpg"), Path("mixed/a.jpg"));
+    const std::string line = "plkc: mixed/b.PNG: PNG with an alpha channel; colour and "
+                             "transparency compressed again apart without loss\n";
+    TRun run = Plkc({"-o", "out.pdf", "mixed", "mixed/c.png"});
+    EXPECT_EQ(run.out, Listing({"mixed/a.jpg", "mixed/b.PNG", "mixed/c.png", "mixed/c.png"},
+                               "Done, PDF saved as: out.pdf"));
+    EXPECT_EQ(run.err, line);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(consoletest::RunCommand({.argv = {"pdfinfo", Path("out.pdf")}, .out = TSink::File})
+                      .out.find("Pages:           4\n") != std::string::npos,
+              true);
+    run = Plkc({"-q", "-o", "out.pdf", "mixed"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    // Its first bytes tell a file's format, never its name; a GIF is not placed yet.
+    fs::copy_file(Path("mixed/c.png"), Path("picture.jpg"));
+    run = Plkc({"-q", "-o", "out.pdf", "picture.jpg"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    WriteText(Path("notes.png"), "not a picture");
+    run = Plkc({"-o", "out.pdf", "notes.png"});
+    EXPECT_EQ(run.err, "plkc: notes.png: not a JPEG or PNG file\n");
+    EXPECT_EQ(run.exitCode, 1);
+    run = Plkc({"-o", "out.pdf", "mixed/d.gif"});
+    EXPECT_EQ(run.err, "plkc: mixed/d.gif: a GIF file; only JPEG and PNG files can be placed\n");
+    EXPECT_EQ(run.exitCode, 1);
+    run = Plkc({"mixed", "*.png", "out.pdf"});
+    EXPECT_EQ(run.err, "plkc: mixed/b.PNG: not a JPEG file (it does not begin with FF D8)\n");
     EXPECT_EQ(run.exitCode, 1);
 }
 

@@ -66,7 +66,7 @@ fi
 # The entry starts an installed program, taking files, under the icon we install.
 grep -qx 'Exec=plkw %F' "$desktop" || fail "the desktop entry does not run 'plkw %F'"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
-grep -qx 'MimeType=image/jpeg;' "$desktop" || fail "the desktop entry does not take JPEG files"
+grep -qx 'MimeType=image/jpeg;image/png;' "$desktop" || fail "the desktop entry does not take JPEG and PNG files"
 # The menu, the file managers' action and the software centre speak plkw's languages.
 for language in de es fr it pt_BR; do
     for key in GenericName Comment Keywords; do
@@ -89,7 +89,7 @@ if ! output=$(desktop-file-validate "$servicemenu" 2>&1) || [[ -n "$output" ]]; 
     fail "desktop-file-validate (service menu): $output"
 fi
 for line in 'Type=Application' 'NoDisplay=true' 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin' \
-    'MimeType=image/jpeg;inode/directory;' 'Actions=combineIntoPdf;' \
+    'MimeType=image/jpeg;image/png;inode/directory;' 'Actions=combineIntoPdf;' \
     '[Desktop Action combineIntoPdf]' 'Name=Combine into PDF' 'Exec=plkw --export %F'; do
     grep -qxF "$line" "$servicemenu" || fail "the service menu lacks '$line'"
 done
@@ -113,7 +113,7 @@ if ! output=$(awk '
 fi
 [[ "$(head -n 1 "$nemo")" == "[Nemo Action]" ]] || fail "the Nemo action does not begin with [Nemo Action]"
 for line in 'Active=true' 'Name=Combine into PDF' 'Exec=plkw --export %F' 'Selection=notnone' \
-    'Mimetypes=image/jpeg;inode/directory;'; do
+    'Mimetypes=image/jpeg;image/png;inode/directory;'; do
     grep -qxF "$line" "$nemo" || fail "the Nemo action lacks '$line'"
 done
 

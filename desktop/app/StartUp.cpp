@@ -30,6 +30,7 @@ std::string TryHelpLine() {
 
 bool IsExportableJpeg(const QByteArray& path, bool acceptGrey) {
     TPdfOptions options;
+    options.AnyFormat = true; // a PNG file is exported too
     options.AcceptGrey = acceptGrey;
     return PreviewPage(path.toStdString(), options).Accepted;
 }
@@ -146,7 +147,7 @@ TCommandLineEntries CommandLineEntries(const QList<QByteArray>& names, bool acce
             }
             path = path == "." || path.isEmpty() ? folder : folder + path;
         }
-        // A folder gives its JPEG files; any other name must be an exportable JPEG file.
+        // A folder gives its JPEG and PNG files; any other name must be an exportable picture.
         struct stat status {};
         if (stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
             result.Entries.append(ImageFilesInFolder(path));

@@ -125,6 +125,7 @@ QString Reason(const std::string& why, const QString& otherwise) {
 
 bool ExportPdfOptions(const TExportSettings& settings, TPdfOptions& options, QString& problem) {
     TPdfOptions result;
+    result.AnyFormat = true; // the window's lists hold PNG files too
     result.AutoOrient = settings.Upright;
     switch (settings.PageSize) {
     case TExportSettings::TPageSize::Pixels:

@@ -59,6 +59,7 @@ bool TExportRun::Start(const TEntryList& entries, const QString& path,
     QString problem;
     if (!ExportPdfOptions(settings, options, problem)) {
         options = {};
+        options.AnyFormat = true;
     }
     job.Writer = Writer;
     if (!job.Start(copy, QFile::encodeName(path).toStdString(), options)) {

@@ -30,6 +30,58 @@ constexpr const char* RuleTexts[] = {
     QT_TRANSLATE_NOOP("TConversion", "the resolution must be from 1 to 1000000 dots per inch"),
 };
 
+// What is wrong with a damaged picture, or which limit it passes: the core's Detail of
+// BadPicture and PictureTooLarge, in the order of its picture faults (the core's
+// TPictureFault; 0 is none, a damaged picture as any number past the table).
+QString PictureFaultText(int32_t fault) {
+    switch (fault) {
+    case 1:
+        return QCoreApplication::translate("TConversion",
+                                           "a damaged PNG file: its header is invalid");
+    case 2:
+        return QCoreApplication::translate("TConversion",
+                                           "a damaged PNG file: a chunk's checksum is wrong");
+    case 3:
+        return QCoreApplication::translate("TConversion",
+                                           "a damaged PNG file: it ends before its end chunk");
+    case 4:
+        return QCoreApplication::translate("TConversion",
+                                           "a damaged PNG file: its palette is missing or invalid");
+    case 5:
+        return QCoreApplication::translate("TConversion",
+                                           "a damaged PNG file: its chunks are out of order");
+    case 6:
+        return QCoreApplication::translate(
+            "TConversion", "a PNG file with a critical chunk that this program does not know");
+    case 7:
+        return QCoreApplication::translate(
+            "TConversion", "a damaged PNG file: its compressed pixel data is corrupt");
+    case 8:
+        return QCoreApplication::translate(
+            "TConversion", "a damaged PNG file: its compressed pixel data ends early");
+    case 9:
+        return QCoreApplication::translate(
+            "TConversion", "a damaged PNG file: its pixel data decompresses to the wrong length");
+    case 10:
+        return QCoreApplication::translate("TConversion",
+                                           "a damaged PNG file: it cannot be decoded");
+    case 11:
+        return QCoreApplication::translate("TConversion", "more than 65,535 pixels wide or high");
+    case 12:
+        return QCoreApplication::translate("TConversion",
+                                           "its pixel data would take more than 1 GiB");
+    case 13:
+        return QCoreApplication::translate(
+            "TConversion",
+            "an interlaced picture of more than 256 MiB of pixel data cannot be re-encoded");
+    case 14:
+        return QCoreApplication::translate(
+            "TConversion", "the re-encoded pictures would take more than 2 GiB of memory");
+    default:
+        return QCoreApplication::translate("TConversion", "a damaged picture");
+    }
+}
+
 } // namespace
 
 // One message per text of Describe, in its order; each reads after the entry's or the
@@ -85,6 +137,14 @@ QString ReasonText(const TConversionOutcome& outcome) {
                                            "its frame header gives a width or height of 0");
     case R::Changed:
         return QCoreApplication::translate("TConversion", "changed since it was checked");
+    case R::NotPicture:
+        return outcome.Detail == 2 // the core's TPictureFormat::Gif
+                   ? QCoreApplication::translate(
+                         "TConversion", "a GIF file; only JPEG and PNG files can be placed")
+                   : QCoreApplication::translate("TConversion", "not a JPEG or PNG file");
+    case R::BadPicture:
+    case R::PictureTooLarge:
+        return PictureFaultText(outcome.Detail);
     case R::NoOutputPath:
         return QCoreApplication::translate("TConversion", "no output file given");
     case R::TargetIsEntry:
@@ -179,6 +239,17 @@ QString WarningText(TPdfWarning warning) {
     case TPdfWarning::InvalidDate:
         return QCoreApplication::translate("TConversion",
                                            "invalid EXIF date; no creation date written");
+    case TPdfWarning::Interlaced:
+        return QCoreApplication::translate(
+            "TConversion", "interlaced PNG; de-interlaced and compressed again without loss");
+    case TPdfWarning::AlphaSplit:
+        return QCoreApplication::translate("TConversion",
+                                           "PNG with an alpha channel; colour and transparency "
+                                           "compressed again apart without loss");
+    case TPdfWarning::NotSrgb:
+        return QCoreApplication::translate(
+            "TConversion",
+            "declares colours other than sRGB and has no colour profile; placed as stored");
     }
     return QString::fromStdString(Describe(warning));
 }

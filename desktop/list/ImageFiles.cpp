@@ -38,6 +38,10 @@ bool HasJpegExtension(const QByteArray& path) {
     return name.endsWith(".jpg") || name.endsWith(".jpeg");
 }
 
+bool HasPictureExtension(const QByteArray& path) {
+    return HasJpegExtension(path) || path.mid(path.lastIndexOf('/') + 1).toLower().endsWith(".png");
+}
+
 QList<QByteArray> ImageFilesInFolder(const QByteArray& folder) {
     const std::unique_ptr<DIR, TDirectoryCloser> directory(opendir(folder.constData()));
     if (!directory) {
@@ -47,7 +51,7 @@ QList<QByteArray> ImageFilesInFolder(const QByteArray& folder) {
     QList<QByteArray> names;
     for (const dirent* entry; (entry = readdir(directory.get())) != nullptr;) {
         const QByteArray name(entry->d_name);
-        if (HasJpegExtension(name) && IsRegularFile(prefix + name)) {
+        if (HasPictureExtension(name) && IsRegularFile(prefix + name)) {
             names.append(name);
         }
     }
@@ -65,7 +69,7 @@ QList<QByteArray> ImageFileEntries(const QList<QByteArray>& paths, bool jpegOnly
     for (const QByteArray& path : paths) {
         if (IsFolder(path)) {
             entries.append(ImageFilesInFolder(path));
-        } else if (!jpegOnly || (HasJpegExtension(path) && IsRegularFile(path))) {
+        } else if (!jpegOnly || (HasPictureExtension(path) && IsRegularFile(path))) {
             entries.append(path);
         }
     }

@@ -776,11 +776,11 @@ bool TImageListView::AcceptsFiles(const QDropEvent* event) const {
     if (!acceptFileDrops || !event->mimeData()->hasUrls()) {
         return false;
     }
-    // Only what can give an entry: a folder, or a file named as a JPEG file. A drag of
+    // Only what can give an entry: a folder, or a file named as a JPEG or PNG file. A drag of
     // nothing else is refused, so the pointer shows no copy feedback for it.
     const QList<QByteArray> paths = LocalPaths(event->mimeData()->urls());
     return std::any_of(paths.begin(), paths.end(), [](const QByteArray& path) {
-        return HasJpegExtension(path) || QFileInfo(QFile::decodeName(path)).isDir();
+        return HasPictureExtension(path) || QFileInfo(QFile::decodeName(path)).isDir();
     });
 }
 

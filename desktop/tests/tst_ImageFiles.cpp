@@ -77,8 +77,9 @@ class tst_ImageFiles : public QObject {
     void folderGivesItsJpegFilesInPageOrder() {
         QVERIFY(QDir(dir->path()).mkdir("photos"));
         const QByteArray folder = Path("photos");
-        for (const QByteArray name : {"b.jpg", "A.JPEG", "a.jpg", "c.Jpg", "B.jpg", "notes.txt",
-                                      "photo.jpg.bak", "jpg", "caf\xe9.jpeg", "z.png"}) {
+        for (const QByteArray name :
+             {"b.jpg", "A.JPEG", "a.jpg", "c.Jpg", "B.jpg", "notes.txt", "photo.jpg.bak", "jpg",
+              "caf\xe9.jpeg", "z.png", "Shot.PNG", "png", "photo.png.bak"}) {
             QVERIFY(WriteBytes(folder + '/' + name, "x"));
         }
         QVERIFY(QDir(QFile::decodeName(folder)).mkdir("folder.jpg"));
@@ -88,9 +89,9 @@ class tst_ImageFiles : public QObject {
         QVERIFY(QFile::link(QFile::decodeName(folder + "/gone"),
                             QFile::decodeName(folder + "/dangling.jpg")));
 
-        const Entries expected{folder + "/A.JPEG",  folder + "/a.jpg", folder + "/B.jpg",
-                               folder + "/b.jpg",   folder + "/c.Jpg", folder + "/caf\xe9.jpeg",
-                               folder + "/link.jpg"};
+        const Entries expected{folder + "/A.JPEG",   folder + "/a.jpg",    folder + "/B.jpg",
+                               folder + "/b.jpg",    folder + "/c.Jpg",    folder + "/caf\xe9.jpeg",
+                               folder + "/link.jpg", folder + "/Shot.PNG", folder + "/z.png"};
         QCOMPARE(ImageFilesInFolder(folder), expected);
         QCOMPARE(ImageFilesInFolder(folder + '/'), expected); // no doubled slash
         QCOMPARE(ImageFilesInFolder(Path("missing")), Entries{});
@@ -109,16 +110,23 @@ class tst_ImageFiles : public QObject {
         for (const char* name : {"folder/2.jpg", "folder/1.JPG", "b c.JPG", "caf\xe9.jpg"}) {
             QVERIFY(WriteBytes(Path(name), jpeg));
         }
+        QByteArray png;
+        QBuffer pngBuffer(&png);
+        QVERIFY(pngBuffer.open(QIODevice::WriteOnly) && picture.save(&pngBuffer, "PNG"));
+        QVERIFY(WriteBytes(Path("folder/3.png"), png));
+        QVERIFY(WriteBytes(Path("shot.PNG"), png));
         QVERIFY(WriteBytes(Path("text.jpg"), "x"));
         const QByteArray current = QFile::encodeName(QDir(dir->path()).canonicalPath());
         TCurrentFolder here(QFile::decodeName(current));
 
-        const TCommandLineEntries entries = CommandLineEntries(
-            {"a.jpg", "b c.JPG", "folder/", "./caf\xe9.jpg", "/p/other name.txt", "text.jpg", "."});
+        const TCommandLineEntries entries =
+            CommandLineEntries({"a.jpg", "b c.JPG", "folder/", "./caf\xe9.jpg", "/p/other name.txt",
+                                "text.jpg", "shot.PNG", "."});
         QCOMPARE(entries.Entries,
                  (Entries{current + "/b c.JPG", current + "/folder/1.JPG",
-                          current + "/folder/2.jpg", current + "/caf\xe9.jpg", current + "/b c.JPG",
-                          current + "/caf\xe9.jpg", current + "/text.jpg"}));
+                          current + "/folder/2.jpg", current + "/folder/3.png",
+                          current + "/caf\xe9.jpg", current + "/shot.PNG", current + "/b c.JPG",
+                          current + "/caf\xe9.jpg", current + "/shot.PNG", current + "/text.jpg"}));
         QCOMPARE(entries.LeftOut, 3); // a.jpg, other name.txt and text.jpg by their names
         QCOMPARE(CommandLineEntries({}).Entries, Entries{});
     }
@@ -136,15 +144,17 @@ class tst_ImageFiles : public QObject {
             QUrl::fromLocalFile(QFile::decodeName(Path("notes.txt"))),
             QUrl::fromLocalFile(QFile::decodeName(Path("folder"))),
             QUrl::fromLocalFile(QFile::decodeName(Path("fifo.jpg"))),
-            QUrl::fromLocalFile(QFile::decodeName(Path("gone.jpg")))};
+            QUrl::fromLocalFile(QFile::decodeName(Path("gone.jpg"))),
+            QUrl::fromLocalFile(QFile::decodeName(Path("scan.Png")))};
         QVERIFY(WriteBytes(Path("one.jpg"), "x"));
+        QVERIFY(WriteBytes(Path("scan.Png"), "x"));
         QVERIFY(WriteBytes(latin1, "x"));
         QCOMPARE(::mkfifo(Path("fifo.jpg").constData(), 0600), 0);
         const Entries paths = LocalPaths(urls);
         QCOMPARE(paths, (Entries{Path("one.jpg"), latin1, Path("notes.txt"), Path("folder"),
-                                 Path("fifo.jpg"), Path("gone.jpg")}));
+                                 Path("fifo.jpg"), Path("gone.jpg"), Path("scan.Png")}));
         QCOMPARE(ImageFileEntries(paths, /*jpegOnly=*/true),
-                 (Entries{Path("one.jpg"), latin1, Path("folder/x.jpeg")}));
+                 (Entries{Path("one.jpg"), latin1, Path("folder/x.jpeg"), Path("scan.Png")}));
     }
 
     // A reader that goes away, or a file-size limit, must not end the program.

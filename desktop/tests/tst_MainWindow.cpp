@@ -580,7 +580,7 @@ void tst_MainWindow::FileDialogSettings() {
     };
     SetEntries({"/p/a.jpg"});
     const TExpected expected[] = {
-        {ui.addButton, "Select images", "JPEG Files *.jpeg, *.jpg (*.jpg *.jpeg)", "jpg",
+        {ui.addButton, "Select images", "Pictures *.jpeg, *.jpg, *.png (*.jpg *.jpeg *.png)", "jpg",
          QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, false, true, ""},
         {ui.exportButton, "Save as", "Acrobat Reader File *.pdf (*.pdf)", "pdf",
          QFileDialog::AcceptSave, QFileDialog::AnyFile, true, false, "Image.pdf"},
@@ -988,7 +988,8 @@ void tst_MainWindow::ExportStatusTexts() {
 
 void tst_MainWindow::Export_data() {
     QTest::addColumn<QStringList>("entries"); // rgb, cmyk, small, missing, blank, folder, latin1,
-                                              // text (a text file named .jpg)
+                                              // text (a text file named .jpg), png (an RGB
+                                              // PNG), cut (a PNG cut short)
     QTest::addColumn<QString>("target");      // file, blocked (parent is a file), full (/dev/full),
                                               // entry (rgb.jpg itself)
     QTest::addColumn<QString>("status");      // %1 is the target path, %D the test's folder
@@ -1013,11 +1014,18 @@ void tst_MainWindow::Export_data() {
     QTest::newRow("folder entry") << QStringList{"rgb", "folder", "cmyk"} << "file"
                                   << "Problem inserting the image ! %D/folder: not a regular file"
                                   << QStringList{} << 1;
-    QTest::newRow("not a JPEG")
+    QTest::newRow("not a picture")
         << QStringList{"rgb", "cmyk", "text"} << "file"
-        << "Problem inserting the image ! %D/text.jpg: not a JPEG file (it does not begin with "
-           "FF D8)"
-        << QStringList{} << 2;
+        << "Problem inserting the image ! %D/text.jpg: not a JPEG or PNG file" << QStringList{}
+        << 2;
+    QTest::newRow("PNG beside JPEG")
+        << QStringList{"rgb", "png", "small"} << "file"
+        << "Done, PDF saved as: %1" << QStringList{"40 x 30", "20 x 14", "8 x 8"} << 0;
+    QTest::newRow("PNG cut short")
+        << QStringList{"png", "cut"} << "file"
+        << "Problem inserting the image ! %D/cut.png: a damaged PNG file: it ends before its end "
+           "chunk"
+        << QStringList{} << 1;
     QTest::newRow("entry locked by another run")
         << QStringList{"rgb", "locked"} << "file"
         << "Problem inserting the image ! %D/locked.jpg: locked by another run" << QStringList{}
@@ -1069,9 +1077,18 @@ void tst_MainWindow::Export() {
         QVERIFY(image.save(&buffer, "JPG"));
         WriteFile(latin1, bytes);
     }
+    {
+        QImage image(20, 14, QImage::Format_RGB888);
+        image.fill(Qt::green);
+        QVERIFY(image.save(dir->filePath("png.png"), "PNG"));
+        const QByteArray png = ReadFile(dir->filePath("png.png"));
+        WriteFile(Path("cut.png"), png.left(png.size() - 12)); // no IEND chunk
+    }
     QByteArrayList list;
     for (const QString& entry : entries) {
         list.append(entry == "blank"    ? QByteArray()
+                    : entry == "png"    ? Path("png.png")
+                    : entry == "cut"    ? Path("cut.png")
                     : entry == "latin1" ? latin1
                     : entry == "folder" ? Path("folder")
                                         : Path((entry + ".jpg").toLatin1().constData()));

@@ -229,20 +229,20 @@ void tst_Translations::WindowSpeaksTheLanguage() {
 // file's name (%1 the target, %D the folder) and the core's reason included.
 void tst_Translations::ExportStatusInTheLanguage_data() {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("withText"); // a file that is no JPEG among the entries
+    QTest::addColumn<bool>("withText"); // a file that is no picture among the entries
     QTest::addColumn<QString>("status");
     QTest::newRow("C written") << "C" << false << "Done, PDF saved as: %1";
     QTest::newRow("C refused") << "C" << true
-                               << "Problem inserting the image ! %D/text.jpg: not a JPEG file (it "
-                                  "does not begin with FF D8)";
+                               << "Problem inserting the image ! %D/text.jpg: not a JPEG or PNG "
+                                  "file";
     QTest::newRow("de written") << "de" << false << "Fertig, PDF gespeichert als: %1";
     QTest::newRow("de refused") << "de" << true
                                 << "Problem beim Einfügen des Bildes! %D/text.jpg: keine "
-                                   "JPEG-Datei (sie beginnt nicht mit FF D8)";
+                                   "JPEG- oder PNG-Datei";
     QTest::newRow("fr written") << "fr" << false << "Terminé, PDF enregistré sous : %1";
     QTest::newRow("fr refused") << "fr" << true
                                 << "Problème lors de l’insertion de l’image ! %D/text.jpg: "
-                                   "n’est pas un fichier JPEG (il ne commence pas par FF D8)";
+                                   "n’est pas un fichier JPEG ou PNG";
     QTest::newRow("es written") << "es" << false << "Hecho, PDF guardado como: %1";
     QTest::newRow("it written") << "it" << false << "Fatto, PDF salvato come: %1";
     QTest::newRow("pt_BR written") << "pt_BR" << false << "Concluído, PDF salvo como: %1";
@@ -403,6 +403,14 @@ void tst_Translations::ReasonsAreTheCoresTextsInEnglish_data() {
             QTest::addRow("reason %d errno %d", reason, error) << reason << error << 12;
         }
     }
+    // A picture's reasons name what is wrong by their detail: every one there is, and past.
+    for (const TConversionReason reason :
+         {TConversionReason::NotPicture, TConversionReason::BadPicture,
+          TConversionReason::PictureTooLarge}) {
+        for (int detail = 0; detail <= 16; ++detail) {
+            QTest::addRow("reason %d detail %d", int(reason), detail) << int(reason) << 0 << detail;
+        }
+    }
 }
 
 void tst_Translations::ReasonsAreTheCoresTextsInEnglish() {
@@ -419,7 +427,7 @@ void tst_Translations::ReasonsAreTheCoresTextsInEnglish() {
         outcome.Detail = detail;
         QCOMPARE(ReasonText(outcome), QString::fromStdString(Describe(outcome)));
     }
-    if (reason <= int(TPdfWarning::InvalidDate)) {
+    if (reason <= int(TPdfWarning::NotSrgb)) {
         QCOMPARE(WarningText(TPdfWarning(reason)),
                  QString::fromStdString(Describe(TPdfWarning(reason))));
     }
@@ -442,6 +450,14 @@ void tst_Translations::ReasonsAreTranslated_data() {
                                << "bloccato da un’altra esecuzione";
     QTest::newRow("pt_BR folder") << "pt_BR" << int(TConversionReason::TargetIsFolder) << 0
                                   << "é uma pasta";
+    QTest::newRow("de damaged PNG") << "de" << int(TConversionReason::BadPicture) << 7
+                                    << "eine beschädigte PNG-Datei: ihre komprimierten "
+                                       "Pixeldaten sind fehlerhaft";
+    QTest::newRow("fr GIF") << "fr" << int(TConversionReason::NotPicture) << 2
+                            << "un fichier GIF ; seuls les fichiers JPEG et PNG peuvent être "
+                               "placés";
+    QTest::newRow("it too wide") << "it" << int(TConversionReason::PictureTooLarge) << 11
+                                 << "più di 65.535 pixel di larghezza o di altezza";
 }
 
 // The rules between page options, as the options dialog names a broken one: English without

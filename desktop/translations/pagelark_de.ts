@@ -227,6 +227,86 @@
         <translation>ist eine Namensliste, die gerade gelesen wird</translation>
     </message>
     <message>
+        <source>a damaged PNG file: its header is invalid</source>
+        <translation>eine beschädigte PNG-Datei: ihr Kopf ist ungültig</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: a chunk&apos;s checksum is wrong</source>
+        <translation>eine beschädigte PNG-Datei: die Prüfsumme eines Blocks ist falsch</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it ends before its end chunk</source>
+        <translation>eine beschädigte PNG-Datei: sie endet vor ihrem Endblock</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its palette is missing or invalid</source>
+        <translation>eine beschädigte PNG-Datei: ihre Palette fehlt oder ist ungültig</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its chunks are out of order</source>
+        <translation>eine beschädigte PNG-Datei: ihre Blöcke sind nicht in der richtigen Reihenfolge</translation>
+    </message>
+    <message>
+        <source>a PNG file with a critical chunk that this program does not know</source>
+        <translation>eine PNG-Datei mit einem kritischen Block, den dieses Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data is corrupt</source>
+        <translation>eine beschädigte PNG-Datei: ihre komprimierten Pixeldaten sind fehlerhaft</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data ends early</source>
+        <translation>eine beschädigte PNG-Datei: ihre komprimierten Pixeldaten enden zu früh</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its pixel data decompresses to the wrong length</source>
+        <translation>eine beschädigte PNG-Datei: ihre Pixeldaten ergeben entpackt die falsche Länge</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it cannot be decoded</source>
+        <translation>eine beschädigte PNG-Datei: sie kann nicht dekodiert werden</translation>
+    </message>
+    <message>
+        <source>more than 65,535 pixels wide or high</source>
+        <translation>mehr als 65.535 Pixel breit oder hoch</translation>
+    </message>
+    <message>
+        <source>its pixel data would take more than 1 GiB</source>
+        <translation>seine Pixeldaten würden mehr als 1 GiB belegen</translation>
+    </message>
+    <message>
+        <source>an interlaced picture of more than 256 MiB of pixel data cannot be re-encoded</source>
+        <translation>ein Bild mit Zeilensprung und mehr als 256 MiB Pixeldaten kann nicht neu kodiert werden</translation>
+    </message>
+    <message>
+        <source>the re-encoded pictures would take more than 2 GiB of memory</source>
+        <translation>die neu kodierten Bilder würden mehr als 2 GiB Speicher belegen</translation>
+    </message>
+    <message>
+        <source>a damaged picture</source>
+        <translation>ein beschädigtes Bild</translation>
+    </message>
+    <message>
+        <source>a GIF file; only JPEG and PNG files can be placed</source>
+        <translation>eine GIF-Datei; nur JPEG- und PNG-Dateien können gesetzt werden</translation>
+    </message>
+    <message>
+        <source>not a JPEG or PNG file</source>
+        <translation>keine JPEG- oder PNG-Datei</translation>
+    </message>
+    <message>
+        <source>interlaced PNG; de-interlaced and compressed again without loss</source>
+        <translation>PNG mit Zeilensprung; ohne Verlust entflochten und neu komprimiert</translation>
+    </message>
+    <message>
+        <source>PNG with an alpha channel; colour and transparency compressed again apart without loss</source>
+        <translation>PNG mit Alphakanal; Farbe und Transparenz getrennt ohne Verlust neu komprimiert</translation>
+    </message>
+    <message>
+        <source>declares colours other than sRGB and has no colour profile; placed as stored</source>
+        <translation>gibt andere Farben als sRGB an und hat kein Farbprofil; gesetzt wie gespeichert</translation>
+    </message>
+    <message>
         <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
         <translation>wurde während des Schreibens durch eine andere Datei verschoben oder ersetzt; was jetzt unter dem Namen steht, bleibt unverändert</translation>
     </message>
@@ -1011,6 +1091,11 @@
     <message>
         <source>Text Files *.txt|*.txt</source>
         <translation>Textdateien *.txt|*.txt</translation>
+    </message>
+    <message>
+        <source>Pictures *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</source>
+        <extracomment>The Add dialog&apos;s file type: the name shown, &quot;|&quot;, then the patterns, split by &quot;;&quot;.</extracomment>
+        <translation>Bilder *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</translation>
     </message>
 </context>
 <context>

@@ -227,6 +227,86 @@
         <translation>es una lista de nombres que se está leyendo</translation>
     </message>
     <message>
+        <source>a damaged PNG file: its header is invalid</source>
+        <translation>un archivo PNG dañado: su cabecera no es válida</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: a chunk&apos;s checksum is wrong</source>
+        <translation>un archivo PNG dañado: la suma de comprobación de un bloque es incorrecta</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it ends before its end chunk</source>
+        <translation>un archivo PNG dañado: termina antes de su bloque final</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its palette is missing or invalid</source>
+        <translation>un archivo PNG dañado: su paleta falta o no es válida</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its chunks are out of order</source>
+        <translation>un archivo PNG dañado: sus bloques están desordenados</translation>
+    </message>
+    <message>
+        <source>a PNG file with a critical chunk that this program does not know</source>
+        <translation>un archivo PNG con un bloque crítico que este programa no conoce</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data is corrupt</source>
+        <translation>un archivo PNG dañado: sus datos de píxeles comprimidos están corruptos</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data ends early</source>
+        <translation>un archivo PNG dañado: sus datos de píxeles comprimidos terminan antes de tiempo</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its pixel data decompresses to the wrong length</source>
+        <translation>un archivo PNG dañado: sus datos de píxeles descomprimidos no tienen la longitud correcta</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it cannot be decoded</source>
+        <translation>un archivo PNG dañado: no se puede decodificar</translation>
+    </message>
+    <message>
+        <source>more than 65,535 pixels wide or high</source>
+        <translation>más de 65.535 píxeles de ancho o de alto</translation>
+    </message>
+    <message>
+        <source>its pixel data would take more than 1 GiB</source>
+        <translation>sus datos de píxeles ocuparían más de 1 GiB</translation>
+    </message>
+    <message>
+        <source>an interlaced picture of more than 256 MiB of pixel data cannot be re-encoded</source>
+        <translation>una imagen entrelazada de más de 256 MiB de datos de píxeles no se puede recodificar</translation>
+    </message>
+    <message>
+        <source>the re-encoded pictures would take more than 2 GiB of memory</source>
+        <translation>las imágenes recodificadas ocuparían más de 2 GiB de memoria</translation>
+    </message>
+    <message>
+        <source>a damaged picture</source>
+        <translation>una imagen dañada</translation>
+    </message>
+    <message>
+        <source>a GIF file; only JPEG and PNG files can be placed</source>
+        <translation>un archivo GIF; solo se pueden colocar archivos JPEG y PNG</translation>
+    </message>
+    <message>
+        <source>not a JPEG or PNG file</source>
+        <translation>no es un archivo JPEG ni PNG</translation>
+    </message>
+    <message>
+        <source>interlaced PNG; de-interlaced and compressed again without loss</source>
+        <translation>PNG entrelazado; desentrelazado y comprimido de nuevo sin pérdida</translation>
+    </message>
+    <message>
+        <source>PNG with an alpha channel; colour and transparency compressed again apart without loss</source>
+        <translation>PNG con canal alfa; color y transparencia comprimidos de nuevo por separado sin pérdida</translation>
+    </message>
+    <message>
+        <source>declares colours other than sRGB and has no colour profile; placed as stored</source>
+        <translation>declara colores distintos de sRGB y no tiene perfil de color; colocada tal como está guardada</translation>
+    </message>
+    <message>
         <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
         <translation>otro archivo lo movió o reemplazó mientras se escribía el documento; lo que ahora lleva ese nombre se ha dejado como está</translation>
     </message>
@@ -1011,6 +1091,11 @@
     <message>
         <source>Text Files *.txt|*.txt</source>
         <translation>Archivos de texto *.txt|*.txt</translation>
+    </message>
+    <message>
+        <source>Pictures *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</source>
+        <extracomment>The Add dialog&apos;s file type: the name shown, &quot;|&quot;, then the patterns, split by &quot;;&quot;.</extracomment>
+        <translation>Imágenes *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</translation>
     </message>
 </context>
 <context>

@@ -227,6 +227,86 @@
         <translation>est une liste de noms en cours de lecture</translation>
     </message>
     <message>
+        <source>a damaged PNG file: its header is invalid</source>
+        <translation>un fichier PNG endommagé : son en-tête n’est pas valide</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: a chunk&apos;s checksum is wrong</source>
+        <translation>un fichier PNG endommagé : la somme de contrôle d’un bloc est fausse</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it ends before its end chunk</source>
+        <translation>un fichier PNG endommagé : il se termine avant son bloc de fin</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its palette is missing or invalid</source>
+        <translation>un fichier PNG endommagé : sa palette est absente ou non valide</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its chunks are out of order</source>
+        <translation>un fichier PNG endommagé : ses blocs ne sont pas dans l’ordre</translation>
+    </message>
+    <message>
+        <source>a PNG file with a critical chunk that this program does not know</source>
+        <translation>un fichier PNG avec un bloc critique que ce programme ne connaît pas</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data is corrupt</source>
+        <translation>un fichier PNG endommagé : ses données de pixels compressées sont corrompues</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data ends early</source>
+        <translation>un fichier PNG endommagé : ses données de pixels compressées se terminent trop tôt</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its pixel data decompresses to the wrong length</source>
+        <translation>un fichier PNG endommagé : ses données de pixels décompressées n’ont pas la bonne longueur</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it cannot be decoded</source>
+        <translation>un fichier PNG endommagé : il ne peut pas être décodé</translation>
+    </message>
+    <message>
+        <source>more than 65,535 pixels wide or high</source>
+        <translation>plus de 65 535 pixels de large ou de haut</translation>
+    </message>
+    <message>
+        <source>its pixel data would take more than 1 GiB</source>
+        <translation>ses données de pixels occuperaient plus de 1 Gio</translation>
+    </message>
+    <message>
+        <source>an interlaced picture of more than 256 MiB of pixel data cannot be re-encoded</source>
+        <translation>une image entrelacée de plus de 256 Mio de données de pixels ne peut pas être réencodée</translation>
+    </message>
+    <message>
+        <source>the re-encoded pictures would take more than 2 GiB of memory</source>
+        <translation>les images réencodées occuperaient plus de 2 Gio de mémoire</translation>
+    </message>
+    <message>
+        <source>a damaged picture</source>
+        <translation>une image endommagée</translation>
+    </message>
+    <message>
+        <source>a GIF file; only JPEG and PNG files can be placed</source>
+        <translation>un fichier GIF ; seuls les fichiers JPEG et PNG peuvent être placés</translation>
+    </message>
+    <message>
+        <source>not a JPEG or PNG file</source>
+        <translation>n’est pas un fichier JPEG ou PNG</translation>
+    </message>
+    <message>
+        <source>interlaced PNG; de-interlaced and compressed again without loss</source>
+        <translation>PNG entrelacé ; désentrelacé et recompressé sans perte</translation>
+    </message>
+    <message>
+        <source>PNG with an alpha channel; colour and transparency compressed again apart without loss</source>
+        <translation>PNG avec un canal alpha ; couleur et transparence recompressées séparément sans perte</translation>
+    </message>
+    <message>
+        <source>declares colours other than sRGB and has no colour profile; placed as stored</source>
+        <translation>déclare des couleurs autres que sRGB et n’a pas de profil de couleur ; placée telle qu’enregistrée</translation>
+    </message>
+    <message>
         <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
         <translation>a été déplacé ou remplacé par un autre fichier pendant l’écriture du document ; ce qui porte ce nom maintenant a été laissé tel quel</translation>
     </message>
@@ -1011,6 +1091,11 @@
     <message>
         <source>Text Files *.txt|*.txt</source>
         <translation>Fichiers texte *.txt|*.txt</translation>
+    </message>
+    <message>
+        <source>Pictures *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</source>
+        <extracomment>The Add dialog&apos;s file type: the name shown, &quot;|&quot;, then the patterns, split by &quot;;&quot;.</extracomment>
+        <translation>Images *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</translation>
     </message>
 </context>
 <context>

@@ -227,6 +227,86 @@
         <translation>è un elenco di nomi in corso di lettura</translation>
     </message>
     <message>
+        <source>a damaged PNG file: its header is invalid</source>
+        <translation>un file PNG danneggiato: la sua intestazione non è valida</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: a chunk&apos;s checksum is wrong</source>
+        <translation>un file PNG danneggiato: il checksum di un blocco è errato</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it ends before its end chunk</source>
+        <translation>un file PNG danneggiato: termina prima del suo blocco finale</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its palette is missing or invalid</source>
+        <translation>un file PNG danneggiato: la sua tavolozza manca o non è valida</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its chunks are out of order</source>
+        <translation>un file PNG danneggiato: i suoi blocchi non sono in ordine</translation>
+    </message>
+    <message>
+        <source>a PNG file with a critical chunk that this program does not know</source>
+        <translation>un file PNG con un blocco critico che questo programma non conosce</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data is corrupt</source>
+        <translation>un file PNG danneggiato: i suoi dati dei pixel compressi sono corrotti</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data ends early</source>
+        <translation>un file PNG danneggiato: i suoi dati dei pixel compressi terminano troppo presto</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its pixel data decompresses to the wrong length</source>
+        <translation>un file PNG danneggiato: i suoi dati dei pixel decompressi non hanno la lunghezza giusta</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it cannot be decoded</source>
+        <translation>un file PNG danneggiato: non può essere decodificato</translation>
+    </message>
+    <message>
+        <source>more than 65,535 pixels wide or high</source>
+        <translation>più di 65.535 pixel di larghezza o di altezza</translation>
+    </message>
+    <message>
+        <source>its pixel data would take more than 1 GiB</source>
+        <translation>i suoi dati dei pixel occuperebbero più di 1 GiB</translation>
+    </message>
+    <message>
+        <source>an interlaced picture of more than 256 MiB of pixel data cannot be re-encoded</source>
+        <translation>un’immagine interlacciata con più di 256 MiB di dati dei pixel non può essere ricodificata</translation>
+    </message>
+    <message>
+        <source>the re-encoded pictures would take more than 2 GiB of memory</source>
+        <translation>le immagini ricodificate occuperebbero più di 2 GiB di memoria</translation>
+    </message>
+    <message>
+        <source>a damaged picture</source>
+        <translation>un’immagine danneggiata</translation>
+    </message>
+    <message>
+        <source>a GIF file; only JPEG and PNG files can be placed</source>
+        <translation>un file GIF; si possono inserire solo file JPEG e PNG</translation>
+    </message>
+    <message>
+        <source>not a JPEG or PNG file</source>
+        <translation>non è un file JPEG o PNG</translation>
+    </message>
+    <message>
+        <source>interlaced PNG; de-interlaced and compressed again without loss</source>
+        <translation>PNG interlacciato; deinterlacciato e ricompresso senza perdita</translation>
+    </message>
+    <message>
+        <source>PNG with an alpha channel; colour and transparency compressed again apart without loss</source>
+        <translation>PNG con canale alfa; colore e trasparenza ricompressi separatamente senza perdita</translation>
+    </message>
+    <message>
+        <source>declares colours other than sRGB and has no colour profile; placed as stored</source>
+        <translation>dichiara colori diversi da sRGB e non ha un profilo colore; inserita come memorizzata</translation>
+    </message>
+    <message>
         <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
         <translation>è stato spostato o sostituito da un altro file durante la scrittura del documento; ciò che ora ha quel nome è stato lasciato com’è</translation>
     </message>
@@ -1011,6 +1091,11 @@
     <message>
         <source>Text Files *.txt|*.txt</source>
         <translation>File di testo *.txt|*.txt</translation>
+    </message>
+    <message>
+        <source>Pictures *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</source>
+        <extracomment>The Add dialog&apos;s file type: the name shown, &quot;|&quot;, then the patterns, split by &quot;;&quot;.</extracomment>
+        <translation>Immagini *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</translation>
     </message>
 </context>
 <context>

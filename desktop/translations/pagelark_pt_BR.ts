@@ -227,6 +227,86 @@
         <translation>é uma lista de nomes sendo lida</translation>
     </message>
     <message>
+        <source>a damaged PNG file: its header is invalid</source>
+        <translation>um arquivo PNG danificado: seu cabeçalho é inválido</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: a chunk&apos;s checksum is wrong</source>
+        <translation>um arquivo PNG danificado: a soma de verificação de um bloco está errada</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it ends before its end chunk</source>
+        <translation>um arquivo PNG danificado: ele termina antes do seu bloco final</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its palette is missing or invalid</source>
+        <translation>um arquivo PNG danificado: sua paleta está ausente ou é inválida</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its chunks are out of order</source>
+        <translation>um arquivo PNG danificado: seus blocos estão fora de ordem</translation>
+    </message>
+    <message>
+        <source>a PNG file with a critical chunk that this program does not know</source>
+        <translation>um arquivo PNG com um bloco crítico que este programa não conhece</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data is corrupt</source>
+        <translation>um arquivo PNG danificado: seus dados de pixels compactados estão corrompidos</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its compressed pixel data ends early</source>
+        <translation>um arquivo PNG danificado: seus dados de pixels compactados terminam antes do tempo</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: its pixel data decompresses to the wrong length</source>
+        <translation>um arquivo PNG danificado: seus dados de pixels descompactados não têm o tamanho certo</translation>
+    </message>
+    <message>
+        <source>a damaged PNG file: it cannot be decoded</source>
+        <translation>um arquivo PNG danificado: ele não pode ser decodificado</translation>
+    </message>
+    <message>
+        <source>more than 65,535 pixels wide or high</source>
+        <translation>mais de 65.535 pixels de largura ou de altura</translation>
+    </message>
+    <message>
+        <source>its pixel data would take more than 1 GiB</source>
+        <translation>seus dados de pixels ocupariam mais de 1 GiB</translation>
+    </message>
+    <message>
+        <source>an interlaced picture of more than 256 MiB of pixel data cannot be re-encoded</source>
+        <translation>uma imagem entrelaçada com mais de 256 MiB de dados de pixels não pode ser recodificada</translation>
+    </message>
+    <message>
+        <source>the re-encoded pictures would take more than 2 GiB of memory</source>
+        <translation>as imagens recodificadas ocupariam mais de 2 GiB de memória</translation>
+    </message>
+    <message>
+        <source>a damaged picture</source>
+        <translation>uma imagem danificada</translation>
+    </message>
+    <message>
+        <source>a GIF file; only JPEG and PNG files can be placed</source>
+        <translation>um arquivo GIF; só arquivos JPEG e PNG podem ser inseridos</translation>
+    </message>
+    <message>
+        <source>not a JPEG or PNG file</source>
+        <translation>não é um arquivo JPEG nem PNG</translation>
+    </message>
+    <message>
+        <source>interlaced PNG; de-interlaced and compressed again without loss</source>
+        <translation>PNG entrelaçado; desentrelaçado e compactado de novo sem perda</translation>
+    </message>
+    <message>
+        <source>PNG with an alpha channel; colour and transparency compressed again apart without loss</source>
+        <translation>PNG com canal alfa; cor e transparência compactadas de novo em separado sem perda</translation>
+    </message>
+    <message>
+        <source>declares colours other than sRGB and has no colour profile; placed as stored</source>
+        <translation>declara cores diferentes de sRGB e não tem perfil de cor; inserida como está armazenada</translation>
+    </message>
+    <message>
         <source>was moved or replaced by another file while the document was written; what is at its name now was left as it is</source>
         <translation>foi movido ou substituído por outro arquivo enquanto o documento era gravado; o que está com esse nome agora foi mantido como está</translation>
     </message>
@@ -1011,6 +1091,11 @@
     <message>
         <source>Text Files *.txt|*.txt</source>
         <translation>Arquivos de texto *.txt|*.txt</translation>
+    </message>
+    <message>
+        <source>Pictures *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</source>
+        <extracomment>The Add dialog&apos;s file type: the name shown, &quot;|&quot;, then the patterns, split by &quot;;&quot;.</extracomment>
+        <translation>Imagens *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png</translation>
     </message>
 </context>
 <context>

@@ -411,7 +411,8 @@ void TMainWindow::SetAccessibleNames() {
 // The dialogs keep these settings for the window's whole life; each runs through Outside.
 void TMainWindow::SetUpDialogs() {
     addDialog.Title = tr("Select images");
-    addDialog.Filter = QStringLiteral("JPEG Files *.jpeg, *.jpg|*.jpg;*.jpeg");
+    //: The Add dialog's file type: the name shown, "|", then the patterns, split by ";".
+    addDialog.Filter = tr("Pictures *.jpeg, *.jpg, *.png|*.jpg;*.jpeg;*.png");
     addDialog.DefaultExt = QStringLiteral("jpg");
     addDialog.AllowMultiSelect = true;
     addDialog.FileMustExist = true;

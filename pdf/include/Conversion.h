@@ -45,6 +45,11 @@ enum class TConversionReason : uint8_t {
     Components,      // Detail components, neither 3 nor 4 (nor 1 with AcceptGrey)
     ZeroSize,        // the frame header gives a width or height of 0
     Changed,         // no longer the file that was checked (another file, size or time)
+    // An entry of a list that takes every picture format (TPdfOptions::AnyFormat).
+    NotPicture,      // it begins with no JPEG or PNG signature (Detail: a GIF's, as
+                     // TPictureFormat, which is not placed)
+    BadPicture,      // a damaged PNG or GIF (Detail: what is wrong, as TPictureFault)
+    PictureTooLarge, // beyond what the run takes (Detail: which limit, as TPictureFault)
     // An entry that --strip or --pdfa cannot take.
     SegmentsUnfollowable, // Strip: its segments cannot be followed to its end
     CmykWithoutProfile,   // PdfA: a CMYK picture without a usable embedded profile

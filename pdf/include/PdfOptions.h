@@ -97,6 +97,11 @@ struct TPdfOptions {
     TPageLabels PageLabels = TPageLabels::None;
     std::string LabelPrefix{};
     int64_t LabelStart = 1;
+    // Takes PNG pictures as well as JPEGs, each told apart by its first bytes (never its name):
+    // a PNG's pixel data is copied where a PDF can hold it as it is, else re-encoded without
+    // loss and told to the observer (TPdfWarning). Off: every entry is checked as a JPEG, and a
+    // PNG is "not a JPEG file".
+    bool AnyFormat = false;
 };
 
 // What the writer tells its observer about an entry that it places all the same.
@@ -108,6 +113,11 @@ enum class TPdfWarning : uint8_t {
                         // MinPageSide; one pixel per point instead
     InvalidDate,        // DateFromExif: the first picture's EXIF date is no calendar date; the
                         // document gets no creation date
+    Interlaced,         // an interlaced PNG: de-interlaced and compressed again without loss
+    AlphaSplit,         // a PNG with an alpha channel: colour and alpha (a soft mask) compressed
+                        // again apart, without loss
+    NotSrgb,            // a PNG that declares a gamma or primaries other than sRGB and has no
+                        // profile: its samples are placed as device colour
 };
 
 // The smallest page side a reader accepts, and the smallest room a margin may leave for the
