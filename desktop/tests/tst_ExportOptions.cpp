@@ -1202,7 +1202,7 @@ void tst_ExportOptions::ExportCommandFailures_data() {
         << QStringLiteral("%1/out.pdf: locked by another run");
     QTest::newRow("entry is no JPEG")
         << "file" << true << QStringLiteral("Problem inserting the image !")
-        << QStringLiteral("%1/folder/2.jpg: not a JPEG file (it does not begin with FF D8)");
+        << QStringLiteral("%1/folder/2.jpg: not a JPEG or PNG file");
 }
 
 void tst_ExportOptions::ExportCommandFailures() {
