@@ -253,7 +253,7 @@ TEST_F(PlkcFileForm, NulSeparatedListsAndSeveralLists) {
     // keeps (only a line break drops the CR before it).
     WriteText(Path("last-nul.txt"), std::string("a.jpg\nb.jpg\0", 12));
     WriteBytes(Path("cr.jpg\r"), TinyJpeg(17, 18, false, 260));
-    WriteText(Path("cr-nul.txt"), std::string("cr.jpg\r\0a.jpg\0", 16));
+    WriteText(Path("cr-nul.txt"), std::string("cr.jpg\r\0a.jpg\0", 14));
     const std::string refusedNul = ": the list holds a NUL byte; give --null to read names that "
                                    "end with one (find -print0)\n";
     struct ListCase {
