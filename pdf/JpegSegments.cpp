@@ -296,7 +296,12 @@ bool FindKeptRanges(const TReadAt& read, int64_t size, std::span<std::byte> buff
             Mix(found.Digest, code);
             return done(true);
         }
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
+        if (code >= 0xD0 && code <= 0xD7) {
+            // A restart marker belongs inside a scan's data: met between segments, it would
+            // join the scan before it once a segment between them is left out.
+            return false;
+        }
+        if (code == 0x01 || code == 0xD8) {
             Keep(kept, markerAt, markerEnd - markerAt);
             Mix(found.Digest, code);
             position = markerEnd;
