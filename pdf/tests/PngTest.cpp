@@ -22,7 +22,7 @@ using namespace testsupport;
 
 // ---- Files made by libpng ----
 
-struct PngSpec {
+struct PngShape {
     uint32_t width = 13;
     uint32_t height = 11;
     int colourType = PNG_COLOR_TYPE_RGB;
@@ -48,16 +48,16 @@ int Channels(int colourType) {
 
 // Sample c of pixel (x, y): a pattern that reaches both ends of the range; alpha runs through
 // 0, partial values and 255.
-uint32_t Sample(const PngSpec& spec, uint32_t x, uint32_t y, int c) {
-    const uint32_t top = (1U << spec.depth) - 1;
+uint32_t Sample(const PngShape& shape, uint32_t x, uint32_t y, int c) {
+    const uint32_t top = (1U << shape.depth) - 1;
     const bool alpha =
-        c == Channels(spec.colourType) - 1 && (spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
-                                               spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
+        c == Channels(shape.colourType) - 1 && (shape.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                                                shape.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
     if (alpha) {
         const uint32_t steps[] = {0, top, top / 3, top, 2 * top / 3};
         return steps[(x + 2 * y) % 5];
     }
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (shape.colourType == PNG_COLOR_TYPE_PALETTE) {
         return (x * 3 + y * 5) % std::min<uint32_t>(top + 1, 200);
     }
     return (x * 37 + y * 101 + static_cast<uint32_t>(c) * 59 + x * y * 13) % (top + 1);
@@ -73,10 +73,10 @@ png_byte PaletteAlpha(int i) {
 }
 
 // The colour key of a picture with tRNS: the colour of pixel (1, 0).
-std::vector<uint32_t> KeyOf(const PngSpec& spec) {
+std::vector<uint32_t> KeyOf(const PngShape& shape) {
     std::vector<uint32_t> key;
-    for (int c = 0; c < Channels(spec.colourType); ++c) {
-        key.push_back(Sample(spec, 1, 0, c));
+    for (int c = 0; c < Channels(shape.colourType); ++c) {
+        key.push_back(Sample(shape, 1, 0, c));
     }
     return key;
 }
@@ -85,33 +85,33 @@ std::vector<uint32_t> KeyOf(const PngSpec& spec) {
     throw std::runtime_error(message);
 }
 
-void MakePng(const PngSpec& spec, const std::string& path) {
+void MakePng(const PngShape& shape, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowOnError, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, shape.width, shape.height, shape.depth, shape.colourType,
+                 shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     std::vector<png_byte> alphas;
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-        const int count = std::min(1 << spec.depth, 200);
+    if (shape.colourType == PNG_COLOR_TYPE_PALETTE) {
+        const int count = std::min(1 << shape.depth, 200);
         for (int i = 0; i < count; ++i) {
             palette.push_back(PaletteColour(i));
             alphas.push_back(PaletteAlpha(i));
         }
         png_set_PLTE(png, info, palette.data(), count);
     }
-    if (spec.transparency) {
-        if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (shape.transparency) {
+        if (shape.colourType == PNG_COLOR_TYPE_PALETTE) {
             png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
         } else {
-            const std::vector<uint32_t> key = KeyOf(spec);
+            const std::vector<uint32_t> key = KeyOf(shape);
             png_color_16 colour{};
-            if (spec.colourType == PNG_COLOR_TYPE_GRAY) {
+            if (shape.colourType == PNG_COLOR_TYPE_GRAY) {
                 colour.gray = static_cast<png_uint_16>(key[0]);
             } else {
                 colour.red = static_cast<png_uint_16>(key[0]);
@@ -121,12 +121,12 @@ void MakePng(const PngSpec& spec, const std::string& path) {
             png_set_tRNS(png, info, nullptr, 0, &colour);
         }
     }
-    if (spec.profile) {
+    if (shape.profile) {
         const std::string& profile = SrgbProfile();
         png_set_iCCP(png, info, "sRGB", 0, reinterpret_cast<png_const_bytep>(profile.data()),
                      static_cast<png_uint_32>(profile.size()));
     }
-    if (spec.linearGamma) {
+    if (shape.linearGamma) {
         png_set_gAMA_fixed(png, info, PNG_FP_1);
     }
     png_text text{};
@@ -135,22 +135,22 @@ void MakePng(const PngSpec& spec, const std::string& path) {
     text.text = const_cast<char*>("never copied");
     png_set_text(png, info, &text, 1);
     png_write_info(png, info);
-    const int channels = Channels(spec.colourType);
-    const size_t rowBytes = (static_cast<size_t>(spec.width) * channels * spec.depth + 7) / 8;
-    std::vector<std::vector<png_byte>> rows(spec.height, std::vector<png_byte>(rowBytes));
-    for (uint32_t y = 0; y < spec.height; ++y) {
-        for (uint32_t x = 0; x < spec.width; ++x) {
+    const int channels = Channels(shape.colourType);
+    const size_t rowBytes = (static_cast<size_t>(shape.width) * channels * shape.depth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(shape.height, std::vector<png_byte>(rowBytes));
+    for (uint32_t y = 0; y < shape.height; ++y) {
+        for (uint32_t x = 0; x < shape.width; ++x) {
             for (int c = 0; c < channels; ++c) {
-                const uint32_t value = Sample(spec, x, y, c);
+                const uint32_t value = Sample(shape, x, y, c);
                 const size_t index = static_cast<size_t>(x) * channels + c;
-                if (spec.depth == 16) {
+                if (shape.depth == 16) {
                     rows[y][2 * index] = static_cast<png_byte>(value >> 8);
                     rows[y][2 * index + 1] = static_cast<png_byte>(value & 0xFF);
-                } else if (spec.depth == 8) {
+                } else if (shape.depth == 8) {
                     rows[y][index] = static_cast<png_byte>(value);
                 } else {
-                    const size_t bit = index * spec.depth;
-                    rows[y][bit / 8] |= static_cast<png_byte>(value << (8 - spec.depth - bit % 8));
+                    const size_t bit = index * shape.depth;
+                    rows[y][bit / 8] |= static_cast<png_byte>(value << (8 - shape.depth - bit % 8));
                 }
             }
         }
@@ -166,47 +166,47 @@ void MakePng(const PngSpec& spec, const std::string& path) {
 }
 
 // The page the picture should give, 8 bits per sample, RGB: its pixels over white.
-std::vector<uint8_t> ExpectedPixels(const PngSpec& spec) {
+std::vector<uint8_t> ExpectedPixels(const PngShape& shape) {
     std::vector<uint8_t> out;
-    const uint32_t top = (1U << spec.depth) - 1;
+    const uint32_t top = (1U << shape.depth) - 1;
     const auto eight = [&](uint32_t value) {
         return static_cast<double>(value) * 255.0 / static_cast<double>(top);
     };
-    const bool keyed = spec.transparency && (spec.colourType == PNG_COLOR_TYPE_GRAY ||
-                                             spec.colourType == PNG_COLOR_TYPE_RGB);
-    const std::vector<uint32_t> key = keyed ? KeyOf(spec) : std::vector<uint32_t>{};
-    for (uint32_t y = 0; y < spec.height; ++y) {
-        for (uint32_t x = 0; x < spec.width; ++x) {
+    const bool keyed = shape.transparency && (shape.colourType == PNG_COLOR_TYPE_GRAY ||
+                                              shape.colourType == PNG_COLOR_TYPE_RGB);
+    const std::vector<uint32_t> key = keyed ? KeyOf(shape) : std::vector<uint32_t>{};
+    for (uint32_t y = 0; y < shape.height; ++y) {
+        for (uint32_t x = 0; x < shape.width; ++x) {
             double rgb[3];
             double alpha = 1;
-            switch (spec.colourType) {
+            switch (shape.colourType) {
             case PNG_COLOR_TYPE_PALETTE: {
-                const auto i = static_cast<int>(Sample(spec, x, y, 0));
+                const auto i = static_cast<int>(Sample(shape, x, y, 0));
                 const png_color colour = PaletteColour(i);
                 rgb[0] = colour.red;
                 rgb[1] = colour.green;
                 rgb[2] = colour.blue;
-                alpha = spec.transparency ? PaletteAlpha(i) / 255.0 : 1;
+                alpha = shape.transparency ? PaletteAlpha(i) / 255.0 : 1;
                 break;
             }
             case PNG_COLOR_TYPE_GRAY:
             case PNG_COLOR_TYPE_GRAY_ALPHA:
-                rgb[0] = rgb[1] = rgb[2] = eight(Sample(spec, x, y, 0));
+                rgb[0] = rgb[1] = rgb[2] = eight(Sample(shape, x, y, 0));
                 break;
             default:
                 for (int c = 0; c < 3; ++c) {
-                    rgb[c] = eight(Sample(spec, x, y, c));
+                    rgb[c] = eight(Sample(shape, x, y, c));
                 }
             }
-            if (spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
-                spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
+            if (shape.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                shape.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
                 alpha =
-                    Sample(spec, x, y, Channels(spec.colourType) - 1) / static_cast<double>(top);
+                    Sample(shape, x, y, Channels(shape.colourType) - 1) / static_cast<double>(top);
             }
             if (!key.empty()) {
                 bool same = true;
                 for (size_t c = 0; c < key.size(); ++c) {
-                    same = same && Sample(spec, x, y, static_cast<int>(c)) == key[c];
+                    same = same && Sample(shape, x, y, static_cast<int>(c)) == key[c];
                 }
                 alpha = same ? 0 : 1;
             }
@@ -323,7 +323,7 @@ class PngPages : public TempDirTest {
 
 struct PageRow {
     const char* name;
-    PngSpec spec;
+    PngShape shape;
     bool copied;             // the stream is the file's IDAT data
     const char* colourSpace; // how /ColorSpace begins
     const char* mask;        // "/Mask [", "/SMask " or "" (none)
@@ -472,7 +472,7 @@ class EachPng : public PngPages, public testing::WithParamInterface<PageRow> {};
 TEST_P(EachPng, IsPlacedAsItsKindNeedsAndDrawnAsLibpngDecodesIt) {
     const PageRow& row = GetParam();
     const std::string picture = Path("picture.png");
-    MakePng(row.spec, picture);
+    MakePng(row.shape, picture);
     const TConversionOutcome outcome = ConvertOne(picture);
     ASSERT_EQ(Describe(outcome), "written");
     std::vector<std::string> warnings;
@@ -487,19 +487,19 @@ TEST_P(EachPng, IsPlacedAsItsKindNeedsAndDrawnAsLibpngDecodesIt) {
     ASSERT_TRUE(image);
     const std::string& d = image->dictionary;
     EXPECT_NE(d.find("/Filter /FlateDecode\n"), std::string::npos) << d;
-    EXPECT_NE(d.find("/BitsPerComponent " + std::to_string(row.spec.depth) + "\n"),
+    EXPECT_NE(d.find("/BitsPerComponent " + std::to_string(row.shape.depth) + "\n"),
               std::string::npos)
         << d;
-    const int colours = row.spec.colourType == 2 || row.spec.colourType == 6 ? 3 : 1;
+    const int colours = row.shape.colourType == 2 || row.shape.colourType == 6 ? 3 : 1;
     EXPECT_NE(d.find("/DecodeParms << /Predictor 15 /Colors " + std::to_string(colours) +
-                     " /BitsPerComponent " + std::to_string(row.spec.depth) + " /Columns 13 >>"),
+                     " /BitsPerComponent " + std::to_string(row.shape.depth) + " /Columns 13 >>"),
               std::string::npos)
         << d;
     EXPECT_NE(d.find("/ColorSpace " + std::string(row.colourSpace)), std::string::npos) << d;
     EXPECT_EQ(d.find("/Mask [") != std::string::npos, std::string(row.mask) == "/Mask [") << d;
     if (std::string(row.mask) == "/Mask [") {
         std::string key = "/Mask [";
-        for (const uint32_t value : KeyOf(row.spec)) {
+        for (const uint32_t value : KeyOf(row.shape)) {
             key += " " + std::to_string(value) + " " + std::to_string(value);
         }
         EXPECT_NE(d.find(key + " ]\n"), std::string::npos) << d;
@@ -509,7 +509,7 @@ TEST_P(EachPng, IsPlacedAsItsKindNeedsAndDrawnAsLibpngDecodesIt) {
     EXPECT_EQ(pdf.find("never copied"), std::string::npos);
     EXPECT_EQ(RunCommand("qpdf --check " + Path("out.pdf") + " >/dev/null 2>&1; echo $?"), "0\n");
 
-    const std::vector<uint8_t> expected = ExpectedPixels(row.spec);
+    const std::vector<uint8_t> expected = ExpectedPixels(row.shape);
     for (const std::string reader : {"poppler", "mupdf"}) {
         if (row.tolerance < 0) {
             break;
@@ -586,9 +586,9 @@ TEST_F(PngPages, APaletteUnderItsProfileStaysIndexed) {
 }
 
 TEST_F(PngPages, TheResolutionOfItsPhysChunkSizesThePage) {
-    PngSpec spec;
+    PngShape shape;
     const std::string picture = Path("a.png");
-    MakePng(spec, picture);
+    MakePng(shape, picture);
     // pHYs: 5906 pixels per metre (150 dpi) both ways, unit 1 (metre), put before IDAT.
     std::string file = ReadText(picture);
     const std::string body = std::string("pHYs") + std::string("\x00\x00\x17\x12", 4) +
